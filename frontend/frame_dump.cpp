@@ -1,0 +1,31 @@
+#include "frontend/frame_dump.h"
+
+#include <cstdio>
+
+#include "frontend/png_file.h"
+
+namespace lanterns::frontend {
+
+std::string frame_file_name(uint64_t refresh) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(refresh));
+    return name;
+}
+
+FrameDump::FrameDump(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+void FrameDump::on_latch(const machine::LatchedImage& image, machine::InputPort& input) {
+    if (previous_ && previous_->same_picture(image)) return;
+    if (!previous_) previous_ = std::make_unique<machine::LatchedImage>();
+    *previous_ = image;
+    const std::string failure = write_png(folder_ / frame_file_name(image.refresh), image);
+    if (!failure.empty()) {
+        // A dump that cannot be written stops the run rather than leave gaps.
+        failure_ = failure;
+        input.request_stop(1);
+        return;
+    }
+    ++files_written_;
+}
+
+}  // namespace lanterns::frontend

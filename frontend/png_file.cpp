@@ -1,0 +1,109 @@
+#include "frontend/png_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "frontend/text_render.h"
+
+namespace lanterns::frontend {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+};
+
+// Nearest-neighbour upscale of `width` x `height` pixels of `channels` bytes.
+std::vector<uint8_t> upscale(const uint8_t* pixels, int width, int height, int channels,
+                             int scale_x, int scale_y) {
+    std::vector<uint8_t> out(static_cast<size_t>(width * scale_x) * height * scale_y * channels);
+    size_t at = 0;
+    for (int y = 0; y < height * scale_y; ++y) {
+        const uint8_t* row = pixels + static_cast<size_t>(y / scale_y) * width * channels;
+        for (int x = 0; x < width * scale_x; ++x) {
+            for (int c = 0; c < channels; ++c) out[at++] = row[(x / scale_x) * channels + c];
+        }
+    }
+    return out;
+}
+
+// Encodes rows into an open file; false on a libpng error.
+bool encode(std::FILE* file, const machine::LatchedImage& image, const std::vector<uint8_t>& rows,
+            int width, int height) {
+    PngWriter writer;
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (writer.png == nullptr) return false;
+    writer.info = png_create_info_struct(writer.png);
+    if (writer.info == nullptr) return false;
+    if (setjmp(png_jmpbuf(writer.png))) return false;
+    png_init_io(writer.png, file);
+    const bool indexed = image.mode == machine::VideoMode::graphics320x200;
+    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(width),
+                 static_cast<png_uint_32>(height), 8,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[256];
+    if (indexed) {
+        for (int i = 0; i < 256; ++i) {
+            palette[i].red = machine::dac6_to_rgb8(image.dac6[i * 3]);
+            palette[i].green = machine::dac6_to_rgb8(image.dac6[i * 3 + 1]);
+            palette[i].blue = machine::dac6_to_rgb8(image.dac6[i * 3 + 2]);
+        }
+        png_set_PLTE(writer.png, writer.info, palette, 256);
+    }
+    png_write_info(writer.png, writer.info);
+    const size_t stride = static_cast<size_t>(width) * (indexed ? 1 : 3);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(writer.png, const_cast<png_bytep>(rows.data() + y * stride));
+    }
+    png_write_end(writer.png, writer.info);
+    return true;
+}
+
+}  // namespace
+
+std::string write_png(const std::filesystem::path& path, const machine::LatchedImage& image,
+                      int scale_x, int scale_y) {
+    std::vector<uint8_t> rows;
+    int width = 0, height = 0;
+    if (image.mode == machine::VideoMode::graphics320x200) {
+        rows = upscale(image.pixels.data(), machine::kScreenWidth, machine::kScreenHeight, 1,
+                       scale_x, scale_y);
+        width = machine::kScreenWidth * scale_x;
+        height = machine::kScreenHeight * scale_y;
+    } else {
+        // The 640x400 render already has 2x2 pixels per 320x200 position.
+        const std::vector<uint8_t> rgb = render_text_rgb8(image);
+        const int sx = std::max(1, scale_x / 2), sy = std::max(1, scale_y / 2);
+        rows = upscale(rgb.data(), kTextRenderWidth, kTextRenderHeight, 3, sx, sy);
+        width = kTextRenderWidth * sx;
+        height = kTextRenderHeight * sy;
+    }
+    const std::filesystem::path partial = path.string() + ".partial";
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));
+    if (!file) return partial.string() + ": " + std::strerror(errno);
+    const bool encoded = encode(file.get(), image, rows, width, height);
+    const bool closed = std::fclose(file.release()) == 0;
+    std::error_code error;
+    if (!encoded || !closed) {
+        std::filesystem::remove(partial, error);
+        return path.string() + ": could not write the PNG (disk full?)";
+    }
+    std::filesystem::rename(partial, path, error);
+    if (error) return path.string() + ": " + error.message();
+    return {};
+}
+
+}  // namespace lanterns::frontend

@@ -1,0 +1,18 @@
+// Writes latched images as PNG files: mode 13h as an 8-bit indexed PNG whose
+// palette is the DAC, text mode as an RGB render of the screen.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "machine/latched_image.h"
+
+namespace lanterns::frontend {
+
+// Each pixel becomes `scale_x` x `scale_y` pixels (1 x 1 is the raw form).
+// Writes to a temporary name and renames, so that no half-written file is left
+// behind; returns an empty string on success, else why it failed.
+std::string write_png(const std::filesystem::path& path, const machine::LatchedImage& image,
+                      int scale_x = 1, int scale_y = 1);
+
+}  // namespace lanterns::frontend

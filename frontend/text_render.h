@@ -1,0 +1,18 @@
+// Draws an 80x25 text screen as a person sees it: 8x16 glyphs of the console
+// font in the 16 attribute colours of the DAC, 640x400 RGB pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "machine/latched_image.h"
+
+namespace lanterns::frontend {
+
+inline constexpr int kTextRenderWidth = machine::kTextColumns * 8;   // 640
+inline constexpr int kTextRenderHeight = machine::kTextRows * 16;    // 400
+
+// 640 x 400 x 3 bytes of red, green, blue.
+std::vector<uint8_t> render_text_rgb8(const machine::LatchedImage& image);
+
+}  // namespace lanterns::frontend

@@ -1,0 +1,30 @@
+// Extended memory as the 32-bit extender hands it out: blocks from a pool of
+// fixed size. A request that does not fit fails; nothing is ever freed by a
+// program, and the whole pool is released when the program ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace lanterns::machine {
+
+class MemoryPool {
+public:
+    explicit MemoryPool(uint64_t capacity_bytes) : capacity_bytes_(capacity_bytes) {}
+
+    // A zeroed block of `bytes`, starting on a 16-byte boundary; null when the
+    // pool cannot hold it.
+    uint8_t* allocate(uint64_t bytes);
+    void release_all();
+
+    uint64_t used_bytes() const { return used_bytes_; }
+    uint64_t capacity_bytes() const { return capacity_bytes_; }
+
+private:
+    uint64_t capacity_bytes_;
+    uint64_t used_bytes_ = 0;
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+};
+
+}  // namespace lanterns::machine
