@@ -1,21 +1,48 @@
-// The runner: plays parts of the show on the virtual PC.
+// The runner: plays the show, or parts of it, on the virtual PC.
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "apps/options.h"
-#include "apps/run_command.h"
+#include "apps/play_command.h"
+#include "apps/play_options.h"
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const lanterns::apps::ParseResult parsed = lanterns::apps::parse_options(arguments);
+namespace {
+
+const char kUsage[] =
+    "usage: lanterns [COMMAND] [options]\n"
+    "\n"
+    "commands:\n"
+    "  show             play the whole show (the default with no command)\n"
+    "  run PROGRAM      play one part: opening, lenses, vectors, strokes, closing\n"
+    "\n"
+    "lanterns COMMAND --help tells more of each.\n";
+
+int play_command(const std::string& command, const std::vector<std::string>& arguments) {
+    const lanterns::apps::PlayParse parsed = lanterns::apps::parse_play_options(command, arguments);
     if (!parsed.options) {
         std::cerr << "lanterns: " << parsed.error << "\n";
         return 2;
     }
-    if (parsed.options->command == "help") {
-        std::cout << lanterns::apps::kUsage;
+    if (parsed.options->help) {
+        std::cout << lanterns::apps::kPlayUsage;
         return 0;
     }
-    return lanterns::apps::run_command(*parsed.options);
+    return lanterns::apps::play(*parsed.options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.empty()) return play_command("show", {});
+    const std::string& command = words[0];
+    const std::vector<std::string> rest(words.begin() + 1, words.end());
+    if (command == "-h" || command == "--help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (command == "run" || command == "show") return play_command(command, rest);
+    if (command.starts_with("-")) return play_command("show", words);
+    std::cerr << "lanterns: unknown command " << command << " (try --help)\n";
+    return 2;
 }

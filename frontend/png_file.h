@@ -2,8 +2,12 @@
 // palette is the DAC, text mode as an RGB render of the screen.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/latched_image.h"
 
@@ -14,5 +18,16 @@ namespace lanterns::frontend {
 // behind; returns an empty string on success, else why it failed.
 std::string write_png(const std::filesystem::path& path, const machine::LatchedImage& image,
                       int scale_x = 1, int scale_y = 1);
+
+// An 8-bit indexed PNG as it was read back: pixels and 8-bit palette.
+struct IndexedPng {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<std::array<uint8_t, 3>> palette;
+};
+
+// Reads an 8-bit indexed PNG; empty when the file is not one.
+std::optional<IndexedPng> read_indexed_png(const std::filesystem::path& path);
 
 }  // namespace lanterns::frontend

@@ -1,9 +1,10 @@
-#include "apps/run_command.h"
+#include "apps/play_command.h"
 
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/program_table.h"
 #include "frontend/frame_dump.h"
@@ -30,14 +31,41 @@ std::string prepare_frames_dir(const fs::path& folder) {
     return {};
 }
 
+// The programs to play, in order; empty after saying why on standard error.
+std::vector<const ProgramEntry*> programs_to_play(const PlayOptions& options) {
+    std::vector<const ProgramEntry*> programs;
+    if (!options.whole_show) {
+        const ProgramEntry* program = find_program(options.program);
+        if (program->run == nullptr) {
+            std::cerr << "lanterns: " << options.program << " is not built yet\n";
+            return {};
+        }
+        return {program};
+    }
+    for (const ProgramEntry& entry : show_programs()) {
+        if (entry.run != nullptr) programs.push_back(&entry);
+    }
+    if (programs.empty()) std::cerr << "lanterns: none of the show's programs is built yet\n";
+    return programs;
+}
+
+// Runs one program; a failure stop's message goes to standard error with
+// what the file layer knows of the cause.
+int run_one(machine::Machine& machine, const ProgramEntry& program, std::string& printed) {
+    printed.clear();
+    const int exit_code = program.run(machine);
+    if (!printed.empty()) {
+        std::cerr << "lanterns: " << program.name << ": " << printed;
+        const std::string& why = machine.files().last_failure();
+        if (!why.empty()) std::cerr << " (" << why << ")";
+        std::cerr << "\n";
+    }
+    return exit_code;
+}
+
 }  // namespace
 
-int run_command(const RunOptions& options) {
-    const ProgramEntry* program = find_program(options.program);
-    if (program->run == nullptr) {
-        std::cerr << "lanterns: " << options.program << " is not built yet\n";
-        return 2;
-    }
+int play(const PlayOptions& options) {
     std::error_code error;
     if (!fs::is_directory(options.data_dir, error)) {
         std::cerr << "lanterns: --data " << options.data_dir.string() << ": no such folder\n";
@@ -52,37 +80,38 @@ int run_command(const RunOptions& options) {
         }
         dump = std::make_unique<frontend::FrameDump>(*options.frames_dir);
     }
+    const std::vector<const ProgramEntry*> programs = programs_to_play(options);
+    if (programs.empty()) return 2;
 
     std::string printed;
     machine::MachineSettings settings;
     settings.current_directory = options.data_dir;
     settings.memory_pool_bytes = options.memory_bytes;
     settings.key_press_ticks = options.key_press_ticks;
-    // One program alone starts as if the opening had run: mode 13h, black.
-    settings.start_mode = machine::VideoMode::graphics320x200;
+    // The show starts in text mode; one program alone as if the opening had
+    // run before it: mode 13h, black.
+    settings.start_mode = options.whole_show ? machine::VideoMode::text80x25
+                                             : machine::VideoMode::graphics320x200;
     settings.on_print = [&printed](std::string_view text) { printed += text; };
     machine::Machine machine(settings);
     if (dump) machine.attach_sink(dump.get());
 
     int exit_code = 0;
     try {
-        exit_code = program->run(machine);
+        for (const ProgramEntry* program : programs) {
+            exit_code = run_one(machine, *program, printed);
+            if (exit_code != 0) break;
+        }
         machine.finish();
     } catch (const machine::RunStopped& stopped) {
         exit_code = stopped.exit_code;
     } catch (const machine::MachineFault& fault) {
-        std::cerr << "lanterns: " << options.program << ": machine fault: " << fault.what() << "\n";
+        std::cerr << "lanterns: machine fault: " << fault.what() << "\n";
         return 1;
     }
     if (dump && !dump->failure().empty()) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
         return 1;
-    }
-    if (!printed.empty()) {
-        std::cerr << "lanterns: " << options.program << ": " << printed;
-        const std::string& why = machine.files().last_failure();
-        if (!why.empty()) std::cerr << " (" << why << ")";
-        std::cerr << "\n";
     }
     return exit_code;
 }

@@ -1,0 +1,12 @@
+// `lanterns run` and `lanterns show`: programs on a fresh machine.
+#pragma once
+
+#include "apps/play_options.h"
+
+namespace lanterns::apps {
+
+// Checks the folders, plays and returns the exit code for the process: the
+// last program's own, 1 for a failure stop, 2 for bad input.
+int play(const PlayOptions& options);
+
+}  // namespace lanterns::apps

@@ -1,0 +1,32 @@
+// The command line of `lanterns run PROGRAM` and `lanterns show`: how to play.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lanterns::apps {
+
+struct PlayOptions {
+    bool whole_show = false;  // `show`: the five programs in turn
+    std::string program;      // `run`: the one program
+    bool help = false;
+    std::filesystem::path data_dir = ".";
+    std::optional<std::filesystem::path> frames_dir;
+    std::vector<uint64_t> key_press_ticks;
+    uint64_t memory_bytes = 16u << 20;
+};
+
+struct PlayParse {
+    std::optional<PlayOptions> options;
+    std::string error;  // one line naming the culprit when options is empty
+};
+
+// `command` is "run" or "show"; `arguments` are the words after it.
+PlayParse parse_play_options(const std::string& command, const std::vector<std::string>& arguments);
+
+extern const char kPlayUsage[];
+
+}  // namespace lanterns::apps
