@@ -1,0 +1,81 @@
+#include "player/music_source.h"
+
+#include <algorithm>
+#include <libopenmpt/libopenmpt.hpp>
+
+namespace lanterns::player {
+
+namespace {
+
+std::unique_ptr<openmpt::module> open_module(const std::vector<uint8_t>& bytes) {
+    try {
+        auto module = std::make_unique<openmpt::module>(bytes);
+        // Play on forever: after the end the song goes on from its restart
+        // position, so the counter never stops while the song is playing.
+        module->set_repeat_count(-1);
+        return module;
+    } catch (const openmpt::exception& error) {
+        throw ModuleLoadError(error.what());
+    }
+}
+
+}  // namespace
+
+MusicSource::MusicSource(std::vector<uint8_t> module_bytes)
+    : module_bytes_(std::move(module_bytes)), module_(open_module(module_bytes_)) {
+    title_ = module_->get_metadata("title");
+}
+
+MusicSource::~MusicSource() = default;
+
+void MusicSource::rewind() {
+    module_ = open_module(module_bytes_);
+    tick_.clear();
+    tick_read_floats_ = 0;
+    last_tempo_ = 125;
+    ticks_passed_ = 0;
+    frames_rendered_ = 0;
+}
+
+void MusicSource::render_next_tick() {
+    float first[2] = {0, 0};
+    const size_t got_first = module_->read_interleaved_stereo(kSampleRateHz, 1, first);
+    if (got_first == 1) {
+        const int32_t tempo = module_->get_current_tempo();
+        if (tempo > 0) last_tempo_ = static_cast<uint32_t>(tempo);
+    }
+    const uint32_t frames = frames_per_tick(last_tempo_);
+    tick_.assign(static_cast<size_t>(frames) * 2, 0.0f);
+    tick_read_floats_ = 0;
+    if (got_first != 1) return;  // the song cannot go on: silence at its last tempo
+    tick_[0] = first[0];
+    tick_[1] = first[1];
+    size_t done = 1;
+    while (done < frames) {
+        const size_t got =
+            module_->read_interleaved_stereo(kSampleRateHz, frames - done, tick_.data() + 2 * done);
+        if (got == 0) break;
+        done += got;
+    }
+}
+
+void MusicSource::render(std::span<float> stereo) {
+    size_t written = 0;
+    while (written < stereo.size()) {
+        if (tick_.empty()) render_next_tick();
+        const size_t count = std::min(stereo.size() - written, tick_.size() - tick_read_floats_);
+        std::copy_n(tick_.begin() + static_cast<std::ptrdiff_t>(tick_read_floats_), count,
+                    stereo.begin() + static_cast<std::ptrdiff_t>(written));
+        tick_read_floats_ += count;
+        written += count;
+        // A tick has passed when its last frame is out, not when the next
+        // frame is asked for.
+        if (tick_read_floats_ == tick_.size()) {
+            ++ticks_passed_;
+            tick_.clear();
+        }
+    }
+    frames_rendered_ += stereo.size() / 2;
+}
+
+}  // namespace lanterns::player

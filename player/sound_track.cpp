@@ -1,0 +1,73 @@
+#include "player/sound_track.h"
+
+#include <algorithm>
+
+#include "machine/timing.h"
+
+namespace lanterns::player {
+
+namespace {
+
+constexpr uint64_t kChunkFrames = 4096;
+
+}  // namespace
+
+uint64_t frames_due(uint64_t ticks) {
+    // Whole seconds apart from the rest, so that nothing overflows.
+    const uint64_t seconds = ticks / machine::kDotClockHz;
+    const uint64_t rest = ticks % machine::kDotClockHz;
+    return seconds * kSampleRateHz + rest * kSampleRateHz / machine::kDotClockHz;
+}
+
+SoundTrack::SoundTrack(std::unique_ptr<MusicSource> source) : source_(std::move(source)) {}
+
+void SoundTrack::detach(AudioSink* sink) {
+    sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
+}
+
+void SoundTrack::advance_to(uint64_t ticks) {
+    const uint64_t due = frames_due(ticks);
+    if (due > frames_out_) emit(due - frames_out_);
+}
+
+void SoundTrack::emit(uint64_t frames) {
+    while (frames > 0) {
+        const uint64_t count = std::min(frames, kChunkFrames);
+        chunk_.assign(count * 2, 0.0f);
+        if (playing_) source_->render(chunk_);
+        const size_t fade_floats = std::min(chunk_.size(), fade_.size() - fade_read_floats_);
+        for (size_t i = 0; i < fade_floats; ++i) chunk_[i] += fade_[fade_read_floats_ + i];
+        fade_read_floats_ += fade_floats;
+        for (AudioSink* sink : sinks_) sink->on_audio(chunk_);
+        frames_out_ += count;
+        frames -= count;
+    }
+}
+
+void SoundTrack::start(uint64_t ticks) {
+    advance_to(ticks);
+    playing_ = true;
+}
+
+void SoundTrack::stop(uint64_t ticks) {
+    advance_to(ticks);
+    if (!playing_) return;
+    // What is left of an earlier fade carries on under this one.
+    std::vector<float> fade(kStopFadeFrames * 2, 0.0f);
+    source_->render(fade);
+    for (uint32_t frame = 0; frame < kStopFadeFrames; ++frame) {
+        const float gain = 1.0f - static_cast<float>(frame + 1) / kStopFadeFrames;
+        fade[2 * frame] *= gain;
+        fade[2 * frame + 1] *= gain;
+    }
+    for (size_t i = fade_read_floats_; i < fade_.size() && i - fade_read_floats_ < fade.size();
+         ++i) {
+        fade[i - fade_read_floats_] += fade_[i];
+    }
+    fade_ = std::move(fade);
+    fade_read_floats_ = 0;
+    source_->rewind();
+    playing_ = false;
+}
+
+}  // namespace lanterns::player

@@ -1,0 +1,68 @@
+// The sound of a run: the song rendered along the machine's clock, so that
+// sound and picture cannot drift.
+//
+// The machine's clock counts 25.175 MHz dot-clock ticks from its start; the
+// sound counts 48 kHz frames from the same start. By machine time t exactly
+// floor(t x 48000 / 25175000) frames are due, so each stretch of time gets
+// its frames with the fraction carried on to the next. While the song plays
+// the frames come from it; while it is stopped they are silence. Frames go
+// to every attached AudioSink in order, from frame 0 on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "player/music_source.h"
+
+namespace lanterns::player {
+
+// Something that takes the sound: a window's audio device, a recorder.
+class AudioSink {
+  public:
+    virtual ~AudioSink() = default;
+    // The next frames of the run, interleaved left, right, 48 kHz.
+    virtual void on_audio(std::span<const float> stereo) = 0;
+};
+
+// Frames due by machine time `ticks` (dot-clock ticks since the start).
+uint64_t frames_due(uint64_t ticks);
+
+class SoundTrack {
+  public:
+    explicit SoundTrack(std::unique_ptr<MusicSource> source);
+
+    void attach(AudioSink* sink) { sinks_.push_back(sink); }
+    void detach(AudioSink* sink);
+
+    // Renders every frame due by machine time `ticks` and hands it on.
+    void advance_to(uint64_t ticks);
+
+    // Starts the song at machine time `ticks`; a song that plays goes on.
+    void start(uint64_t ticks);
+    // Stops the song at machine time `ticks` and rewinds it. A song that
+    // was playing fades out over kStopFadeFrames instead of being cut, so
+    // that no click is heard; the fade overlaps whatever follows.
+    void stop(uint64_t ticks);
+
+    bool playing() const { return playing_; }
+    // Ticks of the song since it was started (0 while stopped).
+    uint64_t song_ticks() const { return playing_ ? source_->ticks_passed() : 0; }
+    uint64_t frames_out() const { return frames_out_; }
+
+    static constexpr uint32_t kStopFadeFrames = 480;  // 10 ms
+
+  private:
+    void emit(uint64_t frames);
+
+    std::unique_ptr<MusicSource> source_;
+    std::vector<AudioSink*> sinks_;
+    bool playing_ = false;
+    uint64_t frames_out_ = 0;
+    std::vector<float> fade_;  // the fading end of a stopped song, still to be mixed in
+    size_t fade_read_floats_ = 0;
+    std::vector<float> chunk_;
+};
+
+}  // namespace lanterns::player

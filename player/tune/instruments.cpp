@@ -1,0 +1,254 @@
+#include "player/tune/instruments.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/tune/synth.h"
+
+namespace lanterns::player::tune {
+
+namespace {
+
+constexpr double kTopHz =
+    9600.0;  // partials stay below this, so that a note an octave up cannot alias
+constexpr uint32_t kRate = static_cast<uint32_t>(kSynthRateHz);
+
+size_t frames_of(double seconds) {
+    return static_cast<size_t>(seconds * kSynthRateHz);
+}
+
+// A sawtooth's partials through a gentle low-pass at `cutoff_hz`.
+double saw_level(int partial, double hz, double cutoff_hz) {
+    const double r = hz / cutoff_hz;
+    return 1.0 / (partial * std::sqrt(1.0 + r * r * r * r));
+}
+
+Envelope sustained(uint16_t attack_ticks, uint16_t release_ticks) {
+    return Envelope{
+        {{0, 0}, {attack_ticks, 64}, {static_cast<uint16_t>(attack_ticks + release_ticks), 0}}, 1};
+}
+
+// Sounds that play once and die away by themselves; a release ends them in
+// a few ticks.
+Envelope struck(uint16_t release_ticks) {
+    return Envelope{{{0, 64}, {1, 64}, {static_cast<uint16_t>(1 + release_ticks), 0}}, 1};
+}
+
+Instrument make(const char* name, std::vector<float> signal, double pitch_hz, Envelope envelope,
+                double peak = 0.9) {
+    Instrument instrument;
+    instrument.name = name;
+    instrument.sample.frames = to_frames(signal, peak);
+    tune_sample(instrument.sample, kSynthRateHz, pitch_hz);
+    instrument.volume_envelope = std::move(envelope);
+    return instrument;
+}
+
+// Five detuned sawtooths, darkened: a slow, warm pad. The voices differ by
+// whole cycles a loop, so the two-second loop is seamless.
+Instrument pad() {
+    const uint32_t loop = 2 * kRate;
+    const uint32_t cycles = 523;  // 261.5 Hz, near C-4
+    std::vector<float> sum(loop, 0.0f);
+    const int detunes[] = {-3, -1, 0, 1, 3};
+    for (const int detune : detunes) {
+        const std::vector<float> voice = additive(
+            loop, loop, static_cast<uint32_t>(static_cast<int>(cycles) + detune), kTopHz,
+            [](int partial, double hz, double) { return saw_level(partial, hz, 2800.0); },
+            static_cast<uint32_t>(100 + detune));
+        for (size_t i = 0; i < loop; ++i) sum[i] += voice[i];
+    }
+    Instrument instrument = make("pad", sum, loop_frequency_hz(loop, cycles), sustained(40, 70));
+    instrument.sample.loop_length = loop;
+    instrument.fadeout = 200;
+    return instrument;
+}
+
+// A soft struck bell: partials 1, 2, 3 and a faint inharmonic shimmer,
+// the higher ones dying away first.
+Instrument bell() {
+    const uint32_t loop = kRate;
+    const uint32_t cycles = 440;
+    const size_t length = frames_of(2.4);
+    std::vector<float> signal = additive(
+        length, loop, cycles, kTopHz,
+        [](int partial, double, double t) {
+            static const double kLevels[] = {1.0, 0.45, 0.22, 0.0, 0.08, 0.04};
+            if (partial > 6) return 0.0;
+            const double onset = std::min(1.0, t / 0.004);
+            return onset * kLevels[partial - 1] * std::exp(-t * (1.1 + 1.6 * (partial - 1)));
+        },
+        7);
+    // The shimmer: 4.2 times the pitch, gone within a fifth of a second.
+    const double base = loop_frequency_hz(loop, cycles);
+    for (size_t i = 0; i < length; ++i) {
+        const double t = i / kSynthRateHz;
+        signal[i] +=
+            static_cast<float>(0.12 * std::exp(-t * 14.0) * std::sin(kTwoPi * 4.2 * base * t));
+    }
+    Instrument instrument = make("bell", signal, base, struck(30));
+    instrument.fadeout = 600;
+    return instrument;
+}
+
+// A held, hollow lead: odd partials falling off fast, with a delayed vibrato.
+Instrument glow() {
+    const uint32_t loop = kRate / 4;
+    const uint32_t cycles = 110;
+    std::vector<float> signal = additive(
+        loop, loop, cycles, kTopHz,
+        [](int partial, double, double) {
+            if (partial % 2 == 0) return partial == 2 ? 0.08 : 0.0;
+            return 1.0 / (partial * partial);
+        },
+        11);
+    Instrument instrument =
+        make("glow", signal, loop_frequency_hz(loop, cycles), sustained(6, 20), 0.8);
+    instrument.sample.loop_length = loop;
+    instrument.fadeout = 400;
+    instrument.vibrato_sweep = 40;
+    instrument.vibrato_depth = 6;
+    instrument.vibrato_rate = 12;
+    return instrument;
+}
+
+// A plucked string: all partials at once, the upper ones fading fastest.
+Instrument pluck() {
+    const uint32_t loop = kRate;
+    const uint32_t cycles = 523;  // near C-5
+    const size_t length = frames_of(0.9);
+    std::vector<float> signal = additive(
+        length, loop, cycles, kTopHz,
+        [](int partial, double, double t) {
+            return std::exp(-t * (4.0 + 2.5 * partial)) / partial;
+        },
+        13);
+    Instrument instrument = make("pluck", signal, loop_frequency_hz(loop, cycles), struck(8));
+    return instrument;
+}
+
+// A round bass: a sawtooth whose low-pass closes within a tenth of a
+// second, over a strong fundamental; the settled tone loops.
+Instrument bass() {
+    const uint32_t loop = kRate / 5;
+    const uint32_t cycles = 11;  // 55 Hz, A-1
+    const double settle = 0.4;
+    const size_t length = frames_of(settle) + loop;
+    std::vector<float> signal = additive(
+        length, loop, cycles, kTopHz,
+        [settle](int partial, double hz, double t) {
+            const double held = std::min(t, settle);
+            const double cutoff = 260.0 + 2200.0 * std::exp(-held / 0.07);
+            return saw_level(partial, hz, cutoff) * (partial == 1 ? 1.6 : 1.0);
+        },
+        17);
+    Instrument instrument = make("bass", signal, loop_frequency_hz(loop, cycles), sustained(1, 8));
+    instrument.sample.loop_start = static_cast<uint32_t>(length - loop);
+    instrument.sample.loop_length = loop;
+    return instrument;
+}
+
+// Drums play at C-4, which is their own pitch.
+constexpr double kDrumPitch = 261.6255653;
+
+Instrument kick() {
+    const size_t length = frames_of(0.45);
+    std::vector<float> signal(length);
+    Noise noise(21);
+    double phase = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const double t = i / kSynthRateHz;
+        phase += kTwoPi * (44.0 + 120.0 * std::exp(-t / 0.035)) / kSynthRateHz;
+        const double click = t < 0.003 ? 0.3 * noise.next() * (1 - t / 0.003) : 0.0;
+        signal[i] = static_cast<float>(
+            std::sin(phase) * std::exp(-t / 0.22) * std::min(1.0, t / 0.001) + click);
+    }
+    return make("kick", signal, kDrumPitch, struck(4));
+}
+
+Instrument snare() {
+    const size_t length = frames_of(0.35);
+    std::vector<float> signal(length);
+    Noise noise(23);
+    Filter filter;
+    for (size_t i = 0; i < length; ++i) {
+        const double t = i / kSynthRateHz;
+        const double tone = std::sin(kTwoPi * 185.0 * t) * std::exp(-t / 0.045);
+        const double hiss = filter.step(noise.next(), 4500.0, 0.7).band * std::exp(-t / 0.12);
+        signal[i] = static_cast<float>(0.6 * tone + 1.3 * hiss);
+    }
+    return make("snare", signal, kDrumPitch, struck(4));
+}
+
+std::vector<float> hiss(size_t length, double decay_seconds, uint32_t seed) {
+    std::vector<float> signal(length);
+    Noise noise(seed);
+    Filter filter;
+    for (size_t i = 0; i < length; ++i) {
+        const double t = i / kSynthRateHz;
+        signal[i] = static_cast<float>(filter.step(noise.next(), 7000.0, 0.9).high *
+                                       std::exp(-t / decay_seconds));
+    }
+    return signal;
+}
+
+Instrument hat() {
+    return make("hat", hiss(frames_of(0.12), 0.022, 29), kDrumPitch, struck(2));
+}
+Instrument openhat() {
+    return make("openhat", hiss(frames_of(0.5), 0.14, 31), kDrumPitch, struck(6));
+}
+
+// Wind over open ground: noise through a slowly wandering band-pass. The
+// loop's end is crossfaded into what comes before its start.
+Instrument wind() {
+    const size_t length = frames_of(6.0);
+    const size_t fade = frames_of(1.0);
+    const size_t loop_start = frames_of(1.0);
+    std::vector<float> raw(length);
+    Noise noise(37);
+    Filter filter;
+    for (size_t i = 0; i < length; ++i) {
+        const double t = i / kSynthRateHz;
+        const double centre =
+            700.0 + 350.0 * std::sin(kTwoPi * t / 3.1) + 150.0 * std::sin(kTwoPi * t / 1.3);
+        const double gust = 0.75 + 0.25 * std::sin(kTwoPi * t / 2.3);
+        raw[i] = static_cast<float>(filter.step(noise.next(), centre, 2.5).band * gust);
+    }
+    std::vector<float> signal = raw;
+    for (size_t j = 0; j < fade; ++j) {
+        const double w = static_cast<double>(j) / fade;
+        const size_t at = length - fade + j;
+        signal[at] = static_cast<float>(raw[at] * std::sqrt(1 - w) +
+                                        raw[loop_start - fade + j] * std::sqrt(w));
+    }
+    Instrument instrument = make("wind", signal, kDrumPitch, sustained(60, 80));
+    instrument.sample.loop_start = static_cast<uint32_t>(loop_start);
+    instrument.sample.loop_length = static_cast<uint32_t>(length - loop_start);
+    return instrument;
+}
+
+// A breath that swells into the next section: noise opening up over two
+// seconds and stopping at its loudest.
+Instrument swell() {
+    const size_t length = frames_of(1.9);
+    std::vector<float> signal(length);
+    Noise noise(41);
+    Filter filter;
+    for (size_t i = 0; i < length; ++i) {
+        const double x = static_cast<double>(i) / length;
+        const double cutoff = 300.0 + 6000.0 * x * x;
+        const double tail = i + 200 > length ? (length - i) / 200.0 : 1.0;
+        signal[i] = static_cast<float>(filter.step(noise.next(), cutoff, 0.9).low * x * x * tail);
+    }
+    return make("swell", signal, kDrumPitch, struck(4));
+}
+
+}  // namespace
+
+std::vector<Instrument> make_instruments() {
+    return {pad(),   bell(), glow(),    pluck(), bass(), kick(),
+            snare(), hat(),  openhat(), wind(),  swell()};
+}
+
+}  // namespace lanterns::player::tune

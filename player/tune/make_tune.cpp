@@ -1,0 +1,68 @@
+// Makes the bundled tune at build time: synthesises the instruments, reads
+// the score and writes the module, plus a C++ file that embeds it.
+//
+//   make_tune SCORE OUT.xm OUT.cpp
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "player/tune/instruments.h"
+#include "player/tune/score.h"
+#include "player/tune/xm_writer.h"
+
+namespace {
+
+using namespace lanterns::player::tune;
+
+bool write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
+std::string embedding(const std::vector<uint8_t>& bytes) {
+    std::ostringstream out;
+    out << "// Made by make_tune from the score; do not edit.\n"
+           "#include \"player/tune/bundled_tune.h\"\n\n"
+           "namespace lanterns::player::tune {\n\nnamespace {\n\nconst uint8_t kTune[] = {";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out << (i % 24 == 0 ? "\n" : "") << static_cast<int>(bytes[i]) << ',';
+    }
+    out << "\n};\n\n}  // namespace\n\n"
+           "std::span<const uint8_t> bundled_tune() { return kTune; }\n\n"
+           "}  // namespace lanterns::player::tune\n";
+    return out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: make_tune SCORE OUT.xm OUT.cpp\n";
+        return 2;
+    }
+    std::ifstream score_file(argv[1]);
+    if (!score_file) {
+        std::cerr << "make_tune: cannot read " << argv[1] << "\n";
+        return 1;
+    }
+    std::stringstream score;
+    score << score_file.rdbuf();
+    try {
+        Module module;
+        module.instruments = make_instruments();
+        std::vector<std::string> names;
+        for (const Instrument& instrument : module.instruments) names.push_back(instrument.name);
+        read_score(score.str(), names, module);
+        const std::vector<uint8_t> bytes = write_xm(module);
+        if (!write_file(argv[2], std::string(bytes.begin(), bytes.end())) ||
+            !write_file(argv[3], embedding(bytes))) {
+            std::cerr << "make_tune: cannot write " << argv[2] << " or " << argv[3] << "\n";
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "make_tune: " << argv[1] << ": " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

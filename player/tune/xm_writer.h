@@ -1,0 +1,22 @@
+// Writes a Module as an extended module file (the 16-bit sample format with
+// a linear frequency table), which the player's module library reads.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "player/tune/module.h"
+
+namespace lanterns::player::tune {
+
+// A module that the file format cannot hold (too many channels, rows or
+// envelope points; a pattern whose cells do not fill its rows).
+class ModuleError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<uint8_t> write_xm(const Module& module);
+
+}  // namespace lanterns::player::tune
