@@ -28,6 +28,12 @@ MusicSource::MusicSource(std::vector<uint8_t> module_bytes)
 
 MusicSource::~MusicSource() = default;
 
+double MusicSource::duration_seconds() const { return module_->get_duration_seconds(); }
+
+MusicSource::Position MusicSource::position() const {
+    return {module_->get_current_order(), module_->get_current_row()};
+}
+
 void MusicSource::rewind() {
     module_ = open_module(module_bytes_);
     tick_.clear();

@@ -53,6 +53,16 @@ class MusicSource {
     void rewind();
 
     const std::string& title() const { return title_; }
+    // One pass through the song, as the module library reckons it.
+    double duration_seconds() const;
+
+    // Where the module library is in the song: the order entry and row of
+    // the tick it rendered last (the source renders a tick ahead).
+    struct Position {
+        int order = 0;
+        int row = 0;
+    };
+    Position position() const;
 
   private:
     void render_next_tick();
