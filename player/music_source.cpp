@@ -28,7 +28,9 @@ MusicSource::MusicSource(std::vector<uint8_t> module_bytes)
 
 MusicSource::~MusicSource() = default;
 
-double MusicSource::duration_seconds() const { return module_->get_duration_seconds(); }
+double MusicSource::duration_seconds() const {
+    return module_->get_duration_seconds();
+}
 
 MusicSource::Position MusicSource::position() const {
     return {module_->get_current_order(), module_->get_current_row()};

@@ -30,6 +30,10 @@ void SoundTrack::advance_to(uint64_t ticks) {
     if (due > frames_out_) emit(due - frames_out_);
 }
 
+void SoundTrack::on_latch(const machine::LatchedImage& image, machine::InputPort&) {
+    advance_to(machine::refresh_start_ticks(image.refresh));
+}
+
 void SoundTrack::emit(uint64_t frames) {
     while (frames > 0) {
         const uint64_t count = std::min(frames, kChunkFrames);

@@ -7,6 +7,10 @@
 // its frames with the fraction carried on to the next. While the song plays
 // the frames come from it; while it is stopped they are silence. Frames go
 // to every attached AudioSink in order, from frame 0 on.
+//
+// Attached to the machine as a display sink ahead of the front ends, the
+// sound catches up with each latch's instant before they are handed the
+// image, so a front end has the sound up to the picture it shows.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "machine/latched_image.h"
 #include "player/music_source.h"
 
 namespace lanterns::player {
@@ -29,7 +34,7 @@ class AudioSink {
 // Frames due by machine time `ticks` (dot-clock ticks since the start).
 uint64_t frames_due(uint64_t ticks);
 
-class SoundTrack {
+class SoundTrack : public machine::DisplaySink {
   public:
     explicit SoundTrack(std::unique_ptr<MusicSource> source);
 
@@ -38,6 +43,7 @@ class SoundTrack {
 
     // Renders every frame due by machine time `ticks` and hands it on.
     void advance_to(uint64_t ticks);
+    void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
 
     // Starts the song at machine time `ticks`; a song that plays goes on.
     void start(uint64_t ticks);
@@ -47,8 +53,10 @@ class SoundTrack {
     void stop(uint64_t ticks);
 
     bool playing() const { return playing_; }
-    // Ticks of the song since it was started (0 while stopped).
-    uint64_t song_ticks() const { return playing_ ? source_->ticks_passed() : 0; }
+    // Ticks of the song begun since it was started, the one that begins at
+    // this instant included: 1 from the start, 0 while stopped. It is what a
+    // player that counts each tick as it plays it shows.
+    uint64_t ticks_begun() const { return playing_ ? source_->ticks_passed() + 1 : 0; }
     uint64_t frames_out() const { return frames_out_; }
 
     static constexpr uint32_t kStopFadeFrames = 480;  // 10 ms

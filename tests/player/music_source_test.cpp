@@ -45,7 +45,9 @@ TEST(MusicSourceTest, CountsTheTicksTheSongPlays) {
         {"137 BPM, 875.9 frames a tick", 137, {}},
         {"33 BPM, the slowest", 33, {}},
         {"255 BPM, the fastest", 255, {}},
-        {"tempo changes at rows 10 and 30", 125, {{10, tune::kEffectSetSpeed, 200}, {30, tune::kEffectSetSpeed, 99}}},
+        {"tempo changes at rows 10 and 30",
+         125,
+         {{10, tune::kEffectSetSpeed, 200}, {30, tune::kEffectSetSpeed, 99}}},
     };
     for (const TickCase& c : cases) {
         SCOPED_TRACE(c.name);

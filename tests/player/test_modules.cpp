@@ -17,15 +17,16 @@ Instrument sine_instrument(double pitch_hz, bool loop) {
     Instrument instrument;
     instrument.name = "sine";
     for (size_t i = 0; i < frames; ++i) {
-        instrument.sample.frames.push_back(
-            static_cast<int16_t>(std::lround(20000 * std::sin(kTwoPi * 64 * static_cast<double>(i) / frames))));
+        instrument.sample.frames.push_back(static_cast<int16_t>(
+            std::lround(20000 * std::sin(kTwoPi * 64 * static_cast<double>(i) / frames))));
     }
     if (loop) instrument.sample.loop_length = static_cast<uint32_t>(frames);
     tune_sample(instrument.sample, rate_hz, exact_hz);
     return instrument;
 }
 
-Module sine_song(int tempo_bpm, int speed, int rows, int note_every, const std::vector<RowEffect>& effects) {
+Module sine_song(int tempo_bpm, int speed, int rows, int note_every,
+                 const std::vector<RowEffect>& effects) {
     Module module;
     module.name = "test song";
     module.channels = 2;
@@ -36,7 +37,8 @@ Module sine_song(int tempo_bpm, int speed, int rows, int note_every, const std::
     pattern.rows = rows;
     pattern.cells.assign(static_cast<size_t>(rows) * 2, Cell{});
     for (int row = 0; row < rows; ++row) {
-        if (row == 0 || (note_every > 0 && row % note_every == 0)) pattern.cells[row * 2] = Cell{49, 1, 0, 0, 0};
+        if (row == 0 || (note_every > 0 && row % note_every == 0))
+            pattern.cells[row * 2] = Cell{49, 1, 0, 0, 0};
     }
     for (const RowEffect& effect : effects) {
         pattern.cells[effect.row * 2 + 1] = Cell{0, 0, 0, effect.effect, effect.parameter};
