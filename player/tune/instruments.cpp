@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kTopHz =
     9600.0;  // partials stay below this, so that a note an octave up cannot alias
-constexpr uint32_t kRate = static_cast<uint32_t>(kSynthRateHz);
 
 size_t frames_of(double seconds) {
     return static_cast<size_t>(seconds * kSynthRateHz);
@@ -47,19 +46,20 @@ Instrument make(const char* name, std::vector<float> signal, double pitch_hz, En
 // Five detuned sawtooths, darkened: a slow, warm pad. The voices differ by
 // whole cycles a loop, so the two-second loop is seamless.
 Instrument pad() {
-    const uint32_t loop = 2 * kRate;
-    const uint32_t cycles = 523;  // 261.5 Hz, near C-4
-    std::vector<float> sum(loop, 0.0f);
+    const Loop loop = loop_for(261.63, 2.0);  // C-4
+    std::vector<float> sum(loop.frames, 0.0f);
     const int detunes[] = {-3, -1, 0, 1, 3};
     for (const int detune : detunes) {
+        const Loop voice_loop{loop.frames,
+                              static_cast<uint32_t>(static_cast<int>(loop.cycles) + detune)};
         const std::vector<float> voice = additive(
-            loop, loop, static_cast<uint32_t>(static_cast<int>(cycles) + detune), kTopHz,
+            loop.frames, voice_loop, kTopHz,
             [](int partial, double hz, double) { return saw_level(partial, hz, 2800.0); },
             static_cast<uint32_t>(100 + detune));
-        for (size_t i = 0; i < loop; ++i) sum[i] += voice[i];
+        for (size_t i = 0; i < loop.frames; ++i) sum[i] += voice[i];
     }
-    Instrument instrument = make("pad", sum, loop_frequency_hz(loop, cycles), sustained(40, 70));
-    instrument.sample.loop_length = loop;
+    Instrument instrument = make("pad", sum, loop.hz(), sustained(40, 70));
+    instrument.sample.loop_length = loop.frames;
     instrument.fadeout = 200;
     return instrument;
 }
@@ -67,11 +67,10 @@ Instrument pad() {
 // A soft struck bell: partials 1, 2, 3 and a faint inharmonic shimmer,
 // the higher ones dying away first.
 Instrument bell() {
-    const uint32_t loop = kRate;
-    const uint32_t cycles = 440;
+    const Loop loop = loop_for(440.0, 1.0);
     const size_t length = frames_of(2.4);
     std::vector<float> signal = additive(
-        length, loop, cycles, kTopHz,
+        length, loop, kTopHz,
         [](int partial, double, double t) {
             static const double kLevels[] = {1.0, 0.45, 0.22, 0.0, 0.08, 0.04};
             if (partial > 6) return 0.0;
@@ -80,7 +79,7 @@ Instrument bell() {
         },
         7);
     // The shimmer: 4.2 times the pitch, gone within a fifth of a second.
-    const double base = loop_frequency_hz(loop, cycles);
+    const double base = loop.hz();
     for (size_t i = 0; i < length; ++i) {
         const double t = i / kSynthRateHz;
         signal[i] +=
@@ -93,18 +92,16 @@ Instrument bell() {
 
 // A held, hollow lead: odd partials falling off fast, with a delayed vibrato.
 Instrument glow() {
-    const uint32_t loop = kRate / 4;
-    const uint32_t cycles = 110;
+    const Loop loop = loop_for(440.0, 0.25);
     std::vector<float> signal = additive(
-        loop, loop, cycles, kTopHz,
+        loop.frames, loop, kTopHz,
         [](int partial, double, double) {
             if (partial % 2 == 0) return partial == 2 ? 0.08 : 0.0;
             return 1.0 / (partial * partial);
         },
         11);
-    Instrument instrument =
-        make("glow", signal, loop_frequency_hz(loop, cycles), sustained(6, 20), 0.8);
-    instrument.sample.loop_length = loop;
+    Instrument instrument = make("glow", signal, loop.hz(), sustained(6, 20), 0.8);
+    instrument.sample.loop_length = loop.frames;
     instrument.fadeout = 400;
     instrument.vibrato_sweep = 40;
     instrument.vibrato_depth = 6;
@@ -114,37 +111,35 @@ Instrument glow() {
 
 // A plucked string: all partials at once, the upper ones fading fastest.
 Instrument pluck() {
-    const uint32_t loop = kRate;
-    const uint32_t cycles = 523;  // near C-5
+    const Loop loop = loop_for(523.25, 1.0);  // C-5
     const size_t length = frames_of(0.9);
     std::vector<float> signal = additive(
-        length, loop, cycles, kTopHz,
+        length, loop, kTopHz,
         [](int partial, double, double t) {
             return std::exp(-t * (4.0 + 2.5 * partial)) / partial;
         },
         13);
-    Instrument instrument = make("pluck", signal, loop_frequency_hz(loop, cycles), struck(8));
+    Instrument instrument = make("pluck", signal, loop.hz(), struck(8));
     return instrument;
 }
 
 // A round bass: a sawtooth whose low-pass closes within a tenth of a
 // second, over a strong fundamental; the settled tone loops.
 Instrument bass() {
-    const uint32_t loop = kRate / 5;
-    const uint32_t cycles = 11;  // 55 Hz, A-1
+    const Loop loop = loop_for(55.0, 0.2);
     const double settle = 0.4;
-    const size_t length = frames_of(settle) + loop;
+    const size_t length = frames_of(settle) + loop.frames;
     std::vector<float> signal = additive(
-        length, loop, cycles, kTopHz,
+        length, loop, kTopHz,
         [settle](int partial, double hz, double t) {
             const double held = std::min(t, settle);
             const double cutoff = 260.0 + 2200.0 * std::exp(-held / 0.07);
             return saw_level(partial, hz, cutoff) * (partial == 1 ? 1.6 : 1.0);
         },
         17);
-    Instrument instrument = make("bass", signal, loop_frequency_hz(loop, cycles), sustained(1, 8));
-    instrument.sample.loop_start = static_cast<uint32_t>(length - loop);
-    instrument.sample.loop_length = loop;
+    Instrument instrument = make("bass", signal, loop.hz(), sustained(1, 8));
+    instrument.sample.loop_start = static_cast<uint32_t>(length - loop.frames);
+    instrument.sample.loop_length = loop.frames;
     return instrument;
 }
 

@@ -5,18 +5,19 @@
 
 namespace lanterns::player::tune {
 
-std::vector<float> additive(size_t length_frames, uint32_t loop_frames, uint32_t cycles_per_loop,
-                            double top_hz, const std::function<double(int, double, double)>& level,
+std::vector<float> additive(size_t length_frames, const Loop& loop, double top_hz,
+                            const std::function<double(int, double, double)>& level,
                             uint32_t phase_seed) {
     std::vector<float> out(length_frames, 0.0f);
     Noise phases(phase_seed);
-    const double base_hz = loop_frequency_hz(loop_frames, cycles_per_loop);
+    const uint32_t loop_frames = loop.frames;
+    const double base_hz = loop.hz();
     for (int partial = 1; partial * base_hz <= top_hz; ++partial) {
         const double hz = partial * base_hz;
         // Random starting phases keep the sum from piling up into spikes.
         const double phase = kTwoPi * (phases.next() * 0.5 + 0.5);
         // Whole cycles per loop: the phase step, taken modulo the loop, is exact.
-        const uint64_t cycles = static_cast<uint64_t>(partial) * cycles_per_loop;
+        const uint64_t cycles = static_cast<uint64_t>(partial) * loop.cycles;
         for (size_t frame = 0; frame < length_frames; ++frame) {
             const double seconds = frame / kSynthRateHz;
             const double a = level(partial, hz, seconds);
@@ -72,22 +73,47 @@ std::vector<int16_t> to_frames(const std::vector<float>& signal, double peak) {
     return frames;
 }
 
+namespace {
+
+constexpr double kMiddleCHz = 261.6255653;
+constexpr double kC4PlaybackHz = 8363.0;
+
+// Semitones from C-4 at 8363 Hz to the playback rate that sounds `pitch_hz`.
+double tuning_semitones(double rate_hz, double pitch_hz) {
+    return 12.0 * std::log2(rate_hz / kC4PlaybackHz) - 12.0 * std::log2(pitch_hz / kMiddleCHz);
+}
+
+double in_sixteenths(double semitones) {
+    return std::round(semitones * 16.0) / 16.0;
+}
+
+}  // namespace
+
 void tune_sample(Sample& sample, double rate_hz, double pitch_hz) {
     // C-4 with relative note r and finetune f plays at 8363 x 2^((r + f/128)/12) Hz.
-    const double semitones =
-        12.0 * std::log2(rate_hz / 8363.0) - 12.0 * std::log2(pitch_hz / 261.6255653);
-    const long steps = std::lround(semitones * 128.0);
-    long relative = steps / 128;
-    long fine = steps - relative * 128;
-    if (fine > 63) {
-        fine -= 128;
+    const long sixteenths = std::lround(in_sixteenths(tuning_semitones(rate_hz, pitch_hz)) * 16.0);
+    long relative = sixteenths / 16;
+    long fine = sixteenths - relative * 16;
+    if (fine > 7) {
+        fine -= 16;
         ++relative;
-    } else if (fine < -64) {
-        fine += 128;
+    } else if (fine < -8) {
+        fine += 16;
         --relative;
     }
     sample.relative_note = static_cast<int8_t>(relative);
-    sample.finetune = static_cast<int8_t>(fine);
+    sample.finetune = static_cast<int8_t>(fine * 8);
+}
+
+double tunable_pitch_hz(double nominal_hz) {
+    const double exact = in_sixteenths(tuning_semitones(kSynthRateHz, nominal_hz));
+    return kMiddleCHz * (kSynthRateHz / kC4PlaybackHz) * std::pow(2.0, -exact / 12.0);
+}
+
+Loop loop_for(double nominal_hz, double seconds) {
+    const double hz = tunable_pitch_hz(nominal_hz);
+    const uint32_t cycles = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(hz * seconds)));
+    return Loop{static_cast<uint32_t>(std::lround(cycles * kSynthRateHz / hz)), cycles};
 }
 
 }  // namespace lanterns::player::tune

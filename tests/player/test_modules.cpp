@@ -10,9 +10,11 @@ namespace lanterns::testing {
 using namespace player::tune;
 
 Instrument sine_instrument(double pitch_hz, bool loop) {
-    // 64 whole cycles in the sample, so that its loop is seamless.
-    const double rate_hz = 32000.0;
-    const size_t frames = static_cast<size_t>(std::lround(64 * rate_hz / pitch_hz));
+    // 64 whole cycles in the sample, so that its loop is seamless, at a
+    // pitch that the module's tuning can hold exactly.
+    const double rate_hz = kSynthRateHz;
+    const size_t frames =
+        static_cast<size_t>(std::lround(64 * rate_hz / tunable_pitch_hz(pitch_hz)));
     const double exact_hz = 64 * rate_hz / static_cast<double>(frames);
     Instrument instrument;
     instrument.name = "sine";
