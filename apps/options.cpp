@@ -23,6 +23,10 @@ const char kUsage[] =
     "  --key-at SECONDS   press a key at this virtual time (0: one is waiting at\n"
     "                     the start); may be given more than once\n"
     "  --memory BYTES     size of the extended memory pool (default 16777216)\n"
+    "  --no-player        leave out the resident music player (it is loaded by\n"
+    "                     default); opening and closing then draw nothing,\n"
+    "                     send nothing, leave the display as they found it and\n"
+    "                     exit with 0\n"
     "  -h, --help         this text\n"
     "\n"
     "Bad options exit with 2 before anything runs.\n";
@@ -38,7 +42,9 @@ std::optional<double> parse_number(const std::string& text) {
     return value;
 }
 
-ParseResult failure(std::string why) { return ParseResult{std::nullopt, std::move(why)}; }
+ParseResult failure(std::string why) {
+    return ParseResult{std::nullopt, std::move(why)};
+}
 
 }  // namespace
 
@@ -50,6 +56,10 @@ ParseResult parse_options(const std::vector<std::string>& arguments) {
         if (argument == "-h" || argument == "--help") {
             options.command = "help";
             return ParseResult{options, {}};
+        }
+        if (argument == "--no-player") {
+            options.no_player = true;
+            continue;
         }
         if (argument.starts_with("--")) {
             if (i + 1 >= arguments.size()) return failure(argument + " needs a value");

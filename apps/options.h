@@ -16,6 +16,7 @@ struct RunOptions {
     std::optional<std::filesystem::path> frames_dir;
     std::vector<uint64_t> key_press_ticks;
     uint64_t memory_bytes = 16u << 20;
+    bool no_player = false;  // run without the resident music player
 };
 
 struct ParseResult {

@@ -9,6 +9,7 @@
 #include "frontend/frame_dump.h"
 #include "machine/machine.h"
 #include "machine/run_end.h"
+#include "player/resident_player.h"
 
 namespace lanterns::apps {
 
@@ -63,6 +64,9 @@ int run_command(const RunOptions& options) {
     settings.on_print = [&printed](std::string_view text) { printed += text; };
     machine::Machine machine(settings);
     if (dump) machine.attach_sink(dump.get());
+    // The music player is resident before the show starts.
+    player::ResidentPlayer music_player;
+    if (!options.no_player) music_player.install(machine);
 
     int exit_code = 0;
     try {
