@@ -106,9 +106,6 @@ void ResidentPlayer::install(machine::Machine& machine) {
                           [state](machine::Machine&, uint64_t) { state->timer_tick(); });
 }
 
-bool ResidentPlayer::installed() const {
-    return state_->installed;
-}
 bool ResidentPlayer::playing() const {
     return state_->playing;
 }

@@ -38,7 +38,6 @@ class ResidentPlayer {
     // is installed once; the machine keeps it alive from then on.
     void install(machine::Machine& machine);
 
-    bool installed() const;
     bool playing() const;
     const Song& song() const;
     machine::FarAddress control_block() const;

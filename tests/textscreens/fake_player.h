@@ -26,8 +26,8 @@ class FakePlayer {
     // the high word, which the link must not look at.
     uint16_t counter_step = 1;
 
-    // Only what install() set up calls back into the vector, which outlives
-    // the machine's use of it through the shared pointer.
+    // Every call of the entry, oldest first; shared with the entry that
+    // install() registers, so it lives as long as either.
     std::shared_ptr<std::vector<Call>> calls = std::make_shared<std::vector<Call>>();
 
     void install(machine::Machine& machine);
