@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "vectors/vectors.h"
+
 namespace lanterns::apps {
 
 namespace {
@@ -9,14 +11,16 @@ namespace {
 constexpr std::array<ProgramEntry, 5> kPrograms = {{
     {"opening", nullptr},
     {"lenses", nullptr},
-    {"vectors", nullptr},
+    {"vectors", vectors::run_vectors},
     {"strokes", nullptr},
     {"closing", nullptr},
 }};
 
 }  // namespace
 
-std::span<const ProgramEntry> show_programs() { return kPrograms; }
+std::span<const ProgramEntry> show_programs() {
+    return kPrograms;
+}
 
 const ProgramEntry* find_program(std::string_view name) {
     for (const ProgramEntry& entry : kPrograms) {
