@@ -40,3 +40,25 @@ inline uint32_t offset_of(int x, int y) {
 }
 
 }  // namespace lanterns::vectors::testing
+
+namespace lanterns::vectors::testing {
+
+// A picture with no zero pixel in which rows and columns are all told apart
+// by their bytes: whatever a frame shows can be traced to its source.
+inline uint8_t picture_pixel(int x, int y) {
+    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<uint8_t>(1 + h % 255);
+}
+
+inline std::vector<uint8_t> picture_pixels() {
+    std::vector<uint8_t> pixels(640 * 480);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = picture_pixel(x, y);
+    }
+    return pixels;
+}
+
+}  // namespace lanterns::vectors::testing
