@@ -32,15 +32,16 @@ inline constexpr uint32_t kPlotRecordCapacity = kPlotRecordBlockBytes / sizeof(P
 // chosen depend on the direction of the walk. `visit` gets each frame offset.
 template <typename Visit>
 void walk_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, Visit&& visit) {
-    const uint16_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
-    const uint16_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
+    const auto dx = static_cast<uint16_t>(x2 > x1 ? x2 - x1 : x1 - x2);
+    const auto dy = static_cast<uint16_t>(y2 > y1 ? y2 - y1 : y1 - y2);
+    // Steps of +1, 0 or -1, the last as 65535 that wraps the coordinate.
     const uint16_t sx = x2 > x1 ? 1 : (x2 < x1 ? 0xFFFF : 0);
     const uint16_t sy = y2 > y1 ? 1 : (y2 < y1 ? 0xFFFF : 0);
     uint16_t x = x1;
     uint16_t y = y1;
     auto offset = [&] { return static_cast<uint32_t>(y) * 320u + x; };
     if (dx > dy) {
-        uint16_t error = dx / 2;
+        auto error = static_cast<uint16_t>(dx / 2);
         for (uint16_t left = dx; left > 0; --left) {
             visit(offset());
             x = static_cast<uint16_t>(x + sx);
@@ -51,7 +52,7 @@ void walk_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, Visit&& visit
             }
         }
     } else if (dy > dx) {
-        uint16_t error = dy / 2;
+        auto error = static_cast<uint16_t>(dy / 2);
         for (uint16_t left = dy; left > 0; --left) {
             visit(offset());
             y = static_cast<uint16_t>(y + sy);
