@@ -2,13 +2,15 @@
 
 #include <array>
 
+#include "lenses/lenses.h"
+
 namespace lanterns::apps {
 
 namespace {
 
 constexpr std::array<ProgramEntry, 5> kPrograms = {{
     {"opening", nullptr},
-    {"lenses", nullptr},
+    {"lenses", lenses::run_lenses},
     {"vectors", nullptr},
     {"strokes", nullptr},
     {"closing", nullptr},
