@@ -161,5 +161,14 @@ TEST(LensesProgram, KeyDuringTheSceneEndsAfterThatFramesCopy) {
     EXPECT_EQ(machine.keys_waiting(), 1u);
 }
 
+TEST(LensesProgram, RunsFromTheRunner) {
+    testing::TempDir dir;
+    const std::string data = "run lenses --data " + dir.path().string();
+    EXPECT_EQ(testing::run_lanterns(data + " --key-at 0"), 0);
+    std::string output;
+    EXPECT_EQ(testing::run_lanterns(data, &output), 1);
+    EXPECT_NE(output.find("Cannot open file"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace lanterns::lenses
