@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "lenses/lenses.h"
 #include "textscreens/closing.h"
 #include "textscreens/opening.h"
 #include "vectors/vectors.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr std::array<ProgramEntry, 5> kPrograms = {{
     {"opening", textscreens::run_opening},
-    {"lenses", nullptr},
+    {"lenses", lenses::run_lenses},
     {"vectors", vectors::run_vectors},
     {"strokes", nullptr},
     {"closing", textscreens::run_closing},
