@@ -10,6 +10,8 @@
 #include "frontend/frame_dump.h"
 #include "machine/machine.h"
 #include "machine/run_end.h"
+#include "player/music_song.h"
+#include "player/resident_player.h"
 
 namespace lanterns::apps {
 
@@ -71,6 +73,16 @@ int play(const PlayOptions& options) {
         std::cerr << "lanterns: --data " << options.data_dir.string() << ": no such folder\n";
         return 2;
     }
+    // The player's music, read before anything runs.
+    std::unique_ptr<player::MusicSong> song;
+    if (!options.no_player) {
+        std::string problem;
+        song = player::load_music_song(options.music_file, problem);
+        if (!song) {
+            std::cerr << "lanterns: " << problem << "\n";
+            return 2;
+        }
+    }
     std::unique_ptr<frontend::FrameDump> dump;
     if (options.frames_dir) {
         const std::string problem = prepare_frames_dir(*options.frames_dir);
@@ -88,13 +100,20 @@ int play(const PlayOptions& options) {
     settings.current_directory = options.data_dir;
     settings.memory_pool_bytes = options.memory_bytes;
     settings.key_press_ticks = options.key_press_ticks;
-    // The show starts in text mode; one program alone as if the opening had
-    // run before it: mode 13h, black.
-    settings.start_mode = options.whole_show ? machine::VideoMode::text80x25
-                                             : machine::VideoMode::graphics320x200;
+    // The show starts in text mode, at the DOS prompt; so do the text screens
+    // alone. A 32-bit program alone starts as if the opening had run before
+    // it: mode 13h, black.
+    const bool starts_in_text =
+        options.whole_show || options.program == "opening" || options.program == "closing";
+    settings.start_mode =
+        starts_in_text ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200;
     settings.on_print = [&printed](std::string_view text) { printed += text; };
     machine::Machine machine(settings);
     if (dump) machine.attach_sink(dump.get());
+    // The music player is resident before the show starts.
+    player::ResidentPlayer music_player(song ? std::unique_ptr<player::Song>(std::move(song))
+                                             : std::make_unique<player::SilentSong>());
+    if (!options.no_player) music_player.install(machine);
 
     int exit_code = 0;
     try {

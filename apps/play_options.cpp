@@ -26,6 +26,14 @@ const char kPlayUsage[] =
     "  --key-at SECONDS   press a key at this virtual time (0: one is waiting at\n"
     "                     the start); may be given more than once\n"
     "  --memory BYTES     size of the extended memory pool (default 16777216)\n"
+    "  --no-player        leave out the resident music player (it is loaded by\n"
+    "                     default); opening and closing then draw nothing,\n"
+    "                     send nothing, leave the display as they found it and\n"
+    "                     exit with 0\n"
+    "  --music FILE       the module the player plays (MOD, S3M, XM, IT and the\n"
+    "                     other tracker formats); by default the bundled tune\n"
+    "  --mute             no sound: the player stays resident and its counter\n"
+    "                     follows the song as ever\n"
     "  -h, --help         this text\n"
     "\n"
     "Bad options exit with 2 before anything runs.\n";
@@ -41,19 +49,25 @@ std::optional<double> parse_number(const std::string& text) {
     return value;
 }
 
-PlayParse failure(std::string why) { return PlayParse{std::nullopt, std::move(why)}; }
+PlayParse failure(std::string why) {
+    return PlayParse{std::nullopt, std::move(why)};
+}
 
 // Applies one option that takes a value; an empty string when it was good.
-std::string apply_option(PlayOptions& options, const std::string& option, const std::string& value) {
+std::string apply_option(PlayOptions& options, const std::string& option,
+                         const std::string& value) {
     if (option == "--data") {
         options.data_dir = value;
     } else if (option == "--frames") {
         options.frames_dir = value;
     } else if (option == "--key-at") {
         const auto seconds = parse_number(value);
-        if (!seconds || *seconds < 0 || *seconds > 1e6) return "--key-at: not a time in seconds: " + value;
+        if (!seconds || *seconds < 0 || *seconds > 1e6)
+            return "--key-at: not a time in seconds: " + value;
         options.key_press_ticks.push_back(static_cast<uint64_t>(
             std::llround(*seconds * static_cast<double>(machine::kDotClockHz))));
+    } else if (option == "--music") {
+        options.music_file = value;
     } else if (option == "--memory") {
         const auto bytes = parse_number(value);
         if (!bytes || *bytes < 0 || *bytes > 4294967296.0 || *bytes != std::floor(*bytes)) {
@@ -68,7 +82,8 @@ std::string apply_option(PlayOptions& options, const std::string& option, const 
 
 }  // namespace
 
-PlayParse parse_play_options(const std::string& command, const std::vector<std::string>& arguments) {
+PlayParse parse_play_options(const std::string& command,
+                             const std::vector<std::string>& arguments) {
     PlayOptions options;
     options.whole_show = command == "show";
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -77,7 +92,11 @@ PlayParse parse_play_options(const std::string& command, const std::vector<std::
             options.help = true;
             return PlayParse{options, {}};
         }
-        if (argument.starts_with("-")) {
+        if (argument == "--no-player") {
+            options.no_player = true;
+        } else if (argument == "--mute") {
+            options.mute = true;
+        } else if (argument.starts_with("-")) {
             if (i + 1 >= arguments.size()) return failure(argument + " needs a value");
             const std::string problem = apply_option(options, argument, arguments[++i]);
             if (!problem.empty()) return failure(problem);

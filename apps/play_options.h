@@ -17,6 +17,9 @@ struct PlayOptions {
     std::optional<std::filesystem::path> frames_dir;
     std::vector<uint64_t> key_press_ticks;
     uint64_t memory_bytes = 16u << 20;
+    bool no_player = false;                           // run without the resident music player
+    std::optional<std::filesystem::path> music_file;  // another module than the bundled tune
+    bool mute = false;                                // the player plays, nothing is heard
 };
 
 struct PlayParse {
