@@ -131,5 +131,35 @@ TEST(MusicSongTest, TheClosingStartsTheTuneAgain) {
     }
 }
 
+// The tune's first section is the closing's music: the closing starts it at
+// the top, and the show ends as the section does, on its last chord (one
+// row, 0.12 s, either way).
+TEST(MusicSongTest, TheTunesFirstSectionLastsAsLongAsTheClosing) {
+    testing::TempDir folder;
+    machine::Machine machine(text_screen_settings(folder));
+    auto song = bundled_song();
+    SoundTrack& sound = song->sound();
+    ResidentPlayer player(std::move(song));
+    player.install(machine);
+    ASSERT_EQ(apps::find_program("closing")->run(machine), 0);
+    machine.finish();
+    const double closing_seconds =
+        static_cast<double>(machine.now_ticks() - machine::kTicksPerPlayerTimer) /
+        machine::kDotClockHz;
+
+    // The first section ends where the order reaches its fifth entry.
+    const auto tune = tune::bundled_tune();
+    MusicSource source(std::vector<uint8_t>(tune.begin(), tune.end()));
+    std::vector<float> tick(2 * 960);
+    uint64_t ticks = 0;
+    while (source.position().order < 4) {
+        source.render(tick);
+        ++ticks;
+    }
+    const double section_seconds = (ticks - 1) * 0.02;
+    EXPECT_NEAR(section_seconds, closing_seconds, 0.12);
+    EXPECT_GT(sound.ticks_begun(), 0u);
+}
+
 }  // namespace
 }  // namespace lanterns::player
