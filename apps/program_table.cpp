@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "strokes/strokes.h"
+
 namespace lanterns::apps {
 
 namespace {
@@ -10,7 +12,7 @@ constexpr std::array<ProgramEntry, 5> kPrograms = {{
     {"opening", nullptr},
     {"lenses", nullptr},
     {"vectors", nullptr},
-    {"strokes", nullptr},
+    {"strokes", strokes::run_strokes},
     {"closing", nullptr},
 }};
 
