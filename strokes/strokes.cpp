@@ -22,12 +22,11 @@ void StrokesRun::play() {
     common::fill(canvas_, 0, common::kFrameBytes);
     common::fill(output_, 0, common::kFrameBytes);
     const std::span<const uint8_t> script(script_, kScriptFileBytes);
-    const Canvas canvas(canvas_, kCanvasBytes);
     const auto step = [this] { frame_step(); };
     // Nothing is cleared between the passes: the second starts on what the
     // first left.
-    play_script_pass(script, kFirstPass, canvas, step);
-    play_script_pass(script, kSecondPass, canvas, step);
+    play_script_pass(script, kFirstPass, canvas(), step);
+    play_script_pass(script, kSecondPass, canvas(), step);
     for (uint8_t remaining = kEndingFrameSteps; remaining != 0; --remaining) frame_step();
 }
 

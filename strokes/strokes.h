@@ -15,14 +15,14 @@ inline constexpr uint8_t kEndingFrameSteps = 20;
 
 // The state of one run: its three blocks and the host they came from.
 class StrokesRun {
-public:
+  public:
     // Allocates the script buffer, the canvas and the output buffer, in that
     // order; a failure takes the allocation failure path.
     explicit StrokesRun(common::Host& host);
 
     // Where the script file goes: file byte n at offset n.
     uint8_t* script_buffer() { return script_; }
-    const uint8_t* canvas() const { return canvas_; }
+    Canvas canvas() { return Canvas(canvas_, kCanvasBytes); }
     const uint8_t* output() const { return output_; }
 
     // Clears the canvas and the output buffer, plays both passes over the
@@ -32,7 +32,7 @@ public:
     // Blur, decay, show the output buffer, and end the program if a key waits.
     void frame_step();
 
-private:
+  private:
     common::Host& host_;
     uint8_t* script_;
     uint8_t* canvas_;
