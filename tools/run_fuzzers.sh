@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=30
 jobs=$(nproc)
+# Edge coverage without tracing comparisons: the stroke part's frame step
+# compares every pixel it decays, and tracing each compare would make every
+# input five times slower to play.
 coverage="-fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp"
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
