@@ -16,6 +16,8 @@ constexpr int kDecayWidth = kDecayLastColumn - kDecayFirstColumn + 1;  // 185
 // as eight little-endian 16-bit lanes hold the even columns in the low bytes
 // and the odd columns in the high bytes; masking and shifting them apart gives
 // sums of up to eight bytes (2040 at most) room in 16 bits without widening.
+// `Lanes` is a vector type of GCC and Clang: its operators work on all eight
+// lanes at once, as vector instructions where the processor has them.
 static_assert(std::endian::native == std::endian::little);
 constexpr int kStripColumns = 16;
 typedef uint16_t Lanes __attribute__((vector_size(16)));
@@ -47,12 +49,13 @@ RowSums row_sums(const uint8_t* first) {
 
 // Output rows 5..194 of the 16 columns from `column`.
 void blur_strip(const uint8_t* canvas, uint8_t* output, int column) {
-    const uint8_t* centre = canvas + (kBlurFirstRow - 1) * kRowBytes + column;
-    RowSums above = row_sums(centre);
-    RowSums middle = row_sums(centre + kRowBytes);
+    const uint8_t* top = canvas + (kBlurFirstRow - 1) * kRowBytes + column;
+    RowSums above = row_sums(top);
+    RowSums middle = row_sums(top + kRowBytes);
     for (int y = kBlurFirstRow; y <= kBlurLastRow; ++y) {
         const RowSums below = row_sums(canvas + (y + 1) * kRowBytes + column);
         const Lanes even = (above.even_triples + middle.even_sides + below.even_triples) >> 3;
+        // (sum >> 3) << 8 in one shift, masked below: the sum has 11 bits.
         const Lanes odd = (above.odd_triples + middle.odd_sides + below.odd_triples) << 5;
         const Lanes averages = even | (odd & kHighBytes);
         std::memcpy(output + (y - 1) * kRowBytes + column, &averages, sizeof averages);
