@@ -22,13 +22,15 @@ for source in fuzz/*.cpp; do
 done
 cmake --build build/fuzz -j "$jobs" --target "${targets[@]}"
 
+# Inputs of up to 64 bytes from the first run on: enough for the few items a
+# target places at each delicate spot, and quick to play.
 mkdir -p build/fuzz/artifacts
 for target in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$target
   mkdir -p "$corpus"
   echo "run_fuzzers: $target for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "build/fuzz/bin/$target" -max_total_time="$seconds" -max_len=1024 \
+    "build/fuzz/bin/$target" -max_total_time="$seconds" -max_len=64 -len_control=0 \
     -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1 "$corpus"
 done
 echo "run_fuzzers: ok"
