@@ -1,0 +1,58 @@
+// The player's music: one second of the bundled tune rendered (the show's
+// sound must come many times faster than real time, since recordings never
+// sleep), and the opening with music against the silent player.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "machine/machine.h"
+#include "player/music_song.h"
+#include "player/resident_player.h"
+#include "player/tune/bundled_tune.h"
+#include "textscreens/opening.h"
+
+namespace {
+
+using namespace lanterns;
+
+std::vector<uint8_t> tune_bytes() {
+    const auto tune = player::tune::bundled_tune();
+    return {tune.begin(), tune.end()};
+}
+
+void BM_RenderOneSecondOfTheTune(benchmark::State& state) {
+    player::MusicSource source(tune_bytes());
+    std::vector<float> second(2 * player::kSampleRateHz);
+    // Past the quiet start, into the body where every channel plays.
+    for (int i = 0; i < 40; ++i) source.render(second);
+    for (auto _ : state) {
+        source.render(second);
+        benchmark::DoNotOptimize(second.data());
+    }
+}
+BENCHMARK(BM_RenderOneSecondOfTheTune)->Unit(benchmark::kMillisecond);
+
+void BM_OpeningWithMusic(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = tune_bytes();
+    for (auto _ : state) {
+        machine::Machine machine;
+        player::ResidentPlayer music_player(
+            std::make_unique<player::MusicSong>(std::make_unique<player::MusicSource>(bytes)));
+        music_player.install(machine);
+        benchmark::DoNotOptimize(textscreens::run_opening(machine));
+    }
+}
+BENCHMARK(BM_OpeningWithMusic)->Unit(benchmark::kMillisecond);
+
+void BM_OpeningSilent(benchmark::State& state) {
+    for (auto _ : state) {
+        machine::Machine machine;
+        player::ResidentPlayer music_player;
+        music_player.install(machine);
+        benchmark::DoNotOptimize(textscreens::run_opening(machine));
+    }
+}
+BENCHMARK(BM_OpeningSilent)->Unit(benchmark::kMillisecond);
+
+}  // namespace
