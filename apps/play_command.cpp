@@ -10,6 +10,7 @@
 #include "frontend/frame_dump.h"
 #include "machine/machine.h"
 #include "machine/run_end.h"
+#include "tools/sample_lookup.h"
 
 namespace lanterns::apps {
 
@@ -83,9 +84,16 @@ int play(const PlayOptions& options) {
     const std::vector<const ProgramEntry*> programs = programs_to_play(options);
     if (programs.empty()) return 2;
 
+    std::vector<std::string> names;
+    for (const ProgramEntry* program : programs) names.emplace_back(program->name);
+    const tools::SampleUse sample =
+        tools::plan_sample_use(options.data_dir, names, tools::bundled_sample_folder());
+    if (!sample.note.empty()) std::cerr << "lanterns: " << sample.note << "\n";
+
     std::string printed;
     machine::MachineSettings settings;
     settings.current_directory = options.data_dir;
+    settings.fallback_directory = sample.folder;
     settings.memory_pool_bytes = options.memory_bytes;
     settings.key_press_ticks = options.key_press_ticks;
     // The show starts in text mode; one program alone as if the opening had
