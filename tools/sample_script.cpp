@@ -62,32 +62,31 @@ void add_run(Frame& frame, int row, int first, int last, int colour) {
     frame.push_back(stroke);
 }
 
-// A lantern: rows of an upright oval, hottest at the bottom where its flame
-// is. Only every other row is drawn, the odd rows in one frame and the even
-// in the next; the blur fills the gaps, and the alternation makes it flicker.
-void add_lantern(Frame& frame, double x, double y, double size, double brightness, int parity) {
-    const int half_height = std::max(0, static_cast<int>(std::lround(size)));
-    for (int dy = -half_height; dy <= half_height; ++dy) {
-        if (half_height > 0 && ((dy + half_height + parity) & 1) != 0) continue;
-        const double t = dy / (half_height + 0.75);
-        const double half_width = 0.85 * size * std::sqrt(1 - t * t) + 0.6;
-        const int row = static_cast<int>(std::lround(y)) + dy;
+// A lantern: the solid rows of an upright oval, hottest at the bottom where
+// its flame is. Rising one row a frame, as fast as the glow drifts, it keeps
+// its glow around it as a round halo.
+void add_lantern(Frame& frame, double x, int y, double size, double brightness) {
+    const int rows = std::clamp(static_cast<int>(std::lround(1.2 * size)), 2, 5);
+    for (int j = 0; j < rows; ++j) {
+        const double t = 2 * (j + 0.5) / rows - 1;  // -1 top .. 1 bottom
+        const double half_width = 0.5 + 0.62 * size * std::sqrt(1 - 0.7 * t * t);
         const int first = static_cast<int>(std::lround(x - half_width));
         const int last = static_cast<int>(std::lround(x + half_width));
-        add_run(frame, row, first, last, clamp_colour(brightness * (1 + 0.18 * t)));
+        add_run(frame, y - rows / 2 + j, first, last, clamp_colour(brightness * (1 + 0.15 * t)));
     }
 }
 
-// A flame on the ground: a wide dim base and a flickering bright tongue.
+// A flame on the ground: a wide dim base, a body and a flickering tongue.
 void add_flame(Frame& frame, double x, double strength, int frame_number, int seed) {
     if (strength <= 0) return;
     const double flicker = hash_unit(frame_number, seed, 71);
-    const double wander = 2 * (hash_unit(frame_number, seed, 72) - 0.5);
-    const int half = 2 + static_cast<int>(std::lround(2 * strength));
-    add_run(frame, kGround, static_cast<int>(x) - half, static_cast<int>(x) + half,
-            clamp_colour(strength * (60 + 40 * flicker)));
-    add_run(frame, kGround - 2, static_cast<int>(std::lround(x + wander)) - 1,
-            static_cast<int>(std::lround(x + wander)) + 1, clamp_colour(strength * (110 + 90 * flicker)));
+    const int wander = static_cast<int>(std::lround(2.4 * (hash_unit(frame_number, seed, 72) - 0.5)));
+    const int middle = static_cast<int>(std::lround(x));
+    const int base = 2 + static_cast<int>(std::lround(3 * strength));
+    add_run(frame, kGround, middle - base, middle + base, clamp_colour(strength * (50 + 30 * flicker)));
+    add_run(frame, kGround - 1, middle - base + 2, middle + base - 2, clamp_colour(strength * (90 + 50 * flicker)));
+    add_run(frame, kGround - 3, middle + wander - 1, middle + wander + 1,
+            clamp_colour(strength * (120 + 100 * flicker)));
 }
 
 int frames_fitting(uint32_t bytes, int wanted) {
@@ -116,7 +115,7 @@ SceneFrames spark_run(int frames) {
 // A lantern on its way up.
 struct Flight {
     int start;            // frame it leaves the ground
-    double x, speed;      // start column, rows a frame
+    double x;             // start column
     double sway, period;  // sideways swing: amplitude in columns, frames a swing
     double phase;
 };
@@ -125,11 +124,10 @@ SceneFrames lantern_release(int frames) {
     SceneFrames scene;
     const double flames[3] = {100, 157, 214};
     std::vector<Flight> flights;
-    for (int start = 40, n = 0; start < frames - 230; start += 19 + static_cast<int>(hash3(n, 0, 81) % 9), ++n) {
+    for (int start = 40, n = 0; start < frames - 230; start += 21 + static_cast<int>(hash3(n, 0, 81) % 9), ++n) {
         const int from = static_cast<int>(hash3(n, 1, 81) % 3);
-        flights.push_back(Flight{start, flames[from], 0.8 + 0.25 * hash_unit(n, 2, 81),
-                                 2 + 5 * hash_unit(n, 3, 81), 90 + 80 * hash_unit(n, 4, 81),
-                                 2 * kPi * hash_unit(n, 5, 81)});
+        flights.push_back(Flight{start, flames[from], 3 + 6 * hash_unit(n, 3, 81),
+                                 110 + 90 * hash_unit(n, 4, 81), 2 * kPi * hash_unit(n, 5, 81)});
     }
     for (int f = 0; f < frames; ++f) {
         Frame frame;
@@ -145,14 +143,14 @@ SceneFrames lantern_release(int frames) {
         for (const Flight& flight : flights) {
             const int age = f - flight.start;
             if (age < 0) continue;
-            const double y = kGround - 6 - flight.speed * age;
-            const double climbed = (kGround - 6 - y) / (kGround - 6 - kTop);
+            const int y = kGround - 7 - age;
+            const double climbed = static_cast<double>(age) / (kGround - 7 - kTop);
             if (climbed > 0.92) continue;
             const double swing = flight.sway * exact_sin(2 * kPi * age / flight.period + flight.phase);
-            const double x = flight.x + swing * smoothstep(0, 0.15, climbed);
-            const double brightness = 150 * (1 - climbed) * smoothstep(0, 0.05, climbed + 0.01) + 8;
-            add_lantern(frame, x, y, 2.6 - 1.4 * climbed, brightness, f & 1);
-            if (climbed < 0.5) hotspots.push_back({x, y - 3});
+            const double x = flight.x + swing * smoothstep(0, 0.25, climbed);
+            const double brightness = 130 * (1 - climbed) + 10;
+            add_lantern(frame, x, y, 4 - 2.2 * climbed, brightness);
+            if (climbed < 0.5) hotspots.push_back({x, y - 3.0});
         }
         scene.frames.push_back(frame);
         scene.hotspots.push_back(hotspots);
@@ -165,11 +163,11 @@ SceneFrames lantern_swirl(int frames) {
     constexpr double kMiddle = 157;
     struct Swirler {
         int start;
-        double angle, speed;
+        double angle;
     };
     std::vector<Swirler> swirlers;
-    for (int start = 30, n = 0; start < frames - 220; start += 11 + static_cast<int>(hash3(n, 0, 91) % 7), ++n) {
-        swirlers.push_back(Swirler{start, 2 * kPi * hash_unit(n, 1, 91), 0.9 + 0.2 * hash_unit(n, 2, 91)});
+    for (int start = 30, n = 0; start < frames - 220; start += 18 + static_cast<int>(hash3(n, 0, 91) % 8), ++n) {
+        swirlers.push_back(Swirler{start, 2 * kPi * hash_unit(n, 1, 91)});
     }
     for (int f = 0; f < frames; ++f) {
         Frame frame;
@@ -182,17 +180,18 @@ SceneFrames lantern_swirl(int frames) {
         for (const Swirler& swirler : swirlers) {
             const int age = f - swirler.start;
             if (age < 0) continue;
-            const double y = kGround - 8 - swirler.speed * age;
-            const double climbed = (kGround - 8 - y) / (kGround - 8 - kTop);
+            const int y = kGround - 8 - age;
+            const double climbed = static_cast<double>(age) / (kGround - 8 - kTop);
             if (climbed > 0.93) continue;
-            // Round a widening funnel, a turn every 160 frames.
-            const double angle = swirler.angle + 2 * kPi * age / 160.0;
-            const double radius = 6 + 78 * climbed;
+            // Round a funnel that widens as it rises, never faster sideways
+            // than the glow can follow.
+            const double radius = 6 + 74 * climbed;
+            const double angle = swirler.angle + age / (radius + 14);
             const double x = kMiddle + radius * exact_cos(angle);
             const double nearness = (1 + exact_sin(angle)) / 2;  // 1 in front, 0 behind
-            const double brightness = (40 + 110 * nearness) * (1 - 0.75 * climbed) + 6;
-            add_lantern(frame, x, y, 0.8 + 1.6 * nearness * (1 - 0.5 * climbed), brightness, f & 1);
-            if (nearness > 0.6 && climbed < 0.6) hotspots.push_back({x, y - 2});
+            const double brightness = (30 + 110 * nearness) * (1 - 0.7 * climbed) + 8;
+            add_lantern(frame, x, y, 1.6 + 2.2 * nearness * (1 - 0.5 * climbed), brightness);
+            if (nearness > 0.6 && climbed < 0.6) hotspots.push_back({x, y - 2.0});
         }
         scene.frames.push_back(frame);
         scene.hotspots.push_back(hotspots);
@@ -200,22 +199,28 @@ SceneFrames lantern_swirl(int frames) {
     return scene;
 }
 
+int count_strokes(const SceneFrames& scene) {
+    int strokes = 0;
+    for (const Frame& frame : scene.frames) strokes += static_cast<int>(frame.size());
+    return strokes;
+}
+
 // Fills the section's stroke budget: sparks over the frame's hotspots, at
 // most `kMostSparks` a frame, then strokes without effect; returns how many
 // of those there were.
 int fill_budget(SceneFrames& scene, uint32_t bytes, int seed) {
-    constexpr int kMostSparks = 6;
+    constexpr int kMostSparks = 4;
     const int frames = static_cast<int>(scene.frames.size());
-    int strokes = 0;
-    for (const Frame& frame : scene.frames) strokes += static_cast<int>(frame.size());
     const int budget = static_cast<int>((bytes - 2 * frames) / kStrokeBytes);
+    const int strokes = count_strokes(scene);
     if (strokes > budget) {
         throw std::logic_error("sample script: " + std::to_string(strokes) + " strokes in a section of " +
                                std::to_string(budget));
     }
     int room = 0;
     for (const auto& spots : scene.hotspots) room += spots.empty() ? 0 : kMostSparks;
-    const int sparks = std::min(budget - strokes, room);
+    // A spark is two strokes.
+    const int sparks = std::min((budget - strokes) / 2, room);
     // Spread the sparks evenly over the frames that have hotspots.
     int given = 0, seen = 0;
     for (int f = 0; f < frames; ++f) {
@@ -227,11 +232,14 @@ int fill_budget(SceneFrames& scene, uint32_t bytes, int seed) {
             const Hotspot& spot = spots[hash3(f, given, seed) % spots.size()];
             const int x = static_cast<int>(std::lround(spot.x + 8 * (hash_unit(f, given, seed + 1) - 0.5)));
             const int y = static_cast<int>(std::lround(spot.y - 6 * hash_unit(f, given, seed + 2)));
-            add_run(scene.frames[f], y, x, x, clamp_colour(140 + 110 * hash_unit(f, given, seed + 3)));
+            // Two by two pixels: a single pixel would blur into a hollow ring.
+            const int colour = clamp_colour(120 + 100 * hash_unit(f, given, seed + 3));
+            add_run(scene.frames[f], y, x, x + 1, colour);
+            add_run(scene.frames[f], y + 1, x, x + 1, colour);
         }
     }
     // Strokes that the blur never reads, spread over the section.
-    const int padding = budget - strokes - sparks;
+    const int padding = budget - count_strokes(scene);
     StrokeRecord nothing;  // one pixel of colour 0 at row 0, column 0
     nothing.count = 1;
     for (int k = 0; k < padding; ++k) {
@@ -258,7 +266,7 @@ std::vector<uint8_t> make_sample_script() {
     script.reserve(kScriptFileBytes);
     append_section(script, spark_run(frames_fitting(pass2_start, 13)), pass2_start, 100);
     append_section(script, lantern_release(frames_fitting(pass2_end - pass2_start, 700)), pass2_end, 200);
-    append_section(script, lantern_swirl(frames_fitting(pass1_end - pass2_end, 1000)), pass1_end, 300);
+    append_section(script, lantern_swirl(frames_fitting(pass1_end - pass2_end, 900)), pass1_end, 300);
     append_frame_marker(script);
     return script;
 }
