@@ -2,21 +2,28 @@
 
 #include <array>
 
+#include "lenses/lenses.h"
+#include "textscreens/closing.h"
+#include "textscreens/opening.h"
+#include "vectors/vectors.h"
+
 namespace lanterns::apps {
 
 namespace {
 
 constexpr std::array<ProgramEntry, 5> kPrograms = {{
-    {"opening", nullptr},
-    {"lenses", nullptr},
-    {"vectors", nullptr},
+    {"opening", textscreens::run_opening},
+    {"lenses", lenses::run_lenses},
+    {"vectors", vectors::run_vectors},
     {"strokes", nullptr},
-    {"closing", nullptr},
+    {"closing", textscreens::run_closing},
 }};
 
 }  // namespace
 
-std::span<const ProgramEntry> show_programs() { return kPrograms; }
+std::span<const ProgramEntry> show_programs() {
+    return kPrograms;
+}
 
 const ProgramEntry* find_program(std::string_view name) {
     for (const ProgramEntry& entry : kPrograms) {
