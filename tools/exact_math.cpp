@@ -33,13 +33,18 @@ double exact_cos(double radians) { return exact_sin(radians + kPi / 2); }
 
 double exact_root(double x, int n) {
     if (x <= 0) return 0;
-    // Newton's method for y^n = x falls monotonically from any start above
-    // the root; it stops where rounding no longer lets it fall.
+    auto power = [](double y, int k) {
+        double p = 1;
+        for (int i = 0; i < k; ++i) p *= y;
+        return p;
+    };
+    // Start above the root within a factor of 2 (halving is exact), then
+    // Newton's method, which falls monotonically from above the root; it
+    // stops where rounding no longer lets it fall.
     double y = x > 1 ? x : 1;
-    for (int step = 0; step < 2000; ++step) {
-        double power = 1;
-        for (int i = 1; i < n; ++i) power *= y;
-        const double next = ((n - 1) * y + x / power) / n;
+    while (power(y / 2, n) >= x) y /= 2;
+    for (int step = 0; step < 200; ++step) {
+        const double next = ((n - 1) * y + x / power(y, n - 1)) / n;
         if (!(next < y)) break;
         y = next;
     }

@@ -119,7 +119,9 @@ bool decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image) {
         jpeg_read_scanlines(&reader.info, &row, 1);
     }
     jpeg_finish_decompress(&reader.info);
-    return true;
+    // libjpeg only warns of damaged or missing data and makes up the rest;
+    // a picture made from that would hide the damage.
+    return error.manager.num_warnings == 0;
 }
 
 struct PngWriter {

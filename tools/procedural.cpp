@@ -1,5 +1,6 @@
 #include "tools/procedural.h"
 
+#include <array>
 #include <cmath>
 
 namespace lanterns::tools {
@@ -51,8 +52,23 @@ double smoothstep(double edge0, double edge1, double x) {
     return t * t * (3 - 2 * t);
 }
 
+namespace {
+
+// Whole levels come from a table: scenes name colours many times a pixel.
+double level6_to_linear(double level) {
+    static const std::array<double, 64> table = [] {
+        std::array<double, 64> values{};
+        for (int i = 0; i < 64; ++i) values[i] = srgb_to_linear(i / 63.0);
+        return values;
+    }();
+    if (level >= 0 && level <= 63 && level == std::floor(level)) return table[static_cast<int>(level)];
+    return srgb_to_linear(level / 63);
+}
+
+}  // namespace
+
 LinearRgb rgb6(double r, double g, double b) {
-    return LinearRgb{srgb_to_linear(r / 63), srgb_to_linear(g / 63), srgb_to_linear(b / 63)};
+    return LinearRgb{level6_to_linear(r), level6_to_linear(g), level6_to_linear(b)};
 }
 
 LinearRgb mix(const LinearRgb& x, const LinearRgb& y, double t) {

@@ -151,8 +151,8 @@ bool MoorScene::in_cottage(double x, double y, bool& window) const {
 bool MoorScene::in_tree(double x, double y) const {
     const double dx = from_wrap(x);
     // A trunk, leaning a little, wide enough to hide the wrap.
-    const double lean = 6 * smoothstep(470, 150, y);
-    const double half_width = 7 + 4 * smoothstep(300, 470, y) - 2 * smoothstep(300, 160, y);
+    const double lean = 2 * smoothstep(470, 150, y);
+    const double half_width = 10 + 4 * smoothstep(300, 470, y) - 1.5 * smoothstep(300, 160, y);
     if (y > 150 && std::abs(dx - lean) < half_width) return true;
     // Two boughs.
     for (const double side : {-1.0, 1.0}) {
@@ -163,9 +163,10 @@ bool MoorScene::in_tree(double x, double y) const {
         }
     }
     // A ragged crown with the sky showing through.
-    const double cx = (dx - 8) / 78, cy = (y - 128) / 62;
+    const double cx = (dx - 4) / 80, cy = (y - 118) / 74;
     const double shape = cx * cx + cy * cy;
     if (shape > 1.3) return false;
+    if (shape < 1 && std::abs(dx - lean) < 12) return true;  // solid round the trunk
     const double leaves = fractal_noise((x + 40) / 14, y / 12, 4, 41, 0);
     return leaves > 0.38 + 0.32 * shape;
 }
