@@ -45,9 +45,9 @@ const PaletteColours& picture_palette_colours() {
             for (int c = 0; c < 3; ++c) {
                 out.rgb8[i][c] = machine::dac6_to_rgb8(common::kPicturePalette[i * 3 + c]);
             }
-            out.linear[i] = LinearRgb{srgb8_to_linear(out.rgb8[i][0]),
-                                      srgb8_to_linear(out.rgb8[i][1]),
-                                      srgb8_to_linear(out.rgb8[i][2])};
+            out.linear[i] =
+                LinearRgb{srgb8_to_linear(out.rgb8[i][0]), srgb8_to_linear(out.rgb8[i][1]),
+                          srgb8_to_linear(out.rgb8[i][2])};
             out.oklab[i] = to_oklab(out.linear[i]);
         }
         return out;

@@ -29,7 +29,9 @@ double exact_sin(double radians) {
     return sin_near_zero(x);
 }
 
-double exact_cos(double radians) { return exact_sin(radians + kPi / 2); }
+double exact_cos(double radians) {
+    return exact_sin(radians + kPi / 2);
+}
 
 double exact_root(double x, int n) {
     if (x <= 0) return 0;
@@ -51,6 +53,8 @@ double exact_root(double x, int n) {
     return y;
 }
 
-double exact_cbrt(double x) { return x < 0 ? -exact_root(-x, 3) : exact_root(x, 3); }
+double exact_cbrt(double x) {
+    return x < 0 ? -exact_root(-x, 3) : exact_root(x, 3);
+}
 
 }  // namespace lanterns::tools

@@ -24,7 +24,8 @@ std::string write_file_atomically(const fs::path& path, std::span<const uint8_t>
     if (fs::is_directory(path)) return path.string() + ": is a folder";
     const fs::path partial = path.string() + ".partial-" + std::to_string(::getpid());
     std::FILE* raw = std::fopen(partial.c_str(), "wb");
-    if (raw == nullptr) return path.string() + ": cannot write there (" + std::strerror(errno) + ")";
+    if (raw == nullptr)
+        return path.string() + ": cannot write there (" + std::strerror(errno) + ")";
     const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), raw);
     const int write_errno = errno;
     const bool closed = std::fclose(raw) == 0;

@@ -2,9 +2,9 @@
 
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
 #include <cstdio>
 #include <cstring>
-#include <jpeglib.h>
 
 #include <csetjmp>
 #include <memory>
@@ -69,10 +69,12 @@ bool decode_png(const std::vector<uint8_t>& bytes, RgbImage& image, std::vector<
     png_read_update_info(reader.png, reader.info);
     image.width = static_cast<int>(png_get_image_width(reader.png, reader.info));
     image.height = static_cast<int>(png_get_image_height(reader.png, reader.info));
-    if (png_get_rowbytes(reader.png, reader.info) != static_cast<size_t>(image.width) * 4) return false;
+    if (png_get_rowbytes(reader.png, reader.info) != static_cast<size_t>(image.width) * 4)
+        return false;
     rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
     rows.resize(image.height);
-    for (int y = 0; y < image.height; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * image.width * 4;
+    for (int y = 0; y < image.height; ++y)
+        rows[y] = rgba.data() + static_cast<size_t>(y) * image.width * 4;
     png_read_image(reader.png, rows.data());
     png_read_end(reader.png, nullptr);
     return true;
@@ -83,7 +85,9 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-void jpeg_fail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void jpeg_fail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
 
 // Warnings about damaged data are not printed: a failure says so in its own line.
 void jpeg_quiet(j_common_ptr) {}
@@ -115,7 +119,8 @@ bool decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image) {
     image.height = static_cast<int>(reader.info.output_height);
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
     while (reader.info.output_scanline < reader.info.output_height) {
-        JSAMPROW row = image.rgb.data() + static_cast<size_t>(reader.info.output_scanline) * image.width * 3;
+        JSAMPROW row =
+            image.rgb.data() + static_cast<size_t>(reader.info.output_scanline) * image.width * 3;
         jpeg_read_scanlines(&reader.info, &row, 1);
     }
     jpeg_finish_decompress(&reader.info);
@@ -152,7 +157,8 @@ bool encode_png(int width, int height, const uint8_t* pixels, const std::vector<
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(writer.png, writer.info, colours.data(), static_cast<int>(colours.size()));
     png_write_info(writer.png, writer.info);
-    for (int y = 0; y < height; ++y) png_write_row(writer.png, pixels + static_cast<size_t>(y) * width);
+    for (int y = 0; y < height; ++y)
+        png_write_row(writer.png, pixels + static_cast<size_t>(y) * width);
     png_write_end(writer.png, writer.info);
     return true;
 }
@@ -178,7 +184,8 @@ ImageRead read_rgb_image(const std::filesystem::path& path) {
     }
     if (!decoded || image.width <= 0 || image.height <= 0) {
         return ImageRead{std::nullopt, path.string() + ": cannot decode this " +
-                                           (png ? "PNG" : "JPEG") + " image (damaged, or too large)"};
+                                           (png ? "PNG" : "JPEG") +
+                                           " image (damaged, or too large)"};
     }
     return ImageRead{std::move(image), {}};
 }
@@ -186,7 +193,8 @@ ImageRead read_rgb_image(const std::filesystem::path& path) {
 std::vector<uint8_t> encode_indexed_png(int width, int height, std::span<const uint8_t> pixels,
                                         std::span<const std::array<uint8_t, 3>> palette) {
     std::vector<png_color> colours;
-    for (const auto& colour : palette) colours.push_back(png_color{colour[0], colour[1], colour[2]});
+    for (const auto& colour : palette)
+        colours.push_back(png_color{colour[0], colour[1], colour[2]});
     std::vector<uint8_t> out;
     if (!encode_png(width, height, pixels.data(), colours, out)) return {};
     return out;

@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
         std::cerr << "make_sample_data: " << folder.string() << ": " << error.message() << "\n";
         return 1;
     }
-    for (const auto& [name, bytes] : {std::pair{"LANTERNS.05H", lanterns::tools::make_sample_picture()},
-                                      std::pair{"LANTERNS.04H", lanterns::tools::make_sample_script()}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"LANTERNS.05H", lanterns::tools::make_sample_picture()},
+          std::pair{"LANTERNS.04H", lanterns::tools::make_sample_script()}}) {
         const std::string why = lanterns::tools::write_file_atomically(folder / name, bytes);
         if (!why.empty()) {
             std::cerr << "make_sample_data: " << why << "\n";

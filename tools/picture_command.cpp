@@ -49,12 +49,13 @@ int picture_to_png(const std::string& in, const std::string& out) {
     if (!read_whole_file(in, bytes, why)) return fail(why);
     if (bytes.size() != common::kPictureFileBytes) {
         return fail(in + ": not a picture file (" + std::to_string(bytes.size()) +
-                    " bytes; a picture file has " + std::to_string(common::kPictureFileBytes) + ")");
+                    " bytes; a picture file has " + std::to_string(common::kPictureFileBytes) +
+                    ")");
     }
     const std::span<const uint8_t> pixels(bytes.data() + common::kPictureHeaderBytes,
                                           common::kPicturePixelBytes);
-    const std::vector<uint8_t> png = encode_indexed_png(common::kPictureWidth, common::kPictureHeight,
-                                                        pixels, picture_palette_colours().rgb8);
+    const std::vector<uint8_t> png = encode_indexed_png(
+        common::kPictureWidth, common::kPictureHeight, pixels, picture_palette_colours().rgb8);
     if (png.empty()) return fail(out + ": could not encode the PNG");
     why = write_file_atomically(out, png);
     if (!why.empty()) return fail(why);
@@ -73,11 +74,13 @@ int image_to_picture(const PictureOptions& options) {
     if (!why.empty()) return fail(why);
     const ColourError error = mean_colour_error(picture, indices);
     char line[160];
-    std::snprintf(line, sizeof line, "mean colour error %.4f per pixel, %.4f over 3x3 squares (Oklab)",
+    std::snprintf(line, sizeof line,
+                  "mean colour error %.4f per pixel, %.4f over 3x3 squares (Oklab)",
                   error.per_pixel, error.over_3x3);
     std::cout << out << ": picture file from " << in << " (" << read.image->width << "x"
-              << read.image->height << ", " << (options.framing == Framing::fill ? "filled" : "fitted")
-              << ", " << (options.diffuse ? "error diffusion" : "no diffusion") << "); " << line << "\n";
+              << read.image->height << ", "
+              << (options.framing == Framing::fill ? "filled" : "fitted") << ", "
+              << (options.diffuse ? "error diffusion" : "no diffusion") << "); " << line << "\n";
     return 0;
 }
 

@@ -41,13 +41,17 @@ LinearRgb weighted(const LinearRgb& sum, const LinearRgb& value, double weight) 
     return LinearRgb{sum.r + value.r * weight, sum.g + value.g * weight, sum.b + value.b * weight};
 }
 
-Oklab plus(const Oklab& x, const Oklab& y) { return Oklab{x.l + y.l, x.a + y.a, x.b + y.b}; }
-Oklab times(const Oklab& x, double k) { return Oklab{x.l * k, x.a * k, x.b * k}; }
+Oklab plus(const Oklab& x, const Oklab& y) {
+    return Oklab{x.l + y.l, x.a + y.a, x.b + y.b};
+}
+Oklab times(const Oklab& x, double k) {
+    return Oklab{x.l * k, x.a * k, x.b * k};
+}
 
 // Nearest palette colour: the palette sorted by lightness, searched outward
 // from the wanted lightness until no closer colour can follow.
 class NearestColour {
-public:
+  public:
     NearestColour() : colours_(picture_palette_colours().oklab) {
         std::iota(by_lightness_.begin(), by_lightness_.end(), 0);
         std::sort(by_lightness_.begin(), by_lightness_.end(), [this](int x, int y) {
@@ -83,7 +87,7 @@ public:
         return best;
     }
 
-private:
+  private:
     const std::array<Oklab, 256>& colours_;
     std::array<int, 256> by_lightness_{};
 };
@@ -92,8 +96,8 @@ private:
 // palette's neighbours, too little to chase a colour it does not have.
 Oklab clamp_error(const Oklab& error) {
     constexpr double kLightness = 0.12, kChroma = 0.06;
-    return Oklab{std::clamp(error.l, -kLightness, kLightness), std::clamp(error.a, -kChroma, kChroma),
-                 std::clamp(error.b, -kChroma, kChroma)};
+    return Oklab{std::clamp(error.l, -kLightness, kLightness),
+                 std::clamp(error.a, -kChroma, kChroma), std::clamp(error.b, -kChroma, kChroma)};
 }
 
 }  // namespace
@@ -104,8 +108,9 @@ LinearImage to_linear(const RgbImage& image) {
     LinearImage out{image.width, image.height, {}};
     out.pixels.resize(static_cast<size_t>(image.width) * image.height);
     for (size_t i = 0; i < out.pixels.size(); ++i) {
-        out.pixels[i] = LinearRgb{srgb8_to_linear(image.rgb[i * 3]), srgb8_to_linear(image.rgb[i * 3 + 1]),
-                                  srgb8_to_linear(image.rgb[i * 3 + 2])};
+        out.pixels[i] =
+            LinearRgb{srgb8_to_linear(image.rgb[i * 3]), srgb8_to_linear(image.rgb[i * 3 + 1]),
+                      srgb8_to_linear(image.rgb[i * 3 + 2])};
     }
     return out;
 }
@@ -113,10 +118,12 @@ LinearImage to_linear(const RgbImage& image) {
 LinearImage frame_to_picture(const LinearImage& image, Framing framing) {
     const double scale_x = static_cast<double>(kWidth) / image.width;
     const double scale_y = static_cast<double>(kHeight) / image.height;
-    const double scale = framing == Framing::fill ? std::max(scale_x, scale_y) : std::min(scale_x, scale_y);
+    const double scale =
+        framing == Framing::fill ? std::max(scale_x, scale_y) : std::min(scale_x, scale_y);
     const std::vector<Taps> columns =
         axis_taps(image.width, kWidth, scale, (kWidth - image.width * scale) / 2);
-    const std::vector<Taps> rows = axis_taps(image.height, kHeight, scale, (kHeight - image.height * scale) / 2);
+    const std::vector<Taps> rows =
+        axis_taps(image.height, kHeight, scale, (kHeight - image.height * scale) / 2);
 
     // Columns first, into a 640-wide image of the source's height.
     std::vector<LinearRgb> narrow(static_cast<size_t>(kWidth) * image.height);

@@ -16,7 +16,9 @@ uint32_t hash3(int32_t x, int32_t y, int32_t seed) {
     return h;
 }
 
-double hash_unit(int32_t x, int32_t y, int32_t seed) { return hash3(x, y, seed) / 4294967296.0; }
+double hash_unit(int32_t x, int32_t y, int32_t seed) {
+    return hash3(x, y, seed) / 4294967296.0;
+}
 
 double value_noise(double x, double y, int32_t seed, int32_t period) {
     const double fx = std::floor(x), fy = std::floor(y);
@@ -45,7 +47,9 @@ double fractal_noise(double x, double y, int octaves, int32_t seed, int32_t peri
     return sum / total;
 }
 
-double clamp01(double x) { return x < 0 ? 0 : (x > 1 ? 1 : x); }
+double clamp01(double x) {
+    return x < 0 ? 0 : (x > 1 ? 1 : x);
+}
 
 double smoothstep(double edge0, double edge1, double x) {
     const double t = clamp01((x - edge0) / (edge1 - edge0));
@@ -61,7 +65,8 @@ double level6_to_linear(double level) {
         for (int i = 0; i < 64; ++i) values[i] = srgb_to_linear(i / 63.0);
         return values;
     }();
-    if (level >= 0 && level <= 63 && level == std::floor(level)) return table[static_cast<int>(level)];
+    if (level >= 0 && level <= 63 && level == std::floor(level))
+        return table[static_cast<int>(level)];
     return srgb_to_linear(level / 63);
 }
 
@@ -75,9 +80,13 @@ LinearRgb mix(const LinearRgb& x, const LinearRgb& y, double t) {
     return LinearRgb{x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t};
 }
 
-LinearRgb add(const LinearRgb& x, const LinearRgb& y) { return LinearRgb{x.r + y.r, x.g + y.g, x.b + y.b}; }
+LinearRgb add(const LinearRgb& x, const LinearRgb& y) {
+    return LinearRgb{x.r + y.r, x.g + y.g, x.b + y.b};
+}
 
-LinearRgb scale(const LinearRgb& x, double k) { return LinearRgb{x.r * k, x.g * k, x.b * k}; }
+LinearRgb scale(const LinearRgb& x, double k) {
+    return LinearRgb{x.r * k, x.g * k, x.b * k};
+}
 
 LinearRgb modulate(const LinearRgb& x, const LinearRgb& y) {
     return LinearRgb{x.r * y.r, x.g * y.g, x.b * y.b};

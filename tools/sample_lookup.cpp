@@ -45,12 +45,14 @@ SampleUse plan_sample_use(const fs::path& data_folder, const std::vector<std::st
     }
     std::string names;
     for (const std::string& name : wanted) {
-        if (holds(data_folder, name) || sample_folder.empty() || !holds(sample_folder, name)) continue;
+        if (holds(data_folder, name) || sample_folder.empty() || !holds(sample_folder, name))
+            continue;
         names += (names.empty() ? "" : " and ") + name;
     }
     if (names.empty()) return {};
     return SampleUse{sample_folder, data_folder.string() + " has no " + names +
-                                        ": playing the bundled sample from " + sample_folder.string()};
+                                        ": playing the bundled sample from " +
+                                        sample_folder.string()};
 }
 
 }  // namespace lanterns::tools

@@ -22,14 +22,17 @@ namespace lanterns::tools {
 std::vector<uint8_t> make_sample_picture() {
     constexpr int kWidth = common::kPictureWidth, kHeight = common::kPictureHeight;
     const MoorScene scene;
-    LinearImage image{kWidth, kHeight, std::vector<LinearRgb>(static_cast<size_t>(kWidth) * kHeight)};
+    LinearImage image{kWidth, kHeight,
+                      std::vector<LinearRgb>(static_cast<size_t>(kWidth) * kHeight)};
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             LinearRgb sum;
             for (int sy = 0; sy < 2; ++sy) {
                 for (int sx = 0; sx < 2; ++sx) {
-                    const LinearRgb sample = scene.colour_at(x + 0.25 + 0.5 * sx, y + 0.25 + 0.5 * sy);
-                    sum = LinearRgb{sum.r + sample.r / 4, sum.g + sample.g / 4, sum.b + sample.b / 4};
+                    const LinearRgb sample =
+                        scene.colour_at(x + 0.25 + 0.5 * sx, y + 0.25 + 0.5 * sy);
+                    sum =
+                        LinearRgb{sum.r + sample.r / 4, sum.g + sample.g / 4, sum.b + sample.b / 4};
                 }
             }
             image.pixels[static_cast<size_t>(y) * kWidth + x] = sum;

@@ -16,22 +16,36 @@ constexpr double kEye = 250;
 constexpr double kFocal = 60;
 constexpr double kWidth = 640;
 
-double depth_of_row(double y) { return kFocal / (y - kEye); }
-double row_of_depth(double depth) { return kEye + kFocal / depth; }
-double column_of(double ground_x, double depth) { return 320 + kFocal * ground_x / depth; }
-double ground_x_of(double x, double depth) { return (x - 320) * depth / kFocal; }
+double depth_of_row(double y) {
+    return kFocal / (y - kEye);
+}
+double row_of_depth(double depth) {
+    return kEye + kFocal / depth;
+}
+double column_of(double ground_x, double depth) {
+    return 320 + kFocal * ground_x / depth;
+}
+double ground_x_of(double x, double depth) {
+    return (x - 320) * depth / kFocal;
+}
 
 // The path's middle, in eye heights to the side, at a depth.
-double path_middle(double depth) { return 0.6 * exact_sin(1.3 * depth + 0.2) + 0.12 * depth - 0.05; }
+double path_middle(double depth) {
+    return 0.6 * exact_sin(1.3 * depth + 0.2) + 0.12 * depth - 0.05;
+}
 
 // Column offset from `centre` the short way round the wrap, in -320..320.
 double across(double x, double centre) {
     const double d = x - centre;
     return d - kWidth * std::floor((d + 320) / kWidth);
 }
-double from_wrap(double x) { return across(x, 0); }
+double from_wrap(double x) {
+    return across(x, 0);
+}
 
-double wave(double x, double cycles, double phase) { return exact_sin(2 * kPi * cycles * x / kWidth + phase); }
+double wave(double x, double cycles, double phase) {
+    return exact_sin(2 * kPi * cycles * x / kWidth + phase);
+}
 
 // A soft light that falls off with the square of the distance over `radius`.
 double glow(double dx, double dy, double radius) {
@@ -46,10 +60,10 @@ const LinearRgb kLanternLight = rgb6(63, 44, 18);
 MoorScene::MoorScene() {
     // A loose stream of sky lanterns, rising from the far end of the path
     // towards the moon and getting smaller as they go; size is in pixels.
-    sky_lanterns_ = {{338, 236, 3.5}, {354, 222, 4},   {328, 206, 5},   {373, 196, 5.5},
-                     {346, 178, 6},   {394, 168, 5},   {362, 150, 7.5}, {414, 138, 6},
-                     {386, 118, 9},   {440, 106, 7},   {302, 128, 5.5}, {472, 84, 8},
-                     {424, 66, 10},   {276, 94, 6},    {507, 120, 5}};
+    sky_lanterns_ = {{338, 236, 3.5}, {354, 222, 4}, {328, 206, 5},   {373, 196, 5.5},
+                     {346, 178, 6},   {394, 168, 5}, {362, 150, 7.5}, {414, 138, 6},
+                     {386, 118, 9},   {440, 106, 7}, {302, 128, 5.5}, {472, 84, 8},
+                     {424, 66, 10},   {276, 94, 6},  {507, 120, 5}};
     // Posts along the path, on alternate sides.
     const double depths[] = {0.42, 0.7, 1.05, 1.5, 2.2, 3.2};
     for (int i = 0; i < 6; ++i) {
@@ -74,9 +88,9 @@ LinearRgb MoorScene::sky(double x, double y) const {
         LinearRgb colour;
     };
     static const Stop kStops[] = {
-        {0, rgb6(15, 14, 27)},    {80, rgb6(21, 21, 39)},   {150, rgb6(28, 28, 49)},
-        {200, rgb6(36, 35, 50)},  {228, rgb6(44, 40, 44)},  {244, rgb6(52, 45, 37)},
-        {256, rgb6(58, 52, 33)},  {270, rgb6(61, 56, 38)},
+        {0, rgb6(15, 14, 27)},   {80, rgb6(21, 21, 39)},  {150, rgb6(28, 28, 49)},
+        {200, rgb6(36, 35, 50)}, {228, rgb6(44, 40, 44)}, {244, rgb6(52, 45, 37)},
+        {256, rgb6(58, 52, 33)}, {270, rgb6(61, 56, 38)},
     };
     LinearRgb colour = kStops[0].colour;
     for (size_t i = 1; i < std::size(kStops); ++i) {
@@ -100,7 +114,8 @@ LinearRgb MoorScene::sky(double x, double y) const {
 LinearRgb MoorScene::with_sky_lights(double x, double y, const LinearRgb& sky_colour) const {
     LinearRgb light = sky_colour;
     // Stars, thinning towards the horizon, none near the moon.
-    const int cell_x = static_cast<int>(std::floor(x / 9)), cell_y = static_cast<int>(std::floor(y / 9));
+    const int cell_x = static_cast<int>(std::floor(x / 9)),
+              cell_y = static_cast<int>(std::floor(y / 9));
     const double odds = 0.22 * (1 - smoothstep(40, 200, y));
     if (hash_unit(cell_x % 72, cell_y, 31) < odds) {
         const double sx = cell_x * 9 + 1 + 7 * hash_unit(cell_x % 72, cell_y, 32);
@@ -145,7 +160,7 @@ bool MoorScene::in_cottage(double x, double y, bool& window) const {
     }
     const double middle = (left + right) / 2;
     if (y < eaves && std::abs(x - middle) < (y - (eaves - 8)) * 1.7) return true;  // roof
-    return x > 175 && x < 178 && y > eaves - 9 && y < eaves;                   // chimney
+    return x > 175 && x < 178 && y > eaves - 9 && y < eaves;                       // chimney
 }
 
 bool MoorScene::in_tree(double x, double y) const {
@@ -173,7 +188,8 @@ bool MoorScene::in_tree(double x, double y) const {
 
 bool MoorScene::in_grass(double x, double y) const {
     if (y < 420) return false;
-    const int first = static_cast<int>(std::floor((x - 30) / 3)), last = static_cast<int>(std::floor((x + 30) / 3));
+    const int first = static_cast<int>(std::floor((x - 30) / 3)),
+              last = static_cast<int>(std::floor((x + 30) / 3));
     for (int cell = first; cell <= last; ++cell) {
         const int wrapped = ((cell % 214) + 214) % 214;
         const double base_x = cell * 3 + 3 * hash_unit(wrapped, 0, 51);
@@ -199,9 +215,9 @@ LinearRgb MoorScene::ground(double x, double y) const {
     const double detail = 0.5 + (tufts - 0.5) * (0.35 + 0.65 * near_by);
     LinearRgb albedo = mix(rgb6(9, 21, 6), rgb6(16, 30, 10), smoothstep(0.3, 0.7, detail));
     albedo = mix(albedo, mix(rgb6(20, 12, 20), rgb6(30, 19, 29), detail),
-                 smoothstep(0.48, 0.6, patches));                                     // heather
-    albedo = mix(albedo, rgb6(28, 17, 8), smoothstep(0.64, 0.72, patches) * 0.8);   // bracken
-    albedo = mix(albedo, rgb6(11, 8, 5), smoothstep(0.3, 0.24, patches));           // peat
+                 smoothstep(0.48, 0.6, patches));                                  // heather
+    albedo = mix(albedo, rgb6(28, 17, 8), smoothstep(0.64, 0.72, patches) * 0.8);  // bracken
+    albedo = mix(albedo, rgb6(11, 8, 5), smoothstep(0.3, 0.24, patches));          // peat
     albedo = scale(albedo, 0.75 + 0.5 * detail);
     // The path, with ragged edges.
     const double from_path = std::abs(gx - path_middle(depth));
@@ -214,7 +230,8 @@ LinearRgb MoorScene::ground(double x, double y) const {
     if (pond < 1) {
         const double ripple = 3 * (value_noise(x / 5, y * 1.5, 64) - 0.5);
         const double mirrored = 2 * kEye - y;
-        LinearRgb water = scale(with_sky_lights(x + ripple, mirrored, sky(x + ripple, mirrored)), 0.6);
+        LinearRgb water =
+            scale(with_sky_lights(x + ripple, mirrored, sky(x + ripple, mirrored)), 0.6);
         // Ripples catch the light of the horizon.
         const double glint = smoothstep(0.72, 0.9, value_noise(x / 9, y * 0.9, 65));
         water = mix(water, rgb6(50, 44, 38), 0.5 * glint);

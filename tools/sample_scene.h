@@ -9,11 +9,11 @@
 namespace lanterns::tools {
 
 class MoorScene {
-public:
+  public:
     MoorScene();
     LinearRgb colour_at(double x, double y) const;
 
-private:
+  private:
     struct Lantern {
         double x, y, size;
     };

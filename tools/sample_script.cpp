@@ -45,9 +45,13 @@ struct SceneFrames {
     std::vector<std::vector<Hotspot>> hotspots;  // one list per frame
 };
 
-uint16_t canvas_offset(int row, int column) { return static_cast<uint16_t>(row * kCanvasWidth + column); }
+uint16_t canvas_offset(int row, int column) {
+    return static_cast<uint16_t>(row * kCanvasWidth + column);
+}
 
-int clamp_colour(double value) { return std::clamp(static_cast<int>(std::lround(value)), 1, 255); }
+int clamp_colour(double value) {
+    return std::clamp(static_cast<int>(std::lround(value)), 1, 255);
+}
 
 // A run of one colour along a row, clipped to the stroke area.
 void add_run(Frame& frame, int row, int first, int last, int colour) {
@@ -80,11 +84,14 @@ void add_lantern(Frame& frame, double x, int y, double size, double brightness) 
 void add_flame(Frame& frame, double x, double strength, int frame_number, int seed) {
     if (strength <= 0) return;
     const double flicker = hash_unit(frame_number, seed, 71);
-    const int wander = static_cast<int>(std::lround(2.4 * (hash_unit(frame_number, seed, 72) - 0.5)));
+    const int wander =
+        static_cast<int>(std::lround(2.4 * (hash_unit(frame_number, seed, 72) - 0.5)));
     const int middle = static_cast<int>(std::lround(x));
     const int base = 2 + static_cast<int>(std::lround(3 * strength));
-    add_run(frame, kGround, middle - base, middle + base, clamp_colour(strength * (50 + 30 * flicker)));
-    add_run(frame, kGround - 1, middle - base + 2, middle + base - 2, clamp_colour(strength * (90 + 50 * flicker)));
+    add_run(frame, kGround, middle - base, middle + base,
+            clamp_colour(strength * (50 + 30 * flicker)));
+    add_run(frame, kGround - 1, middle - base + 2, middle + base - 2,
+            clamp_colour(strength * (90 + 50 * flicker)));
     add_run(frame, kGround - 3, middle + wander - 1, middle + wander + 1,
             clamp_colour(strength * (120 + 100 * flicker)));
 }
@@ -124,7 +131,8 @@ SceneFrames lantern_release(int frames) {
     SceneFrames scene;
     const double flames[3] = {100, 157, 214};
     std::vector<Flight> flights;
-    for (int start = 40, n = 0; start < frames - 230; start += 21 + static_cast<int>(hash3(n, 0, 81) % 9), ++n) {
+    for (int start = 40, n = 0; start < frames - 230;
+         start += 21 + static_cast<int>(hash3(n, 0, 81) % 9), ++n) {
         const int from = static_cast<int>(hash3(n, 1, 81) % 3);
         flights.push_back(Flight{start, flames[from], 3 + 6 * hash_unit(n, 3, 81),
                                  110 + 90 * hash_unit(n, 4, 81), 2 * kPi * hash_unit(n, 5, 81)});
@@ -146,7 +154,8 @@ SceneFrames lantern_release(int frames) {
             const int y = kGround - 7 - age;
             const double climbed = static_cast<double>(age) / (kGround - 7 - kTop);
             if (climbed > 0.92) continue;
-            const double swing = flight.sway * exact_sin(2 * kPi * age / flight.period + flight.phase);
+            const double swing =
+                flight.sway * exact_sin(2 * kPi * age / flight.period + flight.phase);
             const double x = flight.x + swing * smoothstep(0, 0.25, climbed);
             const double brightness = 130 * (1 - climbed) + 10;
             add_lantern(frame, x, y, 4 - 2.2 * climbed, brightness);
@@ -166,7 +175,8 @@ SceneFrames lantern_swirl(int frames) {
         double angle;
     };
     std::vector<Swirler> swirlers;
-    for (int start = 30, n = 0; start < frames - 220; start += 18 + static_cast<int>(hash3(n, 0, 91) % 8), ++n) {
+    for (int start = 30, n = 0; start < frames - 220;
+         start += 18 + static_cast<int>(hash3(n, 0, 91) % 8), ++n) {
         swirlers.push_back(Swirler{start, 2 * kPi * hash_unit(n, 1, 91)});
     }
     for (int f = 0; f < frames; ++f) {
@@ -214,8 +224,8 @@ int fill_budget(SceneFrames& scene, uint32_t bytes, int seed) {
     const int budget = static_cast<int>((bytes - 2 * frames) / kStrokeBytes);
     const int strokes = count_strokes(scene);
     if (strokes > budget) {
-        throw std::logic_error("sample script: " + std::to_string(strokes) + " strokes in a section of " +
-                               std::to_string(budget));
+        throw std::logic_error("sample script: " + std::to_string(strokes) +
+                               " strokes in a section of " + std::to_string(budget));
     }
     int room = 0;
     for (const auto& spots : scene.hotspots) room += spots.empty() ? 0 : kMostSparks;
@@ -230,7 +240,8 @@ int fill_budget(SceneFrames& scene, uint32_t bytes, int seed) {
         const int due = static_cast<int>(static_cast<long long>(sparks) * seen / std::max(room, 1));
         for (; given < due; ++given) {
             const Hotspot& spot = spots[hash3(f, given, seed) % spots.size()];
-            const int x = static_cast<int>(std::lround(spot.x + 8 * (hash_unit(f, given, seed + 1) - 0.5)));
+            const int x =
+                static_cast<int>(std::lround(spot.x + 8 * (hash_unit(f, given, seed + 1) - 0.5)));
             const int y = static_cast<int>(std::lround(spot.y - 6 * hash_unit(f, given, seed + 2)));
             // Two by two pixels: a single pixel would blur into a hollow ring.
             const int colour = clamp_colour(120 + 100 * hash_unit(f, given, seed + 3));
@@ -243,7 +254,8 @@ int fill_budget(SceneFrames& scene, uint32_t bytes, int seed) {
     StrokeRecord nothing;  // one pixel of colour 0 at row 0, column 0
     nothing.count = 1;
     for (int k = 0; k < padding; ++k) {
-        scene.frames[static_cast<size_t>(static_cast<long long>(k) * frames / padding)].push_back(nothing);
+        scene.frames[static_cast<size_t>(static_cast<long long>(k) * frames / padding)].push_back(
+            nothing);
     }
     return padding;
 }
@@ -261,12 +273,15 @@ void append_section(std::vector<uint8_t>& script, SceneFrames scene, uint32_t en
 }  // namespace
 
 std::vector<uint8_t> make_sample_script() {
-    const uint32_t pass2_start = kPasses[1].start, pass2_end = kPasses[1].end, pass1_end = kPasses[0].end;
+    const uint32_t pass2_start = kPasses[1].start, pass2_end = kPasses[1].end,
+                   pass1_end = kPasses[0].end;
     std::vector<uint8_t> script;
     script.reserve(kScriptFileBytes);
     append_section(script, spark_run(frames_fitting(pass2_start, 13)), pass2_start, 100);
-    append_section(script, lantern_release(frames_fitting(pass2_end - pass2_start, 700)), pass2_end, 200);
-    append_section(script, lantern_swirl(frames_fitting(pass1_end - pass2_end, 900)), pass1_end, 300);
+    append_section(script, lantern_release(frames_fitting(pass2_end - pass2_start, 700)), pass2_end,
+                   200);
+    append_section(script, lantern_swirl(frames_fitting(pass1_end - pass2_end, 900)), pass1_end,
+                   300);
     append_frame_marker(script);
     return script;
 }

@@ -28,7 +28,9 @@ bool leaves_canvas(const StrokeRecord& stroke) {
     return last < 0 || last >= kCanvasBytes;
 }
 
-std::string number(uint64_t value) { return std::to_string(value); }
+std::string number(uint64_t value) {
+    return std::to_string(value);
+}
 
 std::string pass_line(const PassWalk& walk, int which, const ScriptReport& report) {
     std::string line = "pass " + number(which + 1) + " (bytes " + number(walk.pass.start) + " to " +
@@ -67,15 +69,18 @@ std::string canvas_line(const ScriptReport& report) {
                        " in pass 1, " + number(report.walks[1].leaving_canvas) + " in pass 2";
     const PassWalk& first = report.walks[0].first_leaving_at ? report.walks[0] : report.walks[1];
     const StrokeRecord& stroke = first.first_leaving;
-    return line + "; the first, at byte " + number(*first.first_leaving_at) + ", runs from offset " + number(stroke.offset) +
-           (stroke.forward() ? " forward" : " backward") + " to " + std::to_string(stroke.last_offset());
+    return line + "; the first, at byte " + number(*first.first_leaving_at) +
+           ", runs from offset " + number(stroke.offset) +
+           (stroke.forward() ? " forward" : " backward") + " to " +
+           std::to_string(stroke.last_offset());
 }
 
 }  // namespace
 
 bool ScriptReport::valid() const {
     return size_right() && pass2_start_on_item && !leaves_canvas() &&
-           walks[0].ending == PassWalk::Ending::met_end && walks[1].ending == PassWalk::Ending::met_end;
+           walks[0].ending == PassWalk::Ending::met_end &&
+           walks[1].ending == PassWalk::Ending::met_end;
 }
 
 double ScriptReport::playing_seconds() const {
@@ -161,14 +166,17 @@ std::string describe(const ScriptReport& report, const std::string& name) {
     std::snprintf(time, sizeof time,
                   "playing time: %d frame steps (%d + %d + %d ending), %.2f s at one frame step a "
                   "refresh (70.086 Hz)",
-                  report.frame_steps(), report.walks[0].frames, report.walks[1].frames, kEndingFrames,
-                  report.playing_seconds());
+                  report.frame_steps(), report.walks[0].frames, report.walks[1].frames,
+                  kEndingFrames, report.playing_seconds());
     lines.push_back(time);
     std::vector<std::string> problems;
     if (!report.size_right()) problems.push_back("wrong size");
-    if (report.walks[0].ending != PassWalk::Ending::met_end) problems.push_back("pass 1 misses its end");
-    if (!report.pass2_start_on_item) problems.push_back("pass 2 does not start on an item of pass 1");
-    if (report.walks[1].ending != PassWalk::Ending::met_end) problems.push_back("pass 2 misses its end");
+    if (report.walks[0].ending != PassWalk::Ending::met_end)
+        problems.push_back("pass 1 misses its end");
+    if (!report.pass2_start_on_item)
+        problems.push_back("pass 2 does not start on an item of pass 1");
+    if (report.walks[1].ending != PassWalk::Ending::met_end)
+        problems.push_back("pass 2 misses its end");
     if (report.leaves_canvas()) problems.push_back("strokes leave the canvas");
     std::string verdict = problems.empty() ? "valid" : "invalid: ";
     for (size_t i = 0; i < problems.size(); ++i) verdict += (i ? ", " : "") + problems[i];

@@ -14,21 +14,21 @@ namespace lanterns::tools {
 
 struct PassWalk {
     enum class Ending {
-        met_end,   // the position equalled the end: the pass ends there
-        overran,   // an item starting before the end reaches past it
-        ran_out,   // the data ends before the end is reached
+        met_end,  // the position equalled the end: the pass ends there
+        overran,  // an item starting before the end reaches past it
+        ran_out,  // the data ends before the end is reached
     };
     ScriptPass pass{};
     Ending ending = Ending::met_end;
-    uint32_t stop = 0;          // where the walk stopped
-    uint32_t last_item = 0;     // start of the overrunning item (overran)
+    uint32_t stop = 0;       // where the walk stopped
+    uint32_t last_item = 0;  // start of the overrunning item (overran)
     bool last_item_is_stroke = false;
     int frames = 0;
     int strokes = 0;
-    int leaving_canvas = 0;     // strokes with pixels outside the 65536-byte canvas
+    int leaving_canvas = 0;                    // strokes with pixels outside the 65536-byte canvas
     std::optional<uint32_t> first_leaving_at;  // byte position of the first of them
     StrokeRecord first_leaving;
-    int out_of_reach = 0;       // strokes none of whose pixels the blur reads
+    int out_of_reach = 0;  // strokes none of whose pixels the blur reads
 };
 
 struct ScriptReport {

@@ -30,7 +30,8 @@ inline constexpr int kCanvasWidth = 320;
 struct CanvasRect {
     int first_row, last_row, first_column, last_column;
     bool contains(int row, int column) const {
-        return row >= first_row && row <= last_row && column >= first_column && column <= last_column;
+        return row >= first_row && row <= last_row && column >= first_column &&
+               column <= last_column;
     }
 };
 inline constexpr CanvasRect kBlurReach = {5, 196, 65, 249};

@@ -25,9 +25,14 @@ TEST(PictureTool, PictureToPngAndBackGivesTheSameBytes) {
     const fs::path picture = testing::built_sample_folder() / "LANTERNS.05H";
     const fs::path png = dir.path() / "sample.png", back = dir.path() / "BACK.05H";
     std::string output;
-    ASSERT_EQ(lanterns::testing::run_lanterns("picture --to-png " + picture.string() + " " + png.string(), &output), 0)
+    ASSERT_EQ(lanterns::testing::run_lanterns(
+                  "picture --to-png " + picture.string() + " " + png.string(), &output),
+              0)
         << output;
-    ASSERT_EQ(lanterns::testing::run_lanterns("picture " + png.string() + " " + back.string(), &output), 0) << output;
+    ASSERT_EQ(
+        lanterns::testing::run_lanterns("picture " + png.string() + " " + back.string(), &output),
+        0)
+        << output;
     const std::vector<uint8_t> bytes = testing::read_file(back);
     EXPECT_EQ(bytes, testing::read_file(picture));
     EXPECT_NE(output.find("mean colour error 0.0000 per pixel"), std::string::npos) << output;
@@ -39,7 +44,8 @@ LinearImage two_halves(int width, int height) {
     const PaletteColours& palette = picture_palette_colours();
     LinearImage image{width, height, {}};
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) image.pixels.push_back(palette.linear[x < width / 2 ? 200 : 88]);
+        for (int x = 0; x < width; ++x)
+            image.pixels.push_back(palette.linear[x < width / 2 ? 200 : 88]);
     }
     return image;
 }
@@ -54,7 +60,8 @@ TEST(PictureTool, FillCropsAndFitShowsAllOnColourZero) {
     EXPECT_EQ(fitted[400 * 640 + 600], 0);
     // Fill: scaled by 15 to 960x480 and cropped by 160 columns each side, so
     // the halves still meet in the middle and nothing is colour 0.
-    const std::vector<uint8_t> filled = map_to_palette(frame_to_picture(image, Framing::fill), true);
+    const std::vector<uint8_t> filled =
+        map_to_palette(frame_to_picture(image, Framing::fill), true);
     for (int y : {0, 240, 479}) {
         EXPECT_EQ(filled[y * 640 + 0], 200);
         EXPECT_EQ(filled[y * 640 + 300], 200);
@@ -64,17 +71,19 @@ TEST(PictureTool, FillCropsAndFitShowsAllOnColourZero) {
 }
 
 TEST(PictureTool, PhotographKeepsCloseToItsColours) {
-    if (!fs::exists(testing::kPhotograph)) GTEST_SKIP() << testing::kPhotograph << " is not installed";
+    if (!fs::exists(testing::kPhotograph))
+        GTEST_SKIP() << testing::kPhotograph << " is not installed";
     const ImageRead read = read_rgb_image(testing::kPhotograph);
     ASSERT_TRUE(read.image) << read.error;
     const LinearImage picture = frame_to_picture(to_linear(*read.image), Framing::fill);
     const ColourError plain = mean_colour_error(picture, map_to_palette(picture, false));
     const ColourError diffused = mean_colour_error(picture, map_to_palette(picture, true));
-    std::printf("mean Oklab error of %s (%dx%d, filled to 640x480)\n", testing::kPhotograph, read.image->width,
-                read.image->height);
+    std::printf("mean Oklab error of %s (%dx%d, filled to 640x480)\n", testing::kPhotograph,
+                read.image->width, read.image->height);
     std::printf("  %-16s %10s %14s\n", "", "per pixel", "over 3x3");
     std::printf("  %-16s %10.4f %14.4f\n", "nearest colour", plain.per_pixel, plain.over_3x3);
-    std::printf("  %-16s %10.4f %14.4f\n", "error diffusion", diffused.per_pixel, diffused.over_3x3);
+    std::printf("  %-16s %10.4f %14.4f\n", "error diffusion", diffused.per_pixel,
+                diffused.over_3x3);
     // Diffusion trades a little error at each pixel for much less over an
     // area, which is what an eye sees.
     EXPECT_LT(diffused.over_3x3, 0.75 * plain.over_3x3);
@@ -95,13 +104,18 @@ TEST(PictureTool, BadInputNamesItAndLeavesNothingBehind) {
         std::string named;
     };
     const Case cases[] = {
-        {"picture " + text.string() + " " + (dir.path() / "A.05H").string(), text.string() + ": not a PNG or JPEG"},
-        {"picture " + cut.string() + " " + (dir.path() / "B.05H").string(), cut.string() + ": cannot decode"},
+        {"picture " + text.string() + " " + (dir.path() / "A.05H").string(),
+         text.string() + ": not a PNG or JPEG"},
+        {"picture " + cut.string() + " " + (dir.path() / "B.05H").string(),
+         cut.string() + ": cannot decode"},
         {"picture " + (dir.path() / "absent.png").string() + " " + (dir.path() / "C.05H").string(),
          (dir.path() / "absent.png").string() + ": No such file"},
-        {"picture --to-png " + text.string() + " " + (dir.path() / "d.png").string(), text.string() + ": not a picture file"},
-        {"picture --to-png " + picture.string() + " " + out.string(), out.string() + ": cannot write"},
-        {"picture --to-png " + picture.string() + " " + dir.path().string(), dir.path().string() + ": is a folder"},
+        {"picture --to-png " + text.string() + " " + (dir.path() / "d.png").string(),
+         text.string() + ": not a picture file"},
+        {"picture --to-png " + picture.string() + " " + out.string(),
+         out.string() + ": cannot write"},
+        {"picture --to-png " + picture.string() + " " + dir.path().string(),
+         dir.path().string() + ": is a folder"},
     };
     for (const Case& c : cases) {
         std::string output;
@@ -125,10 +139,12 @@ TEST(PictureTool, WriteThatFailsHalfwayLeavesNoFile) {
     rlimit small = old_limit;
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string why = write_file_atomically(dir.path() / "OUT.05H", std::vector<uint8_t>(common::kPictureFileBytes));
+    const std::string why = write_file_atomically(dir.path() / "OUT.05H",
+                                                  std::vector<uint8_t>(common::kPictureFileBytes));
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(why.rfind((dir.path() / "OUT.05H").string() + ": could not write it whole", 0), 0u) << why;
+    EXPECT_EQ(why.rfind((dir.path() / "OUT.05H").string() + ": could not write it whole", 0), 0u)
+        << why;
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

@@ -70,7 +70,7 @@ TEST(SampleData, PictureIsDarkWhereTheProgramsPutTheirSeams) {
 
 // Keeps what the end-to-end runs need to tell a real play from a stop.
 class PlaySummary : public machine::DisplaySink {
-public:
+  public:
     void on_latch(const machine::LatchedImage& image, machine::InputPort&) override {
         if (have_last_ && last_.same_picture(image)) return;
         last_ = image;
@@ -81,7 +81,7 @@ public:
     int distinct = 0;
     std::set<uint8_t> colours;
 
-private:
+  private:
     machine::LatchedImage last_;
     bool have_last_ = false;
 };
@@ -101,7 +101,8 @@ TEST(SampleData, PlaysToTheEndInTheProgramsThatReadIt) {
         ASSERT_NE(program, nullptr);
         if (program->run == nullptr) GTEST_SKIP() << c.program << " is not built yet";
         std::string printed;
-        machine::Machine machine(lanterns::testing::program_settings(testing::built_sample_folder(), &printed));
+        machine::Machine machine(
+            lanterns::testing::program_settings(testing::built_sample_folder(), &printed));
         PlaySummary summary;
         machine.attach_sink(&summary);
         EXPECT_EQ(program->run(machine), 0);
@@ -115,14 +116,18 @@ TEST(SampleData, PlaysToTheEndInTheProgramsThatReadIt) {
 TEST(SampleData, RunnerSaysInOneLineWhenItPlaysTheSample) {
     lanterns::testing::TempDir empty;
     std::string output;
-    EXPECT_EQ(lanterns::testing::run_lanterns("run lenses --key-at 0.5 --data " + empty.path().string(), &output), 0);
-    EXPECT_EQ(output, "lanterns: " + empty.path().string() + " has no LANTERNS.05H: playing the bundled sample from " +
+    EXPECT_EQ(lanterns::testing::run_lanterns(
+                  "run lenses --key-at 0.5 --data " + empty.path().string(), &output),
+              0);
+    EXPECT_EQ(output, "lanterns: " + empty.path().string() +
+                          " has no LANTERNS.05H: playing the bundled sample from " +
                           testing::built_sample_folder().string() + "\n")
         << output;
     // A file of its own, even a broken one (and named in lower case), is
     // never replaced by the sample.
     empty.write("lanterns.05h", {1, 2, 3});
-    EXPECT_EQ(lanterns::testing::run_lanterns("run lenses --data " + empty.path().string(), &output), 1);
+    EXPECT_EQ(
+        lanterns::testing::run_lanterns("run lenses --data " + empty.path().string(), &output), 1);
     EXPECT_EQ(output.find("sample"), std::string::npos) << output;
     EXPECT_NE(output.find("Cannot open file"), std::string::npos) << output;
 }

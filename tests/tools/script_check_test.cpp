@@ -10,7 +10,9 @@ namespace lanterns::tools {
 namespace {
 
 // The smallest valid script: frame markers only.
-std::vector<uint8_t> markers_only() { return std::vector<uint8_t>(kScriptFileBytes, 0xFF); }
+std::vector<uint8_t> markers_only() {
+    return std::vector<uint8_t>(kScriptFileBytes, 0xFF);
+}
 
 void put_stroke(std::vector<uint8_t>& script, uint32_t at, const StrokeRecord& stroke) {
     std::vector<uint8_t> bytes;
@@ -29,8 +31,8 @@ StrokeRecord stroke_at(int row, int column, int count, uint8_t direction = 1) {
 
 TEST(ScriptCheck, CountsFramesStrokesAndPlayingTime) {
     std::vector<uint8_t> script = markers_only();
-    put_stroke(script, 1000, stroke_at(100, 100, 20));  // in pass 2 as well
-    put_stroke(script, 200000, stroke_at(0, 10, 5));    // row 0: the blur never reads it
+    put_stroke(script, 1000, stroke_at(100, 100, 20));      // in pass 2 as well
+    put_stroke(script, 200000, stroke_at(0, 10, 5));        // row 0: the blur never reads it
     put_stroke(script, 200008, stroke_at(196, 250, 2, 0));  // backward into column 249: it does
     const ScriptReport report = check_script(script);
     EXPECT_TRUE(report.valid());
@@ -59,8 +61,8 @@ TEST(ScriptCheck, NamesEachFault) {
     std::vector<uint8_t> inside = markers_only();
     put_stroke(inside, 982, stroke_at(100, 100, 4));  // covers byte 986
     std::vector<uint8_t> off_canvas = markers_only();
-    put_stroke(off_canvas, 5000, stroke_at(204, 200, 100));   // forward past 65535
-    put_stroke(off_canvas, 5008, stroke_at(0, 3, 10, 0));     // backward below 0
+    put_stroke(off_canvas, 5000, stroke_at(204, 200, 100));  // forward past 65535
+    put_stroke(off_canvas, 5008, stroke_at(0, 3, 10, 0));    // backward below 0
     std::vector<uint8_t> overrun = markers_only();
     put_stroke(overrun, 135216, stroke_at(100, 100, 4));  // pass 2's last item crosses its end
     std::vector<uint8_t> longer = markers_only();
@@ -71,16 +73,18 @@ TEST(ScriptCheck, NamesEachFault) {
          "pass 1 (bytes 0 to 324102): runs out of data at byte 300000 before reaching 324102",
          "wrong size, pass 1 misses its end"},
         {"pass 2 inside an item", inside,
-         "its start is not an item boundary: byte 986 lies inside the item that pass 1 reads at byte 982",
+         "its start is not an item boundary: byte 986 lies inside the item that pass 1 reads at "
+         "byte 982",
          "pass 2 does not start on an item of pass 1"},
         {"out of canvas", off_canvas,
-         "strokes that leave the canvas: 2 in pass 1, 2 in pass 2; the first, at byte 5000, runs from "
+         "strokes that leave the canvas: 2 in pass 1, 2 in pass 2; the first, at byte 5000, runs "
+         "from "
          "offset 65480 forward to 65579",
          "strokes leave the canvas"},
         {"overrun", overrun, "misses 135220: the stroke at byte 135216 ends at byte 135224",
          "pass 2 misses its end"},
-        {"one byte too many", longer, "324105 bytes; a stroke script has exactly 324104 (1 too many)",
-         "wrong size"},
+        {"one byte too many", longer,
+         "324105 bytes; a stroke script has exactly 324104 (1 too many)", "wrong size"},
     };
     for (const Case& c : cases) {
         const std::string text = describe(check_script(c.script), "S");
@@ -98,10 +102,15 @@ TEST(ScriptCheck, ExitCodesTellValidInvalidAndUnreadable) {
     const auto good = dir.write("GOOD.04H", markers_only());
     const auto bad = dir.write("BAD.04H", short_script);
     std::string output;
-    EXPECT_EQ(lanterns::testing::run_lanterns("script check " + good.string(), &output), 0) << output;
-    EXPECT_EQ(lanterns::testing::run_lanterns("script check " + bad.string(), &output), 1) << output;
-    EXPECT_EQ(lanterns::testing::run_lanterns("script check " + (dir.path() / "NONE.04H").string(), &output), 2);
-    EXPECT_EQ(output, "lanterns script: " + (dir.path() / "NONE.04H").string() + ": No such file or directory\n");
+    EXPECT_EQ(lanterns::testing::run_lanterns("script check " + good.string(), &output), 0)
+        << output;
+    EXPECT_EQ(lanterns::testing::run_lanterns("script check " + bad.string(), &output), 1)
+        << output;
+    EXPECT_EQ(lanterns::testing::run_lanterns("script check " + (dir.path() / "NONE.04H").string(),
+                                              &output),
+              2);
+    EXPECT_EQ(output, "lanterns script: " + (dir.path() / "NONE.04H").string() +
+                          ": No such file or directory\n");
     EXPECT_EQ(lanterns::testing::run_lanterns("script check " + dir.path().string(), &output), 2);
     EXPECT_EQ(lanterns::testing::run_lanterns("script verify " + good.string(), &output), 2);
 }

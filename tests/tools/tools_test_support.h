@@ -9,7 +9,9 @@
 namespace lanterns::tools::testing {
 
 // The folder where the build put the bundled sample data.
-inline std::filesystem::path built_sample_folder() { return std::filesystem::path(LANTERNS_BIN_DIR) / "data"; }
+inline std::filesystem::path built_sample_folder() {
+    return std::filesystem::path(LANTERNS_BIN_DIR) / "data";
+}
 
 std::vector<uint8_t> read_file(const std::filesystem::path& path);
 
