@@ -177,7 +177,8 @@ SceneFrames lantern_swirl(int frames) {
     std::vector<Swirler> swirlers;
     for (int start = 30, n = 0; start < frames - 220;
          start += 18 + static_cast<int>(hash3(n, 0, 91) % 8), ++n) {
-        swirlers.push_back(Swirler{start, 2 * kPi * hash_unit(n, 1, 91)});
+        // Golden-angle steps spread them all round the funnel.
+        swirlers.push_back(Swirler{start, 2.39996 * n + 0.4 * hash_unit(n, 1, 91)});
     }
     for (int f = 0; f < frames; ++f) {
         Frame frame;

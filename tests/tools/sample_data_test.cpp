@@ -33,8 +33,8 @@ TEST(SampleData, IsTheSameOnEveryRunAndInTheBuild) {
     EXPECT_EQ(testing::read_file(testing::built_sample_folder() / "LANTERNS.04H"), script);
     // Pinned, so that a change of compiler, library or machine that changed
     // a single byte shows here.
-    EXPECT_EQ(sha1(picture), "PICTURE_DIGEST");
-    EXPECT_EQ(sha1(script), "SCRIPT_DIGEST");
+    EXPECT_EQ(sha1(picture), "a35776b7bb7cfa8de8d2509098242c8ab55dd776");
+    EXPECT_EQ(sha1(script), "8e34071ce32e77366d15352d358111c34c2d3a24");
 }
 
 TEST(SampleData, ScriptIsValidAndEveryStrokeTells) {
@@ -72,12 +72,14 @@ TEST(SampleData, PictureIsDarkWhereTheProgramsPutTheirSeams) {
 class PlaySummary : public machine::DisplaySink {
   public:
     void on_latch(const machine::LatchedImage& image, machine::InputPort&) override {
+        ++latches;
         if (have_last_ && last_.same_picture(image)) return;
         last_ = image;
         have_last_ = true;
         ++distinct;
         colours.insert(image.pixels.begin(), image.pixels.end());
     }
+    int latches = 0;
     int distinct = 0;
     std::set<uint8_t> colours;
 
@@ -89,12 +91,17 @@ class PlaySummary : public machine::DisplaySink {
 TEST(SampleData, PlaysToTheEndInTheProgramsThatReadIt) {
     struct Case {
         const char* program;
-        int fewest_images;
+        int fewest_refreshes;  // one a frame shown, at least
+        int fewest_distinct;
         size_t fewest_colours;
     };
-    // lenses: 777 frames and 159 smear steps; vectors: its scenes and 455
-    // roller frames; strokes: one image a frame step.
-    const Case cases[] = {{"lenses", 880, 120}, {"vectors", 2000, 120}, {"strokes", 2300, 60}};
+    // lenses: 777 frames and 159 smear steps; vectors: its scenes, 455 roller
+    // frames and the wipe; strokes: every frame step of both passes and the
+    // ending.
+    const int frame_steps = check_script(make_sample_script()).frame_steps();
+    const Case cases[] = {{"lenses", 777 + 159, 880, 120},
+                          {"vectors", 2300, 2300, 120},
+                          {"strokes", frame_steps, frame_steps - 300, 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         const apps::ProgramEntry* program = apps::find_program(c.program);
@@ -108,7 +115,8 @@ TEST(SampleData, PlaysToTheEndInTheProgramsThatReadIt) {
         EXPECT_EQ(program->run(machine), 0);
         machine.finish();
         EXPECT_EQ(printed, "");
-        EXPECT_GE(summary.distinct, c.fewest_images);
+        EXPECT_GE(summary.latches, c.fewest_refreshes);
+        EXPECT_GE(summary.distinct, c.fewest_distinct);
         EXPECT_GE(summary.colours.size(), c.fewest_colours);
     }
 }
