@@ -16,6 +16,8 @@ namespace lanterns::tools {
 namespace {
 
 constexpr int kMaxSide = 16384;
+// 60 megapixels: the largest photographs, 180 MB as RGB.
+constexpr uint64_t kMaxPixels = 60'000'000;
 
 struct PngReader {
     png_structp png = nullptr;
@@ -69,6 +71,7 @@ bool decode_png(const std::vector<uint8_t>& bytes, RgbImage& image, std::vector<
     png_read_update_info(reader.png, reader.info);
     image.width = static_cast<int>(png_get_image_width(reader.png, reader.info));
     image.height = static_cast<int>(png_get_image_height(reader.png, reader.info));
+    if (static_cast<uint64_t>(image.width) * image.height > kMaxPixels) return false;
     if (png_get_rowbytes(reader.png, reader.info) != static_cast<size_t>(image.width) * 4)
         return false;
     rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
@@ -112,7 +115,10 @@ bool decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image) {
     jpeg_mem_src(&reader.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&reader.info, TRUE);
     reader.info.out_color_space = JCS_RGB;
-    if (reader.info.image_width > kMaxSide || reader.info.image_height > kMaxSide) return false;
+    if (reader.info.image_width > kMaxSide || reader.info.image_height > kMaxSide ||
+        static_cast<uint64_t>(reader.info.image_width) * reader.info.image_height > kMaxPixels) {
+        return false;
+    }
     jpeg_start_decompress(&reader.info);
     if (reader.info.output_components != 3) return false;
     image.width = static_cast<int>(reader.info.output_width);
@@ -169,11 +175,15 @@ ImageRead read_rgb_image(const std::filesystem::path& path) {
     std::vector<uint8_t> bytes;
     std::string why;
     if (!read_whole_file(path, bytes, why)) return ImageRead{std::nullopt, why};
+    return decode_rgb_image(bytes, path.string());
+}
+
+ImageRead decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name) {
     RgbImage image;
     static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
     const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-    if (!png && !jpeg) return ImageRead{std::nullopt, path.string() + ": not a PNG or JPEG image"};
+    if (!png && !jpeg) return ImageRead{std::nullopt, name + ": not a PNG or JPEG image"};
     bool decoded = false;
     if (png) {
         std::vector<uint8_t> rgba;
@@ -183,8 +193,7 @@ ImageRead read_rgb_image(const std::filesystem::path& path) {
         decoded = decode_jpeg(bytes, image);
     }
     if (!decoded || image.width <= 0 || image.height <= 0) {
-        return ImageRead{std::nullopt, path.string() + ": cannot decode this " +
-                                           (png ? "PNG" : "JPEG") +
+        return ImageRead{std::nullopt, name + ": cannot decode this " + (png ? "PNG" : "JPEG") +
                                            " image (damaged, or too large)"};
     }
     return ImageRead{std::move(image), {}};

@@ -68,7 +68,7 @@ int image_to_picture(const PictureOptions& options) {
     const std::string& out = options.paths[1];
     const ImageRead read = read_rgb_image(in);
     if (!read.image) return fail(read.error);
-    const LinearImage picture = frame_to_picture(to_linear(*read.image), options.framing);
+    const LinearImage picture = frame_to_picture(*read.image, options.framing);
     const std::vector<uint8_t> indices = map_to_palette(picture, options.diffuse);
     const std::string why = write_file_atomically(out, picture_file_bytes(indices));
     if (!why.empty()) return fail(why);

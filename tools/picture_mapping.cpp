@@ -104,18 +104,7 @@ Oklab clamp_error(const Oklab& error) {
 
 const std::array<uint8_t, 8> kPictureHeader = {'L', 'N', 'T', 'P', 0x80, 0x02, 0xE0, 0x01};
 
-LinearImage to_linear(const RgbImage& image) {
-    LinearImage out{image.width, image.height, {}};
-    out.pixels.resize(static_cast<size_t>(image.width) * image.height);
-    for (size_t i = 0; i < out.pixels.size(); ++i) {
-        out.pixels[i] =
-            LinearRgb{srgb8_to_linear(image.rgb[i * 3]), srgb8_to_linear(image.rgb[i * 3 + 1]),
-                      srgb8_to_linear(image.rgb[i * 3 + 2])};
-    }
-    return out;
-}
-
-LinearImage frame_to_picture(const LinearImage& image, Framing framing) {
+LinearImage frame_to_picture(const RgbImage& image, Framing framing) {
     const double scale_x = static_cast<double>(kWidth) / image.width;
     const double scale_y = static_cast<double>(kHeight) / image.height;
     const double scale =
@@ -127,8 +116,13 @@ LinearImage frame_to_picture(const LinearImage& image, Framing framing) {
 
     // Columns first, into a 640-wide image of the source's height.
     std::vector<LinearRgb> narrow(static_cast<size_t>(kWidth) * image.height);
+    std::vector<LinearRgb> source(image.width);
     for (int y = 0; y < image.height; ++y) {
-        const LinearRgb* source = image.pixels.data() + static_cast<size_t>(y) * image.width;
+        const uint8_t* row = image.rgb.data() + static_cast<size_t>(y) * image.width * 3;
+        for (int x = 0; x < image.width; ++x) {
+            source[x] = LinearRgb{srgb8_to_linear(row[x * 3]), srgb8_to_linear(row[x * 3 + 1]),
+                                  srgb8_to_linear(row[x * 3 + 2])};
+        }
         for (int x = 0; x < kWidth; ++x) {
             LinearRgb sum;
             for (const auto& [i, weight] : columns[x]) sum = weighted(sum, source[i], weight);

@@ -24,11 +24,11 @@ enum class Framing {
     fit,   // show the whole image, centred, on palette colour 0
 };
 
-LinearImage to_linear(const RgbImage& image);
-
 // Scales to 640x480 in linear light with a tent filter as wide as a source
-// pixel or an output pixel, whichever is larger.
-LinearImage frame_to_picture(const LinearImage& image, Framing framing);
+// pixel or an output pixel, whichever is larger. Rows of the image are
+// decoded to linear light as they are needed, so a large photograph costs
+// little more than its own bytes.
+LinearImage frame_to_picture(const RgbImage& image, Framing framing);
 
 // One palette index a pixel, nearest in Oklab; with `diffuse`, each pixel's
 // error (clamped, so that colours the palette lacks do not smear) is carried

@@ -40,18 +40,20 @@ TEST(PictureTool, PictureToPngAndBackGivesTheSameBytes) {
 }
 
 // A 2:1 image, left half one palette colour and right half another.
-LinearImage two_halves(int width, int height) {
+RgbImage two_halves(int width, int height) {
     const PaletteColours& palette = picture_palette_colours();
-    LinearImage image{width, height, {}};
+    RgbImage image{width, height, {}};
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.pixels.push_back(palette.linear[x < width / 2 ? 200 : 88]);
+        for (int x = 0; x < width; ++x) {
+            const auto& colour = palette.rgb8[x < width / 2 ? 200 : 88];
+            image.rgb.insert(image.rgb.end(), colour.begin(), colour.end());
+        }
     }
     return image;
 }
 
 TEST(PictureTool, FillCropsAndFitShowsAllOnColourZero) {
-    const LinearImage image = two_halves(64, 32);
+    const RgbImage image = two_halves(64, 32);
     // Fit: scaled by 10 to 640x320, 80 rows of colour 0 above and below.
     const std::vector<uint8_t> fitted = map_to_palette(frame_to_picture(image, Framing::fit), true);
     EXPECT_EQ(fitted[79 * 640 + 100], 0);
@@ -75,7 +77,7 @@ TEST(PictureTool, PhotographKeepsCloseToItsColours) {
         GTEST_SKIP() << testing::kPhotograph << " is not installed";
     const ImageRead read = read_rgb_image(testing::kPhotograph);
     ASSERT_TRUE(read.image) << read.error;
-    const LinearImage picture = frame_to_picture(to_linear(*read.image), Framing::fill);
+    const LinearImage picture = frame_to_picture(*read.image, Framing::fill);
     const ColourError plain = mean_colour_error(picture, map_to_palette(picture, false));
     const ColourError diffused = mean_colour_error(picture, map_to_palette(picture, true));
     std::printf("mean Oklab error of %s (%dx%d, filled to 640x480)\n", testing::kPhotograph,
