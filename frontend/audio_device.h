@@ -1,0 +1,53 @@
+// The run's sound through SDL's audio device, for the window.
+//
+// The machine hands over the frames of each refresh at its latch, in one
+// burst of 684 or 685 frames, while the wall clock stands at that latch's
+// instant; the device plays them on at an even rate. So that the device never
+// runs dry between two bursts, it starts only when a cushion of frames
+// (kCushionFrames, 10 ms) is queued on top of its own buffer of
+// kDeviceBufferFrames; after that the queue holds between the cushion and
+// the cushion plus one refresh. The sound of a latch's instant is therefore
+// heard about one refresh, the cushion and the device buffer after the
+// picture of that latch is handed to the window (latency_seconds()).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "player/sound_track.h"
+
+namespace lanterns::frontend {
+
+class AudioDevice : public player::AudioSink {
+public:
+    static constexpr uint32_t kDeviceBufferFrames = 512;
+    static constexpr uint32_t kCushionFrames = 480;
+
+    // Opens the default output at 48 kHz stereo; null, with `why` set, when
+    // there is none (the window then plays without sound).
+    static std::unique_ptr<AudioDevice> open(std::string& why);
+    ~AudioDevice() override;
+
+    void on_audio(std::span<const float> stereo) override;
+
+    // Bursts that found the queue empty after playing had begun: moments the
+    // sound stalled.
+    uint64_t stalls() const { return stalls_; }
+    // From handing a latch's sound over to hearing it: the refresh it covers,
+    // the cushion and the device's buffer.
+    double latency_seconds() const;
+    // The name of the driver SDL chose.
+    std::string driver() const;
+
+private:
+    explicit AudioDevice(uint32_t device, uint32_t buffer_frames);
+
+    uint32_t device_;
+    uint32_t buffer_frames_;
+    bool started_ = false;
+    uint64_t stalls_ = 0;
+};
+
+}  // namespace lanterns::frontend
