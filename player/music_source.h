@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "player/audio_sink.h"
+
 namespace openmpt {
 class module;
 }
 
 namespace lanterns::player {
-
-inline constexpr uint32_t kSampleRateHz = 48000;
 
 // The module library could not read the bytes as a module.
 class ModuleLoadError : public std::runtime_error {

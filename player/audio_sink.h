@@ -1,0 +1,20 @@
+// Something that takes the run's sound: a window's audio device, a recorder.
+// The sound is 48 kHz stereo floats from the machine's start, handed over in
+// order as machine time passes (sound_track.h).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace lanterns::player {
+
+inline constexpr uint32_t kSampleRateHz = 48000;
+
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    // The next frames of the run, interleaved left, right.
+    virtual void on_audio(std::span<const float> stereo) = 0;
+};
+
+}  // namespace lanterns::player
