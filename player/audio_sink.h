@@ -11,7 +11,7 @@ namespace lanterns::player {
 inline constexpr uint32_t kSampleRateHz = 48000;
 
 class AudioSink {
-public:
+  public:
     virtual ~AudioSink() = default;
     // The next frames of the run, interleaved left, right.
     virtual void on_audio(std::span<const float> stereo) = 0;

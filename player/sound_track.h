@@ -19,17 +19,10 @@
 #include <vector>
 
 #include "machine/latched_image.h"
+#include "player/audio_sink.h"
 #include "player/music_source.h"
 
 namespace lanterns::player {
-
-// Something that takes the sound: a window's audio device, a recorder.
-class AudioSink {
-  public:
-    virtual ~AudioSink() = default;
-    // The next frames of the run, interleaved left, right, 48 kHz.
-    virtual void on_audio(std::span<const float> stereo) = 0;
-};
 
 // Frames due by machine time `ticks` (dot-clock ticks since the start).
 uint64_t frames_due(uint64_t ticks);
