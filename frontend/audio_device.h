@@ -16,7 +16,7 @@
 #include <span>
 #include <string>
 
-#include "player/sound_track.h"
+#include "player/audio_sink.h"
 
 namespace lanterns::frontend {
 
