@@ -103,7 +103,8 @@ int play(const PlayOptions& options) {
     std::unique_ptr<frontend::Recording> recording;
     if (options.record_path) {
         std::string why;
-        recording = frontend::Recording::start(*options.record_path, {.lossless = options.lossless}, why);
+        recording =
+            frontend::Recording::start(*options.record_path, {.lossless = options.lossless}, why);
         if (!recording) {
             std::cerr << "lanterns: --record " << why << "\n";
             return 2;
