@@ -11,6 +11,7 @@
 #include "frontend/recording.h"
 #include "machine/machine.h"
 #include "machine/run_end.h"
+#include "player/resident_player.h"
 
 namespace lanterns::apps {
 
@@ -68,10 +69,12 @@ int run_one(machine::Machine& machine, const ProgramEntry& program, std::string&
 // once more on a machine of its own without sinks, which latches no images
 // and so costs a small part of the recording. The run is deterministic, so
 // the count is exact, key presses included.
-uint64_t count_refreshes(machine::MachineSettings settings,
+// It must be set up as play() sets up the machine it records.
+uint64_t count_refreshes(machine::MachineSettings settings, const PlayOptions& options,
                          const std::vector<const ProgramEntry*>& programs) {
     settings.on_print = [](std::string_view) {};
     machine::Machine machine(settings);
+    if (!options.no_player) player::ResidentPlayer().install(machine);
     try {
         for (const ProgramEntry* program : programs) {
             if (program->run(machine) != 0) break;
@@ -118,16 +121,22 @@ int play(const PlayOptions& options) {
     settings.current_directory = options.data_dir;
     settings.memory_pool_bytes = options.memory_bytes;
     settings.key_press_ticks = options.key_press_ticks;
-    // The show starts in text mode; one program alone as if the opening had
-    // run before it: mode 13h, black.
-    settings.start_mode = options.whole_show ? machine::VideoMode::text80x25
-                                             : machine::VideoMode::graphics320x200;
+    // The show starts in text mode, at the DOS prompt; so do the text screens
+    // alone. A 32-bit program alone starts as if the opening had run before
+    // it: mode 13h, black.
+    const bool starts_in_text = options.whole_show || options.program == "opening" ||
+                                options.program == "closing";
+    settings.start_mode =
+        starts_in_text ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200;
     settings.on_print = [&printed](std::string_view text) { printed += text; };
     if (recording && frontend::Recording::shows_bar()) {
-        recording->set_total_refreshes(count_refreshes(settings, programs));
+        recording->set_total_refreshes(count_refreshes(settings, options, programs));
     }
     machine::Machine machine(settings);
     if (dump) machine.attach_sink(dump.get());
+    // The music player is resident before the show starts.
+    player::ResidentPlayer music_player;
+    if (!options.no_player) music_player.install(machine);
     if (recording) machine.attach_sink(recording.get());
 
     int exit_code = 0;

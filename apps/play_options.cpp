@@ -31,6 +31,10 @@ const char kPlayUsage[] =
     "  --key-at SECONDS   press a key at this virtual time (0: one is waiting at\n"
     "                     the start); may be given more than once\n"
     "  --memory BYTES     size of the extended memory pool (default 16777216)\n"
+    "  --no-player        leave out the resident music player (it is loaded by\n"
+    "                     default); opening and closing then draw nothing,\n"
+    "                     send nothing, leave the display as they found it and\n"
+    "                     exit with 0\n"
     "  -h, --help         this text\n"
     "\n"
     "Bad options exit with 2 before anything runs.\n";
@@ -84,7 +88,9 @@ PlayParse parse_play_options(const std::string& command, const std::vector<std::
             options.help = true;
             return PlayParse{options, {}};
         }
-        if (argument == "--lossless") {
+        if (argument == "--no-player") {
+            options.no_player = true;
+        } else if (argument == "--lossless") {
             options.lossless = true;
         } else if (argument.starts_with("-")) {
             if (i + 1 >= arguments.size()) return failure(argument + " needs a value");

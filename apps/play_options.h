@@ -19,6 +19,7 @@ struct PlayOptions {
     bool lossless = false;                             // of the recording
     std::vector<uint64_t> key_press_ticks;
     uint64_t memory_bytes = 16u << 20;
+    bool no_player = false;  // run without the resident music player
 };
 
 struct PlayParse {

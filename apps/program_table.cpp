@@ -2,21 +2,26 @@
 
 #include <array>
 
+#include "textscreens/closing.h"
+#include "textscreens/opening.h"
+
 namespace lanterns::apps {
 
 namespace {
 
 constexpr std::array<ProgramEntry, 5> kPrograms = {{
-    {"opening", nullptr},
+    {"opening", textscreens::run_opening},
     {"lenses", nullptr},
     {"vectors", nullptr},
     {"strokes", nullptr},
-    {"closing", nullptr},
+    {"closing", textscreens::run_closing},
 }};
 
 }  // namespace
 
-std::span<const ProgramEntry> show_programs() { return kPrograms; }
+std::span<const ProgramEntry> show_programs() {
+    return kPrograms;
+}
 
 const ProgramEntry* find_program(std::string_view name) {
     for (const ProgramEntry& entry : kPrograms) {
