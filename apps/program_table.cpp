@@ -4,6 +4,7 @@
 
 #include "textscreens/closing.h"
 #include "textscreens/opening.h"
+#include "vectors/vectors.h"
 
 namespace lanterns::apps {
 
@@ -12,7 +13,7 @@ namespace {
 constexpr std::array<ProgramEntry, 5> kPrograms = {{
     {"opening", textscreens::run_opening},
     {"lenses", nullptr},
-    {"vectors", nullptr},
+    {"vectors", vectors::run_vectors},
     {"strokes", nullptr},
     {"closing", textscreens::run_closing},
 }};
