@@ -1,7 +1,6 @@
 #include "frontend/video_picture.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -11,26 +10,44 @@ namespace lanterns::frontend {
 
 namespace {
 
-// BT.709 luma weights and the chroma scale factors 2 (1 - Kb), 2 (1 - Kr).
+// BT.709 luma weights; the chroma scale factors are 2 (1 - Kb), 2 (1 - Kr).
 constexpr double kKr = 0.2126;
 constexpr double kKb = 0.0722;
 constexpr double kKg = 1.0 - kKr - kKb;
-constexpr double kCbScale = 2.0 * (1.0 - kKb);
-constexpr double kCrScale = 2.0 * (1.0 - kKr);
 
-// Limited range: luma 16..235, chroma 16..240 around 128.
-struct YuvExact {
-    double y, cb, cr;
+// Limited range: luma 16..235, chroma 16..240 around 128, as fixed-point
+// weights of red, green and blue with 16 fraction bits, so that a frame of
+// sums costs no floating point and chroma can be averaged before rounding.
+constexpr int kFractionBits = 16;
+constexpr int32_t fixed(double value) {
+    return static_cast<int32_t>(value * (1 << kFractionBits) + (value < 0 ? -0.5 : 0.5));
+}
+constexpr double kLumaScale = 219.0 / 255.0;
+constexpr double kCbScale = 224.0 / 255.0 / (2.0 * (1.0 - kKb));
+constexpr double kCrScale = 224.0 / 255.0 / (2.0 * (1.0 - kKr));
+constexpr int32_t kLuma[3] = {fixed(kLumaScale * kKr), fixed(kLumaScale* kKg),
+                              fixed(kLumaScale* kKb)};
+constexpr int32_t kCb[3] = {fixed(-kCbScale * kKr), fixed(-kCbScale* kKg),
+                            fixed(kCbScale*(1.0 - kKb))};
+constexpr int32_t kCr[3] = {fixed(kCrScale * (1.0 - kKr)), fixed(-kCrScale* kKg),
+                            fixed(-kCrScale* kKb)};
+constexpr int32_t kLumaOffset = 16 << kFractionBits;
+constexpr int32_t kChromaOffset = 128 << kFractionBits;
+
+struct YuvFixed {
+    int32_t y, cb, cr;  // with kFractionBits fraction bits
 };
 
-YuvExact bt709_exact(uint8_t red, uint8_t green, uint8_t blue) {
-    const double luma = kKr * red + kKg * green + kKb * blue;  // 0..255
-    return {16.0 + luma * 219.0 / 255.0, 128.0 + (blue - luma) / kCbScale * 224.0 / 255.0,
-            128.0 + (red - luma) / kCrScale * 224.0 / 255.0};
+YuvFixed bt709_fixed(const uint8_t* rgb) {
+    return {kLumaOffset + kLuma[0] * rgb[0] + kLuma[1] * rgb[1] + kLuma[2] * rgb[2],
+            kChromaOffset + kCb[0] * rgb[0] + kCb[1] * rgb[1] + kCb[2] * rgb[2],
+            kChromaOffset + kCr[0] * rgb[0] + kCr[1] * rgb[1] + kCr[2] * rgb[2]};
 }
 
-uint8_t round_to_8bit(double value) {
-    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+// Rounds a sum of 2^extra_bits fixed-point values to their mean, 8 bits.
+uint8_t round_fixed(int32_t value, int extra_bits = 0) {
+    const int shift = kFractionBits + extra_bits;
+    return static_cast<uint8_t>((value + (1 << (shift - 1))) >> shift);
 }
 
 // For each frame column or row, the picture column or row under it.
@@ -74,8 +91,9 @@ void scale_rgb24(const RgbPicture& picture, int width, int height, Plane rgb) {
 }
 
 Yuv8 rgb8_to_bt709(uint8_t red, uint8_t green, uint8_t blue) {
-    const YuvExact exact = bt709_exact(red, green, blue);
-    return {round_to_8bit(exact.y), round_to_8bit(exact.cb), round_to_8bit(exact.cr)};
+    const uint8_t rgb[3] = {red, green, blue};
+    const YuvFixed value = bt709_fixed(rgb);
+    return {round_fixed(value.y), round_fixed(value.cb), round_fixed(value.cr)};
 }
 
 void scale_yuv420_bt709(const RgbPicture& picture, int width, int height, Plane luma, Plane cb,
@@ -84,14 +102,13 @@ void scale_yuv420_bt709(const RgbPicture& picture, int width, int height, Plane 
     // averaged over the frame pixels a sample covers.
     const size_t count = static_cast<size_t>(picture.width) * picture.height;
     std::vector<uint8_t> luma8(count);
-    std::vector<double> cb_exact(count);
-    std::vector<double> cr_exact(count);
+    std::vector<int32_t> cb_fixed(count);
+    std::vector<int32_t> cr_fixed(count);
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* rgb = &picture.rgb8[i * 3];
-        const YuvExact exact = bt709_exact(rgb[0], rgb[1], rgb[2]);
-        luma8[i] = round_to_8bit(exact.y);
-        cb_exact[i] = exact.cb;
-        cr_exact[i] = exact.cr;
+        const YuvFixed value = bt709_fixed(&picture.rgb8[i * 3]);
+        luma8[i] = round_fixed(value.y);
+        cb_fixed[i] = value.cb;
+        cr_fixed[i] = value.cr;
     }
     const std::vector<int> columns = source_positions(width, picture.width);
     const std::vector<int> rows = source_positions(height, picture.height);
@@ -113,18 +130,14 @@ void scale_yuv420_bt709(const RgbPicture& picture, int width, int height, Plane 
         uint8_t* out_cb = cb.data + static_cast<ptrdiff_t>(j) * cb.stride;
         uint8_t* out_cr = cr.data + static_cast<ptrdiff_t>(j) * cr.stride;
         for (int i = 0; i < chroma_width; ++i) {
-            const int column0 = columns[2 * i];
-            const int column1 = columns[std::min(2 * i + 1, width - 1)];
-            const size_t covered[4] = {row0 + column0, row0 + column1, row1 + column0,
-                                       row1 + column1};
-            double sum_cb = 0;
-            double sum_cr = 0;
-            for (const size_t at : covered) {
-                sum_cb += cb_exact[at];
-                sum_cr += cr_exact[at];
-            }
-            out_cb[i] = round_to_8bit(sum_cb / 4);
-            out_cr[i] = round_to_8bit(sum_cr / 4);
+            const size_t column0 = static_cast<size_t>(columns[2 * i]);
+            const size_t column1 = static_cast<size_t>(columns[std::min(2 * i + 1, width - 1)]);
+            out_cb[i] = round_fixed(cb_fixed[row0 + column0] + cb_fixed[row0 + column1] +
+                                        cb_fixed[row1 + column0] + cb_fixed[row1 + column1],
+                                    2);
+            out_cr[i] = round_fixed(cr_fixed[row0 + column0] + cr_fixed[row0 + column1] +
+                                        cr_fixed[row1 + column0] + cr_fixed[row1 + column1],
+                                    2);
         }
     }
 }

@@ -25,6 +25,10 @@ namespace lanterns::frontend {
 struct VideoSettings {
     int scale_x = 5;
     int scale_y = 6;
+    // The encoder's constant rate factor for 4:2:0: 0 keeps every luma and
+    // chroma value, higher makes smaller files (16 shows no ringing at the
+    // sharp edges of the enlarged pixels).
+    int quality = 16;
     // Every pixel exactly as shown (H.264 at quantiser 0 in RGB) rather than
     // a compact 4:2:0 stream.
     bool lossless = false;

@@ -56,31 +56,6 @@ std::array<double, 3> bt709_to_rgb(double y, double cb, double cr) {
     return {luma + 1.5748 * v, luma - 0.1873 * u - 0.4681 * v, luma + 1.8556 * u};
 }
 
-// The largest difference, over every colour component, between a decoded
-// 4:2:0 frame and the picture, at the centre of each 5x6 block whose pixel
-// lies inside a block of the tiny run's colours (2 pixels or more from its
-// edges, where the encoder's smoothing of sharp edges does not reach).
-double worst_error_inside_blocks(const std::vector<uint8_t>& yuv, const LatchedImage& image) {
-    const uint8_t* cb = yuv.data() + kWidth * kHeight;
-    const uint8_t* cr = cb + kWidth * kHeight / 4;
-    double worst = 0;
-    for (int py = 0; py < 200; ++py) {
-        for (int px = 0; px < 320; ++px) {
-            if (px % 16 < 2 || px % 16 > 13 || py % 8 < 2 || py % 8 > 5) continue;
-            const int x = px * 5 + 2;
-            const int y = py * 6 + 2;
-            const int chroma = (y / 2) * (kWidth / 2) + x / 2;
-            const auto rgb = bt709_to_rgb(yuv[y * kWidth + x], cb[chroma], cr[chroma]);
-            for (int c = 0; c < 3; ++c) {
-                const uint8_t shown =
-                    machine::dac6_to_rgb8(image.dac6[image.pixels[py * 320 + px] * 3 + c]);
-                worst = std::max(worst, std::abs(rgb[c] - shown));
-            }
-        }
-    }
-    return worst;
-}
-
 // What a person sees, 1600x1200 RGB: a mode 13h pixel is 5x6 frame pixels,
 // a pixel of the 640x400 text render 2.5x3 (columns of 3 and 2 in turn).
 std::vector<uint8_t> as_shown_1600x1200(const LatchedImage& image) {
@@ -99,10 +74,41 @@ std::vector<uint8_t> as_shown_1600x1200(const LatchedImage& image) {
     return rgb;
 }
 
+// How far a decoded 4:2:0 frame is from the image as a person sees it:
+// luma at every frame pixel against the luma of the colour shown there, and
+// red, green and blue at the centre of each 5x6 block of mode 13h (where the
+// chroma sample covers that pixel alone) against the DAC colour.
+struct Distance {
+    double luma = 0;
+    double rgb = 0;
+};
+Distance distance(const std::vector<uint8_t>& yuv, const LatchedImage& image) {
+    const std::vector<uint8_t> shown = as_shown_1600x1200(image);
+    const uint8_t* cb = yuv.data() + kWidth * kHeight;
+    const uint8_t* cr = cb + kWidth * kHeight / 4;
+    Distance worst;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const uint8_t* rgb = &shown[i * 3];
+        const double luma = 16 + (0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2]) * 219 / 255;
+        worst.luma = std::max(worst.luma, std::abs(yuv[i] - luma));
+    }
+    if (image.mode != machine::VideoMode::graphics320x200) return worst;
+    for (int y = 2; y < kHeight; y += 6) {
+        for (int x = 2; x < kWidth; x += 5) {
+            const int chroma = (y / 2) * (kWidth / 2) + x / 2;
+            const auto rgb = bt709_to_rgb(yuv[y * kWidth + x], cb[chroma], cr[chroma]);
+            for (int c = 0; c < 3; ++c) {
+                worst.rgb = std::max(worst.rgb, std::abs(rgb[c] - shown[(y * kWidth + x) * 3 + c]));
+            }
+        }
+    }
+    return worst;
+}
+
 TEST(VideoRecorder, OneFramePerRefreshAtTheShowsRateAsAPersonSeesIt) {
     testing::TempDir dir;
     const fs::path file = dir.path() / "tiny.mp4";
-    const Recorded recorded = record_tiny_run(file, {});
+    const Recorded recorded = record_tiny_run(file, {.quality = 0});
     ASSERT_TRUE(recorded.finished) << recorded.failure;
     EXPECT_FALSE(fs::exists(file.string() + ".partial"));
 
@@ -119,15 +125,20 @@ TEST(VideoRecorder, OneFramePerRefreshAtTheShowsRateAsAPersonSeesIt) {
     EXPECT_EQ(stream["color_space"], "bt709");
     EXPECT_EQ(stream["color_range"], "tv");
 
-    // The first and last frames of mode 13h and one of the unchanged
-    // refreshes after them: right frame, right colours, right way up. The
-    // rounding of the colour conversion is up to 2.5 levels (a luma step is
-    // 1.16 levels, a chroma step up to 2.1 in blue).
-    for (const int n : {0, kTinyFrames - 1, kTinyFrames + 1}) {
-        ASSERT_EQ(recorded.images[n].mode, machine::VideoMode::graphics320x200) << n;
+    // The first and last frames of mode 13h, one of the unchanged refreshes
+    // after them and the text screen: right frame, right colours, right way
+    // up, every pixel in its place. At quality 0 the encoder keeps every
+    // value, so what is left is the rounding of the colour conversion: half
+    // a level of luma, and at most 1.64 levels of red, green or blue (half a
+    // luma step, 0.58, and half a chroma step, up to 1.06 in blue).
+    const int last = static_cast<int>(recorded.images.size()) - 1;
+    ASSERT_EQ(recorded.images[last].mode, machine::VideoMode::text80x25);
+    for (const int n : {0, kTinyFrames - 1, kTinyFrames + 1, last}) {
         const std::vector<uint8_t> yuv = testing::decode_frame(file, n, "yuv420p");
         ASSERT_EQ(yuv.size(), size_t{kWidth * kHeight * 3 / 2}) << n;
-        EXPECT_LE(worst_error_inside_blocks(yuv, recorded.images[n]), 3.0) << "frame " << n;
+        const Distance worst = distance(yuv, recorded.images[n]);
+        EXPECT_LE(worst.luma, 0.5 + 1e-6) << "frame " << n;
+        EXPECT_LE(worst.rgb, 1.65) << "frame " << n;
     }
 }
 
