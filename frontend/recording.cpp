@@ -39,7 +39,7 @@ int Recording::finish() {
     const double elapsed = bar_.elapsed_seconds();
     std::fprintf(
         stderr,
-        "lanterns: recorded %llu refreshes (%s of the show) to %s in %s, %.1f times real time\n",
+        "lanterns: recorded %llu refreshes (%s of the show) to %s in %s, %.1f times faster than real time\n",
         static_cast<unsigned long long>(recorder_->frames()), clock_text(show_seconds).c_str(),
         where.c_str(), clock_text(elapsed).c_str(), elapsed > 0 ? show_seconds / elapsed : 0.0);
     return 0;
