@@ -11,6 +11,11 @@
 // The file is written under a temporary name beside the final one and only
 // renamed when it is complete, so a run that fails half way (a full disk)
 // leaves no file that looks finished.
+//
+// It uses FFmpeg's libraries in the process rather than the ffmpeg program
+// behind a pipe: each write reports its own error, which the run can stop
+// on and name in one line; frames of 2.9 MB need no copy through a pipe;
+// and nothing depends on which ffmpeg program is on the path.
 #pragma once
 
 #include <cstdint>
