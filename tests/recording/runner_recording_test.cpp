@@ -40,42 +40,20 @@ TEST(RecordingRunner, BadOutputIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-// A program that is built, how it starts when it runs alone, and a folder
-// with the data it reads.
-struct BuiltProgram {
-    const apps::ProgramEntry* entry = nullptr;
-    machine::VideoMode start_mode = machine::VideoMode::graphics320x200;
-};
-
-BuiltProgram first_built_program() {
-    const std::pair<const char*, machine::VideoMode> candidates[] = {
-        {"lenses", machine::VideoMode::graphics320x200},
-        {"vectors", machine::VideoMode::graphics320x200},
-        {"opening", machine::VideoMode::text80x25},
-    };
-    for (const auto& [name, mode] : candidates) {
-        const apps::ProgramEntry* entry = apps::find_program(name);
-        if (entry->run != nullptr) return {entry, mode};
-    }
-    return {};
-}
-
 uint8_t picture_pixel(int x, int y) {
     return static_cast<uint8_t>(x / 8 + y / 8 * 3);
 }
 
-// The latched images of the run, played here on a machine set up as the
-// runner sets up one for a program alone.
-std::vector<machine::LatchedImage> latched_images(const BuiltProgram& program, const fs::path& data,
-                                                  double key_seconds) {
+// The latched images of `lenses`, played here on a machine set up as the
+// runner sets up one for a 32-bit program alone: mode 13h, player resident.
+std::vector<machine::LatchedImage> lenses_images(const fs::path& data, double key_seconds) {
     machine::MachineSettings settings = testing::program_settings(data);
-    settings.start_mode = program.start_mode;
     settings.key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)};
     machine::Machine machine(settings);
     player::ResidentPlayer().install(machine);
     testing::RecordingSink sink;
     machine.attach_sink(&sink);
-    program.entry->run(machine);
+    apps::find_program("lenses")->run(machine);
     machine.finish();
     return sink.images;
 }
@@ -84,13 +62,17 @@ std::vector<machine::LatchedImage> latched_images(const BuiltProgram& program, c
 // the centre of each 5x6 block whose pixel has the colour of every pixel up
 // to two away (the encoder's smoothing of sharp edges, chroma above all,
 // reaches that far).
-double worst_error_in_flat_places(const std::vector<uint8_t>& yuv,
-                                  const machine::LatchedImage& image) {
+struct FlatPlaces {
+    int count = 0;
+    double worst_error = 0;
+};
+FlatPlaces compare_flat_places(const std::vector<uint8_t>& yuv,
+                               const machine::LatchedImage& image) {
     constexpr int kWidth = 1600;
     constexpr int kHeight = 1200;
     const uint8_t* cb = yuv.data() + kWidth * kHeight;
     const uint8_t* cr = cb + kWidth * kHeight / 4;
-    double worst = 0;
+    FlatPlaces places;
     for (int py = 2; py < 198; ++py) {
         for (int px = 2; px < 318; ++px) {
             const uint8_t index = image.pixels[py * 320 + px];
@@ -100,6 +82,7 @@ double worst_error_in_flat_places(const std::vector<uint8_t>& yuv,
                     flat &= image.pixels[(py + dy) * 320 + px + dx] == index;
             }
             if (!flat) continue;
+            ++places.count;
             const int x = px * 5 + 2;
             const int y = py * 6 + 2;
             const int chroma = (y / 2) * (kWidth / 2) + x / 2;
@@ -109,31 +92,28 @@ double worst_error_in_flat_places(const std::vector<uint8_t>& yuv,
             const double rgb[3] = {luma + 1.5748 * v, luma - 0.1873 * u - 0.4681 * v,
                                    luma + 1.8556 * u};
             for (int c = 0; c < 3; ++c) {
-                worst = std::max(
-                    worst, std::abs(rgb[c] - machine::dac6_to_rgb8(image.dac6[index * 3 + c])));
+                const double shown = machine::dac6_to_rgb8(image.dac6[index * 3 + c]);
+                places.worst_error = std::max(places.worst_error, std::abs(rgb[c] - shown));
             }
         }
     }
-    return worst;
+    return places;
 }
 
 TEST(RecordingRunner, RecordsEveryRefreshOfAShortRun) {
-    const BuiltProgram program = first_built_program();
-    if (program.entry == nullptr) GTEST_SKIP() << "no program to record is built yet";
     testing::TempDir dir;
     dir.write("LANTERNS.05H", testing::picture_file_bytes(picture_pixel));
     const fs::path file = dir.path() / "short.mp4";
     std::string output;
-    ASSERT_EQ(
-        testing::run_lanterns("run " + std::string(program.entry->name) + " --key-at 1 --data " +
-                                  dir.path().string() + " --record " + file.string(),
-                              &output),
-        0)
+    ASSERT_EQ(testing::run_lanterns("run lenses --key-at 1 --data " + dir.path().string() +
+                                        " --record " + file.string(),
+                                    &output),
+              0)
         << output;
     EXPECT_NE(output.find("recorded"), std::string::npos) << output;
     EXPECT_NE(output.find(file.string()), std::string::npos) << output;
 
-    const std::vector<machine::LatchedImage> images = latched_images(program, dir.path(), 1.0);
+    const std::vector<machine::LatchedImage> images = lenses_images(dir.path(), 1.0);
     std::map<std::string, std::string> stream = testing::probe_video(file);
     EXPECT_EQ(stream["nb_read_frames"], std::to_string(images.size()));
     EXPECT_EQ(stream["r_frame_rate"], "125875/1796");
@@ -150,23 +130,23 @@ TEST(RecordingRunner, RecordsEveryRefreshOfAShortRun) {
     ASSERT_EQ(images[n].mode, machine::VideoMode::graphics320x200);
     const std::vector<uint8_t> yuv = testing::decode_frame(file, n, "yuv420p");
     ASSERT_EQ(yuv.size(), size_t{1600 * 1200 * 3 / 2});
-    EXPECT_LE(worst_error_in_flat_places(yuv, images[n]), 6.0) << "frame " << n;
+    const FlatPlaces places = compare_flat_places(yuv, images[n]);
+    EXPECT_GT(places.count, 1000) << "frame " << n;
+    EXPECT_LE(places.worst_error, 6.0) << "frame " << n;
 }
 
 TEST(RecordingRunner, AFullDiskStopsTheRunSaysSoAndKeepsNoFile) {
-    const BuiltProgram program = first_built_program();
-    if (program.entry == nullptr) GTEST_SKIP() << "no program to record is built yet";
     testing::TempDir dir;
     dir.write("LANTERNS.05H", testing::picture_file_bytes(picture_pixel));
     const fs::path file = dir.path() / "full.mp4";
     // A file size limit of 40 KiB makes a write fail part way, as a full disk
     // does; with the signal ignored the write returns an error.
     std::string output;
-    const int exit_code = testing::run_shell(
-        "bash -c \"trap '' XFSZ; ulimit -f 40; exec " LANTERNS_BIN_DIR "/lanterns run " +
-            std::string(program.entry->name) + " --data " + dir.path().string() + " --record " +
-            file.string() + "\" 2>&1",
-        &output);
+    const int exit_code =
+        testing::run_shell("bash -c \"trap '' XFSZ; ulimit -f 40; exec " LANTERNS_BIN_DIR
+                           "/lanterns run lenses --data " +
+                               dir.path().string() + " --record " + file.string() + "\" 2>&1",
+                           &output);
     EXPECT_EQ(exit_code, 1) << output;
     EXPECT_NE(output.find("writing failed"), std::string::npos) << output;
     EXPECT_NE(output.find("full.mp4"), std::string::npos) << output;
