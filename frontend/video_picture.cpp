@@ -1,6 +1,7 @@
 #include "frontend/video_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -50,45 +51,20 @@ uint8_t round_fixed(int32_t value, int extra_bits = 0) {
     return static_cast<uint8_t>((value + (1 << (shift - 1))) >> shift);
 }
 
-// For each frame column or row, the picture column or row under it.
-std::vector<int> source_positions(int frame_size, int picture_size) {
-    std::vector<int> positions(frame_size);
-    for (int i = 0; i < frame_size; ++i) {
-        positions[i] = static_cast<int>(static_cast<int64_t>(i) * picture_size / frame_size);
+// Writes `length` copies of `value` from `out` on; returns the end of the
+// run. Runs are short, so while the row leaves room it writes 8 bytes at
+// once: those past the run are written again by the runs after it.
+uint8_t* fill_run(uint8_t* out, const uint8_t* row_end, uint8_t value, int length) {
+    if (length <= 8 && row_end - out >= 8) {
+        const uint64_t bytes = value * 0x0101010101010101ull;
+        std::memcpy(out, &bytes, 8);
+    } else {
+        std::memset(out, value, static_cast<size_t>(length));
     }
-    return positions;
+    return out + length;
 }
 
 }  // namespace
-
-RgbPicture picture_rgb8(const machine::LatchedImage& image) {
-    if (image.mode == machine::VideoMode::text80x25) {
-        return {kTextRenderWidth, kTextRenderHeight, render_text_rgb8(image)};
-    }
-    RgbPicture picture{machine::kScreenWidth, machine::kScreenHeight,
-                       std::vector<uint8_t>(machine::kScreenBytes * 3)};
-    uint8_t* out = picture.rgb8.data();
-    for (const uint8_t index : image.pixels) {
-        for (int c = 0; c < 3; ++c) *out++ = machine::dac6_to_rgb8(image.dac6[index * 3 + c]);
-    }
-    return picture;
-}
-
-void scale_rgb24(const RgbPicture& picture, int width, int height, Plane rgb) {
-    const std::vector<int> columns = source_positions(width, picture.width);
-    const std::vector<int> rows = source_positions(height, picture.height);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* out = rgb.data + static_cast<ptrdiff_t>(y) * rgb.stride;
-        if (y > 0 && rows[y] == rows[y - 1]) {
-            std::memcpy(out, out - rgb.stride, static_cast<size_t>(width) * 3);
-            continue;
-        }
-        const uint8_t* row = &picture.rgb8[static_cast<size_t>(rows[y]) * picture.width * 3];
-        for (int x = 0; x < width; ++x) {
-            std::memcpy(out + x * 3, row + columns[x] * 3, 3);
-        }
-    }
-}
 
 Yuv8 rgb8_to_bt709(uint8_t red, uint8_t green, uint8_t blue) {
     const uint8_t rgb[3] = {red, green, blue};
@@ -96,48 +72,130 @@ Yuv8 rgb8_to_bt709(uint8_t red, uint8_t green, uint8_t blue) {
     return {round_fixed(value.y), round_fixed(value.cb), round_fixed(value.cr)};
 }
 
-void scale_yuv420_bt709(const RgbPicture& picture, int width, int height, Plane luma, Plane cb,
-                        Plane cr) {
-    // Convert each picture pixel once; chroma stays unrounded until it is
-    // averaged over the frame pixels a sample covers.
-    const size_t count = static_cast<size_t>(picture.width) * picture.height;
-    std::vector<uint8_t> luma8(count);
-    std::vector<int32_t> cb_fixed(count);
-    std::vector<int32_t> cr_fixed(count);
-    for (size_t i = 0; i < count; ++i) {
-        const YuvFixed value = bt709_fixed(&picture.rgb8[i * 3]);
-        luma8[i] = round_fixed(value.y);
-        cb_fixed[i] = value.cb;
-        cr_fixed[i] = value.cr;
+FramePainter::Layout FramePainter::make_layout(int width, int height, int picture_width,
+                                               int picture_height) {
+    Layout layout{picture_width, picture_height, {}, {}, {}};
+    for (int x = 0; x < width; ++x) {
+        const int source = x * picture_width / width;
+        if (layout.column_runs.empty() || layout.column_runs.back().source != source) {
+            layout.column_runs.push_back({source, 0});
+        }
+        ++layout.column_runs.back().length;
     }
-    const std::vector<int> columns = source_positions(width, picture.width);
-    const std::vector<int> rows = source_positions(height, picture.height);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* out = luma.data + static_cast<ptrdiff_t>(y) * luma.stride;
-        if (y > 0 && rows[y] == rows[y - 1]) {
-            std::memcpy(out, out - luma.stride, static_cast<size_t>(width));
+    for (int i = 0; i < (width + 1) / 2; ++i) {
+        const int column0 = 2 * i * picture_width / width;
+        const int column1 = std::min(2 * i + 1, width - 1) * picture_width / width;
+        if (layout.chroma_runs.empty() || layout.chroma_runs.back().column0 != column0 ||
+            layout.chroma_runs.back().column1 != column1) {
+            layout.chroma_runs.push_back({column0, column1, 0});
+        }
+        ++layout.chroma_runs.back().length;
+    }
+    for (int y = 0; y < height; ++y) layout.rows.push_back(y * picture_height / height);
+    return layout;
+}
+
+FramePainter::FramePainter(int width, int height)
+    : width_(width),
+      height_(height),
+      graphics_(make_layout(width, height, machine::kScreenWidth, machine::kScreenHeight)),
+      text_(make_layout(width, height, kTextRenderWidth, kTextRenderHeight)) {}
+
+const FramePainter::Layout& FramePainter::take_picture(const machine::LatchedImage& image) {
+    if (image.mode == machine::VideoMode::text80x25) {
+        rgb8_ = render_text_rgb8(image);
+        return text_;
+    }
+    rgb8_.resize(machine::kScreenBytes * 3);
+    uint8_t* out = rgb8_.data();
+    for (const uint8_t index : image.pixels) {
+        for (int c = 0; c < 3; ++c) *out++ = machine::dac6_to_rgb8(image.dac6[index * 3 + c]);
+    }
+    return graphics_;
+}
+
+void FramePainter::paint_rgb24(const machine::LatchedImage& image, Plane rgb) {
+    const Layout& at = take_picture(image);
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* out = rgb.data + static_cast<ptrdiff_t>(y) * rgb.stride;
+        if (y > 0 && at.rows[y] == at.rows[y - 1]) {
+            std::memcpy(out, out - rgb.stride, static_cast<size_t>(width_) * 3);
             continue;
         }
-        const uint8_t* row = &luma8[static_cast<size_t>(rows[y]) * picture.width];
-        for (int x = 0; x < width; ++x) out[x] = row[columns[x]];
+        const uint8_t* row = &rgb8_[static_cast<size_t>(at.rows[y]) * at.picture_width * 3];
+        for (const Run& run : at.column_runs) {
+            const uint8_t* colour = row + run.source * 3;
+            for (int k = 0; k < run.length; ++k, out += 3) std::memcpy(out, colour, 3);
+        }
     }
-    const int chroma_width = (width + 1) / 2;
-    const int chroma_height = (height + 1) / 2;
+}
+
+void FramePainter::paint_yuv420_bt709(const machine::LatchedImage& image, Plane luma, Plane cb,
+                                      Plane cr) {
+    // Convert each picture pixel once (in mode 13h each DAC entry once);
+    // chroma stays unrounded until it is averaged over the frame pixels a
+    // sample covers.
+    const Layout& at =
+        image.mode == machine::VideoMode::text80x25 ? take_picture(image) : graphics_;
+    const size_t count = static_cast<size_t>(at.picture_width) * at.picture_height;
+    luma8_.resize(count);
+    cb_fixed_.resize(count);
+    cr_fixed_.resize(count);
+    const auto keep = [this](size_t i, const YuvFixed& value) {
+        luma8_[i] = round_fixed(value.y);
+        cb_fixed_[i] = value.cb;
+        cr_fixed_[i] = value.cr;
+    };
+    if (image.mode == machine::VideoMode::text80x25) {
+        for (size_t i = 0; i < count; ++i) keep(i, bt709_fixed(&rgb8_[i * 3]));
+    } else {
+        std::array<YuvFixed, 256> palette;
+        for (int entry = 0; entry < 256; ++entry) {
+            const uint8_t* dac6 = &image.dac6[entry * 3];
+            const uint8_t rgb[3] = {machine::dac6_to_rgb8(dac6[0]), machine::dac6_to_rgb8(dac6[1]),
+                                    machine::dac6_to_rgb8(dac6[2])};
+            palette[entry] = bt709_fixed(rgb);
+        }
+        for (size_t i = 0; i < count; ++i) keep(i, palette[image.pixels[i]]);
+    }
+    // Rows under the same picture row are copies of the one before.
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* out = luma.data + static_cast<ptrdiff_t>(y) * luma.stride;
+        if (y > 0 && at.rows[y] == at.rows[y - 1]) {
+            std::memcpy(out, out - luma.stride, static_cast<size_t>(width_));
+            continue;
+        }
+        const uint8_t* row = &luma8_[static_cast<size_t>(at.rows[y]) * at.picture_width];
+        const uint8_t* row_end = out + width_;
+        for (const Run& run : at.column_runs) {
+            out = fill_run(out, row_end, row[run.source], run.length);
+        }
+    }
+    const int chroma_width = (width_ + 1) / 2;
+    const int chroma_height = (height_ + 1) / 2;
     for (int j = 0; j < chroma_height; ++j) {
-        const size_t row0 = static_cast<size_t>(rows[2 * j]) * picture.width;
-        const size_t row1 =
-            static_cast<size_t>(rows[std::min(2 * j + 1, height - 1)]) * picture.width;
+        const int row0 = at.rows[2 * j];
+        const int row1 = at.rows[std::min(2 * j + 1, height_ - 1)];
         uint8_t* out_cb = cb.data + static_cast<ptrdiff_t>(j) * cb.stride;
         uint8_t* out_cr = cr.data + static_cast<ptrdiff_t>(j) * cr.stride;
-        for (int i = 0; i < chroma_width; ++i) {
-            const size_t column0 = static_cast<size_t>(columns[2 * i]);
-            const size_t column1 = static_cast<size_t>(columns[std::min(2 * i + 1, width - 1)]);
-            out_cb[i] = round_fixed(cb_fixed[row0 + column0] + cb_fixed[row0 + column1] +
-                                        cb_fixed[row1 + column0] + cb_fixed[row1 + column1],
-                                    2);
-            out_cr[i] = round_fixed(cr_fixed[row0 + column0] + cr_fixed[row0 + column1] +
-                                        cr_fixed[row1 + column0] + cr_fixed[row1 + column1],
-                                    2);
+        if (j > 0 && row0 == at.rows[2 * j - 2] && row1 == at.rows[2 * j - 1]) {
+            std::memcpy(out_cb, out_cb - cb.stride, static_cast<size_t>(chroma_width));
+            std::memcpy(out_cr, out_cr - cr.stride, static_cast<size_t>(chroma_width));
+            continue;
+        }
+        const int32_t* cb0 = &cb_fixed_[static_cast<size_t>(row0) * at.picture_width];
+        const int32_t* cb1 = &cb_fixed_[static_cast<size_t>(row1) * at.picture_width];
+        const int32_t* cr0 = &cr_fixed_[static_cast<size_t>(row0) * at.picture_width];
+        const int32_t* cr1 = &cr_fixed_[static_cast<size_t>(row1) * at.picture_width];
+        const uint8_t* cb_end = out_cb + chroma_width;
+        const uint8_t* cr_end = out_cr + chroma_width;
+        for (const ChromaRun& run : at.chroma_runs) {
+            const int c0 = run.column0;
+            const int c1 = run.column1;
+            const uint8_t value_cb = round_fixed(cb0[c0] + cb0[c1] + cb1[c0] + cb1[c1], 2);
+            const uint8_t value_cr = round_fixed(cr0[c0] + cr0[c1] + cr1[c0] + cr1[c1], 2);
+            out_cb = fill_run(out_cb, cb_end, value_cb, run.length);
+            out_cr = fill_run(out_cr, cr_end, value_cr, run.length);
         }
     }
 }

@@ -10,24 +10,11 @@
 
 namespace lanterns::frontend {
 
-// The picture at its own resolution: 320x200 for mode 13h, 640x400 for text.
-struct RgbPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb8;  // width x height x (red, green, blue)
-};
-
-RgbPicture picture_rgb8(const machine::LatchedImage& image);
-
 // One 8-bit plane of a frame: `stride` bytes from one row to the next.
 struct Plane {
     uint8_t* data = nullptr;
     int stride = 0;
 };
-
-// Fills a `width` x `height` packed RGB frame: every frame pixel takes the
-// colour of the picture pixel under it, so each is a sharp block.
-void scale_rgb24(const RgbPicture& picture, int width, int height, Plane rgb);
 
 // Limited-range BT.709 values of one colour, as an encoder stores them.
 struct Yuv8 {
@@ -37,10 +24,53 @@ struct Yuv8 {
 };
 Yuv8 rgb8_to_bt709(uint8_t red, uint8_t green, uint8_t blue);
 
-// Fills the luma plane (`width` x `height`) and the two chroma planes (half
-// width and half height, rounded up). A chroma sample is the mean of the
-// chroma of the 2x2 frame pixels it covers, so it sits at their centre.
-void scale_yuv420_bt709(const RgbPicture& picture, int width, int height, Plane luma, Plane cb,
-                        Plane cr);
+// Paints frames of one size, keeping its working space from one frame to the
+// next. Every frame pixel takes the colour of the picture pixel under it (a
+// mode 13h pixel is 5x6 frame pixels at 1600x1200, a pixel of the 640x400
+// text render 2.5x3), so each is a sharp block.
+class FramePainter {
+  public:
+    FramePainter(int width, int height);
+
+    // A packed RGB frame.
+    void paint_rgb24(const machine::LatchedImage& image, Plane rgb);
+    // The luma plane (width x height) and the two chroma planes (half width
+    // and half height, rounded up). A chroma sample is the mean of the chroma
+    // of the 2x2 frame pixels it covers, so it sits at their centre.
+    void paint_yuv420_bt709(const machine::LatchedImage& image, Plane luma, Plane cb, Plane cr);
+
+  private:
+    // Which picture pixels lie under the frame's: for each frame row the
+    // picture row, and along a row the runs of frame columns that show one
+    // picture column, or whose chroma samples cover the same two.
+    struct Run {
+        int source = 0;
+        int length = 0;
+    };
+    struct ChromaRun {
+        int column0 = 0;
+        int column1 = 0;
+        int length = 0;
+    };
+    struct Layout {
+        int picture_width = 0;
+        int picture_height = 0;
+        std::vector<Run> column_runs;
+        std::vector<ChromaRun> chroma_runs;
+        std::vector<int> rows;
+    };
+    static Layout make_layout(int width, int height, int picture_width, int picture_height);
+    // The picture at its own resolution, 8-bit RGB; returns its layout.
+    const Layout& take_picture(const machine::LatchedImage& image);
+
+    int width_;
+    int height_;
+    Layout graphics_;
+    Layout text_;
+    std::vector<uint8_t> rgb8_;
+    std::vector<uint8_t> luma8_;
+    std::vector<int32_t> cb_fixed_;
+    std::vector<int32_t> cr_fixed_;
+};
 
 }  // namespace lanterns::frontend

@@ -81,6 +81,7 @@ struct VideoRecorder::Impl {
     AVStream* stream = nullptr;
     std::optional<uint64_t> first_refresh;
     std::unique_ptr<machine::LatchedImage> previous;  // the picture the frame holds
+    std::unique_ptr<FramePainter> painter;
     uint64_t frames = 0;
     bool finished = false;
     std::string failure;
@@ -130,6 +131,7 @@ std::string VideoRecorder::Impl::open_encoder(int width, int height) {
     if (const int error = avcodec_open2(&c, encoder, nullptr); error < 0) {
         return "cannot start the H.264 encoder (" + av_error_text(error) + ")";
     }
+    painter = std::make_unique<FramePainter>(width, height);
     frame.reset(av_frame_alloc());
     packet.reset(av_packet_alloc());
     frame->format = c.pix_fmt;
@@ -168,13 +170,12 @@ void VideoRecorder::Impl::fill_frame(const machine::LatchedImage& image) {
     if (previous && previous->same_picture(image)) return;
     if (!previous) previous = std::make_unique<machine::LatchedImage>();
     *previous = image;
-    const RgbPicture picture = picture_rgb8(image);
     AVFrame& f = *frame;
     if (settings.lossless) {
-        scale_rgb24(picture, f.width, f.height, {f.data[0], f.linesize[0]});
+        painter->paint_rgb24(image, {f.data[0], f.linesize[0]});
     } else {
-        scale_yuv420_bt709(picture, f.width, f.height, {f.data[0], f.linesize[0]},
-                           {f.data[1], f.linesize[1]}, {f.data[2], f.linesize[2]});
+        painter->paint_yuv420_bt709(image, {f.data[0], f.linesize[0]}, {f.data[1], f.linesize[1]},
+                                    {f.data[2], f.linesize[2]});
     }
 }
 
