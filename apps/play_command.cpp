@@ -12,6 +12,7 @@
 #include "machine/machine.h"
 #include "machine/run_end.h"
 #include "player/resident_player.h"
+#include "tools/sample_lookup.h"
 
 namespace lanterns::apps {
 
@@ -116,9 +117,16 @@ int play(const PlayOptions& options) {
     const std::vector<const ProgramEntry*> programs = programs_to_play(options);
     if (programs.empty()) return 2;
 
+    std::vector<std::string> names;
+    for (const ProgramEntry* program : programs) names.emplace_back(program->name);
+    const tools::SampleUse sample =
+        tools::plan_sample_use(options.data_dir, names, tools::bundled_sample_folder());
+    if (!sample.note.empty()) std::cerr << "lanterns: " << sample.note << "\n";
+
     std::string printed;
     machine::MachineSettings settings;
     settings.current_directory = options.data_dir;
+    settings.fallback_directory = sample.folder;
     settings.memory_pool_bytes = options.memory_bytes;
     settings.key_press_ticks = options.key_press_ticks;
     // The show starts in text mode, at the DOS prompt; so do the text screens
