@@ -130,13 +130,12 @@ void FramePainter::paint_rgb24(const machine::LatchedImage& image, Plane rgb) {
     }
 }
 
-void FramePainter::paint_yuv420_bt709(const machine::LatchedImage& image, Plane luma, Plane cb,
-                                      Plane cr) {
-    // Convert each picture pixel once (in mode 13h each DAC entry once);
+const FramePainter::Layout& FramePainter::take_yuv_picture(const machine::LatchedImage& image) {
+    // Each picture pixel is converted once (in mode 13h each DAC entry once);
     // chroma stays unrounded until it is averaged over the frame pixels a
     // sample covers.
-    const Layout& at =
-        image.mode == machine::VideoMode::text80x25 ? take_picture(image) : graphics_;
+    const bool text = image.mode == machine::VideoMode::text80x25;
+    const Layout& at = text ? take_picture(image) : graphics_;
     const size_t count = static_cast<size_t>(at.picture_width) * at.picture_height;
     luma8_.resize(count);
     cb_fixed_.resize(count);
@@ -146,18 +145,24 @@ void FramePainter::paint_yuv420_bt709(const machine::LatchedImage& image, Plane 
         cb_fixed_[i] = value.cb;
         cr_fixed_[i] = value.cr;
     };
-    if (image.mode == machine::VideoMode::text80x25) {
+    if (text) {
         for (size_t i = 0; i < count; ++i) keep(i, bt709_fixed(&rgb8_[i * 3]));
-    } else {
-        std::array<YuvFixed, 256> palette;
-        for (int entry = 0; entry < 256; ++entry) {
-            const uint8_t* dac6 = &image.dac6[entry * 3];
-            const uint8_t rgb[3] = {machine::dac6_to_rgb8(dac6[0]), machine::dac6_to_rgb8(dac6[1]),
-                                    machine::dac6_to_rgb8(dac6[2])};
-            palette[entry] = bt709_fixed(rgb);
-        }
-        for (size_t i = 0; i < count; ++i) keep(i, palette[image.pixels[i]]);
+        return at;
     }
+    std::array<YuvFixed, 256> palette;
+    for (int entry = 0; entry < 256; ++entry) {
+        const uint8_t* dac6 = &image.dac6[entry * 3];
+        const uint8_t rgb[3] = {machine::dac6_to_rgb8(dac6[0]), machine::dac6_to_rgb8(dac6[1]),
+                                machine::dac6_to_rgb8(dac6[2])};
+        palette[entry] = bt709_fixed(rgb);
+    }
+    for (size_t i = 0; i < count; ++i) keep(i, palette[image.pixels[i]]);
+    return at;
+}
+
+void FramePainter::paint_yuv420_bt709(const machine::LatchedImage& image, Plane luma, Plane cb,
+                                      Plane cr) {
+    const Layout& at = take_yuv_picture(image);
     // Rows under the same picture row are copies of the one before.
     for (int y = 0; y < height_; ++y) {
         uint8_t* out = luma.data + static_cast<ptrdiff_t>(y) * luma.stride;
@@ -171,32 +176,32 @@ void FramePainter::paint_yuv420_bt709(const machine::LatchedImage& image, Plane 
             out = fill_run(out, row_end, row[run.source], run.length);
         }
     }
-    const int chroma_width = (width_ + 1) / 2;
     const int chroma_height = (height_ + 1) / 2;
     for (int j = 0; j < chroma_height; ++j) {
-        const int row0 = at.rows[2 * j];
-        const int row1 = at.rows[std::min(2 * j + 1, height_ - 1)];
         uint8_t* out_cb = cb.data + static_cast<ptrdiff_t>(j) * cb.stride;
         uint8_t* out_cr = cr.data + static_cast<ptrdiff_t>(j) * cr.stride;
-        if (j > 0 && row0 == at.rows[2 * j - 2] && row1 == at.rows[2 * j - 1]) {
-            std::memcpy(out_cb, out_cb - cb.stride, static_cast<size_t>(chroma_width));
-            std::memcpy(out_cr, out_cr - cr.stride, static_cast<size_t>(chroma_width));
-            continue;
-        }
-        const int32_t* cb0 = &cb_fixed_[static_cast<size_t>(row0) * at.picture_width];
-        const int32_t* cb1 = &cb_fixed_[static_cast<size_t>(row1) * at.picture_width];
-        const int32_t* cr0 = &cr_fixed_[static_cast<size_t>(row0) * at.picture_width];
-        const int32_t* cr1 = &cr_fixed_[static_cast<size_t>(row1) * at.picture_width];
-        const uint8_t* cb_end = out_cb + chroma_width;
-        const uint8_t* cr_end = out_cr + chroma_width;
-        for (const ChromaRun& run : at.chroma_runs) {
-            const int c0 = run.column0;
-            const int c1 = run.column1;
-            const uint8_t value_cb = round_fixed(cb0[c0] + cb0[c1] + cb1[c0] + cb1[c1], 2);
-            const uint8_t value_cr = round_fixed(cr0[c0] + cr0[c1] + cr1[c0] + cr1[c1], 2);
-            out_cb = fill_run(out_cb, cb_end, value_cb, run.length);
-            out_cr = fill_run(out_cr, cr_end, value_cr, run.length);
-        }
+        paint_chroma_row(at, j, out_cb, out_cb - cb.stride, cb_fixed_);
+        paint_chroma_row(at, j, out_cr, out_cr - cr.stride, cr_fixed_);
+    }
+}
+
+void FramePainter::paint_chroma_row(const Layout& at, int j, uint8_t* out, const uint8_t* above,
+                                    const std::vector<int32_t>& chroma_fixed) const {
+    const int chroma_width = (width_ + 1) / 2;
+    const int row0 = at.rows[2 * j];
+    const int row1 = at.rows[std::min(2 * j + 1, height_ - 1)];
+    if (j > 0 && row0 == at.rows[2 * j - 2] && row1 == at.rows[2 * j - 1]) {
+        std::memcpy(out, above, static_cast<size_t>(chroma_width));
+        return;
+    }
+    const int32_t* top = &chroma_fixed[static_cast<size_t>(row0) * at.picture_width];
+    const int32_t* bottom = &chroma_fixed[static_cast<size_t>(row1) * at.picture_width];
+    const uint8_t* end = out + chroma_width;
+    for (const ChromaRun& run : at.chroma_runs) {
+        const int c0 = run.column0;
+        const int c1 = run.column1;
+        out = fill_run(out, end, round_fixed(top[c0] + top[c1] + bottom[c0] + bottom[c1], 2),
+                       run.length);
     }
 }
 

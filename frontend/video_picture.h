@@ -62,6 +62,12 @@ class FramePainter {
     static Layout make_layout(int width, int height, int picture_width, int picture_height);
     // The picture at its own resolution, 8-bit RGB; returns its layout.
     const Layout& take_picture(const machine::LatchedImage& image);
+    // The picture's luma, rounded, and chroma in fixed point.
+    const Layout& take_yuv_picture(const machine::LatchedImage& image);
+    // Chroma row j from the fixed-point chroma of the picture; `above` is the
+    // row before it, copied when both cover the same picture rows.
+    void paint_chroma_row(const Layout& at, int j, uint8_t* out, const uint8_t* above,
+                          const std::vector<int32_t>& chroma_fixed) const;
 
     int width_;
     int height_;
