@@ -110,8 +110,10 @@ TEST(RecordingRunner, RecordsEveryRefreshOfAShortRun) {
                                     &output),
               0)
         << output;
+    // Not a terminal: the summary line alone, no bar.
     EXPECT_NE(output.find("recorded"), std::string::npos) << output;
     EXPECT_NE(output.find(file.string()), std::string::npos) << output;
+    EXPECT_EQ(output.find('\r'), std::string::npos) << output;
 
     const std::vector<machine::LatchedImage> images = lenses_images(dir.path(), 1.0);
     std::map<std::string, std::string> stream = testing::probe_video(file);
@@ -133,6 +135,28 @@ TEST(RecordingRunner, RecordsEveryRefreshOfAShortRun) {
     const FlatPlaces places = compare_flat_places(yuv, images[n]);
     EXPECT_GT(places.count, 1000) << "frame " << n;
     EXPECT_LE(places.worst_error, 6.0) << "frame " << n;
+}
+
+TEST(RecordingRunner, OnATerminalTheBarCountsToTheRefreshesRecorded) {
+    // `script` gives the run a terminal. The opening waits for the music
+    // player, so a total worked out on a machine set up otherwise is wrong.
+    testing::TempDir dir;
+    const fs::path file = dir.path() / "bar.mp4";
+    std::string output;
+    ASSERT_EQ(testing::run_shell("script -qec '" LANTERNS_BIN_DIR
+                                 "/lanterns run opening --key-at 2 --record " +
+                                     file.string() + "' /dev/null",
+                                 &output),
+              0)
+        << output;
+    const size_t summary = output.find("recorded ");
+    ASSERT_NE(summary, std::string::npos) << output;
+    const std::string frames =
+        output.substr(summary + 9, output.find(' ', summary + 9) - summary - 9);
+    EXPECT_NE(output.find("] 100%  " + frames + "/" + frames + " refreshes"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("\r"), std::string::npos) << output;
+    EXPECT_EQ(testing::probe_video(file)["nb_read_frames"], frames);
 }
 
 TEST(RecordingRunner, AFullDiskStopsTheRunSaysSoAndKeepsNoFile) {
