@@ -69,8 +69,8 @@ int run_one(machine::Machine& machine, const ProgramEntry& program, std::string&
 // How many refreshes the run will latch, for the progress bar: the same run
 // once more on a machine of its own without sinks, which latches no images
 // and so costs a small part of the recording. The run is deterministic, so
-// the count is exact, key presses included.
-// It must be set up as play() sets up the machine it records.
+// the count is exact, key presses included, as long as this machine is set
+// up as play() sets up the one it records.
 uint64_t count_refreshes(machine::MachineSettings settings, const PlayOptions& options,
                          const std::vector<const ProgramEntry*>& programs) {
     settings.on_print = [](std::string_view) {};
