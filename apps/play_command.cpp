@@ -8,6 +8,7 @@
 
 #include "apps/program_table.h"
 #include "frontend/frame_dump.h"
+#include "frontend/recording.h"
 #include "machine/machine.h"
 #include "machine/run_end.h"
 #include "player/music_song.h"
@@ -66,6 +67,27 @@ int run_one(machine::Machine& machine, const ProgramEntry& program, std::string&
     return exit_code;
 }
 
+// How many refreshes the run will latch, for the progress bar: the same run
+// once more on a machine of its own without sinks, which latches no images
+// and so costs a small part of the recording. The run is deterministic, so
+// the count is exact, key presses included, as long as this machine is set
+// up as play() sets up the one it records.
+uint64_t count_refreshes(machine::MachineSettings settings, const PlayOptions& options,
+                         const std::vector<const ProgramEntry*>& programs) {
+    settings.on_print = [](std::string_view) {};
+    machine::Machine machine(settings);
+    if (!options.no_player) player::ResidentPlayer().install(machine);
+    try {
+        for (const ProgramEntry* program : programs) {
+            if (program->run(machine) != 0) break;
+        }
+        machine.finish();
+    } catch (const machine::MachineFault&) {
+        // The run itself reports it.
+    }
+    return machine.latched_refreshes();
+}
+
 }  // namespace
 
 int play(const PlayOptions& options) {
@@ -93,6 +115,16 @@ int play(const PlayOptions& options) {
         }
         dump = std::make_unique<frontend::FrameDump>(*options.frames_dir);
     }
+    std::unique_ptr<frontend::Recording> recording;
+    if (options.record_path) {
+        std::string why;
+        recording =
+            frontend::Recording::start(*options.record_path, {.lossless = options.lossless}, why);
+        if (!recording) {
+            std::cerr << "lanterns: --record " << why << "\n";
+            return 2;
+        }
+    }
     const std::vector<const ProgramEntry*> programs = programs_to_play(options);
     if (programs.empty()) return 2;
 
@@ -116,12 +148,16 @@ int play(const PlayOptions& options) {
     settings.start_mode =
         starts_in_text ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200;
     settings.on_print = [&printed](std::string_view text) { printed += text; };
+    if (recording && frontend::Recording::shows_bar()) {
+        recording->set_total_refreshes(count_refreshes(settings, options, programs));
+    }
     machine::Machine machine(settings);
     if (dump) machine.attach_sink(dump.get());
     // The music player is resident before the show starts.
     player::ResidentPlayer music_player(song ? std::unique_ptr<player::Song>(std::move(song))
                                              : std::make_unique<player::SilentSong>());
     if (!options.no_player) music_player.install(machine);
+    if (recording) machine.attach_sink(recording.get());
 
     int exit_code = 0;
     try {
@@ -136,6 +172,7 @@ int play(const PlayOptions& options) {
         std::cerr << "lanterns: machine fault: " << fault.what() << "\n";
         return 1;
     }
+    if (recording && recording->finish() != 0) return 1;
     if (dump && !dump->failure().empty()) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
         return 1;

@@ -23,6 +23,11 @@ const char kPlayUsage[] =
     "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H (default: .)\n"
     "  --frames DIR       write every latched image that differs from the one\n"
     "                     before it as DIR/NNNNNN.png (NNNNNN: the refresh)\n"
+    "  --record FILE      record every refresh as a video frame (1600x1200,\n"
+    "                     70.086 fps, H.264) to FILE, ending in .mp4 or .mkv;\n"
+    "                     plays headless at full speed, with a progress bar\n"
+    "  --lossless         with --record: every pixel exact (lossless RGB H.264),\n"
+    "                     for editing; bigger files that fewer players play\n"
     "  --key-at SECONDS   press a key at this virtual time (0: one is waiting at\n"
     "                     the start); may be given more than once\n"
     "  --memory BYTES     size of the extended memory pool (default 16777216)\n"
@@ -60,6 +65,8 @@ std::string apply_option(PlayOptions& options, const std::string& option,
         options.data_dir = value;
     } else if (option == "--frames") {
         options.frames_dir = value;
+    } else if (option == "--record") {
+        options.record_path = value;
     } else if (option == "--key-at") {
         const auto seconds = parse_number(value);
         if (!seconds || *seconds < 0 || *seconds > 1e6)
@@ -96,6 +103,8 @@ PlayParse parse_play_options(const std::string& command,
             options.no_player = true;
         } else if (argument == "--mute") {
             options.mute = true;
+        } else if (argument == "--lossless") {
+            options.lossless = true;
         } else if (argument.starts_with("-")) {
             if (i + 1 >= arguments.size()) return failure(argument + " needs a value");
             const std::string problem = apply_option(options, argument, arguments[++i]);
@@ -108,6 +117,7 @@ PlayParse parse_play_options(const std::string& command,
         }
     }
     if (!options.whole_show && options.program.empty()) return failure("run: which program?");
+    if (options.lossless && !options.record_path) return failure("--lossless needs --record FILE");
     return PlayParse{options, {}};
 }
 

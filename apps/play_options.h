@@ -15,6 +15,8 @@ struct PlayOptions {
     bool help = false;
     std::filesystem::path data_dir = ".";
     std::optional<std::filesystem::path> frames_dir;
+    std::optional<std::filesystem::path> record_path;  // a video of every refresh
+    bool lossless = false;                             // of the recording
     std::vector<uint64_t> key_press_ticks;
     uint64_t memory_bytes = 16u << 20;
     bool no_player = false;                           // run without the resident music player
