@@ -76,7 +76,13 @@ uint64_t count_refreshes(machine::MachineSettings settings, const PlayOptions& o
                          const std::vector<const ProgramEntry*>& programs) {
     settings.on_print = [](std::string_view) {};
     machine::Machine machine(settings);
-    if (!options.no_player) player::ResidentPlayer().install(machine);
+    // The same song: the counter, and so the screens' wait, follow its ticks.
+    std::string problem;
+    std::unique_ptr<player::MusicSong> song;
+    if (!options.no_player) song = player::load_music_song(options.music_file, problem);
+    player::ResidentPlayer music_player(song ? std::unique_ptr<player::Song>(std::move(song))
+                                             : std::make_unique<player::SilentSong>());
+    if (!options.no_player) music_player.install(machine);
     try {
         for (const ProgramEntry* program : programs) {
             if (program->run(machine) != 0) break;
@@ -118,8 +124,9 @@ int play(const PlayOptions& options) {
     std::unique_ptr<frontend::Recording> recording;
     if (options.record_path) {
         std::string why;
-        recording =
-            frontend::Recording::start(*options.record_path, {.lossless = options.lossless}, why);
+        const bool audio = song && !options.mute;
+        recording = frontend::Recording::start(*options.record_path,
+                                               {.lossless = options.lossless, .audio = audio}, why);
         if (!recording) {
             std::cerr << "lanterns: --record " << why << "\n";
             return 2;
@@ -152,6 +159,13 @@ int play(const PlayOptions& options) {
         recording->set_total_refreshes(count_refreshes(settings, options, programs));
     }
     machine::Machine machine(settings);
+    // The sound, when something plays or records it: attached first, it
+    // catches up with each latch's instant before the front ends see the image.
+    player::SoundTrack* sound = song && !options.mute ? &song->sound() : nullptr;
+    if (sound && recording) {
+        machine.attach_sink(sound);
+        sound->attach(recording->audio_sink());
+    }
     if (dump) machine.attach_sink(dump.get());
     // The music player is resident before the show starts.
     player::ResidentPlayer music_player(song ? std::unique_ptr<player::Song>(std::move(song))
@@ -172,6 +186,8 @@ int play(const PlayOptions& options) {
         std::cerr << "lanterns: machine fault: " << fault.what() << "\n";
         return 1;
     }
+    // The last picture is seen for one refresh; so is its sound.
+    if (sound) sound->advance_to(machine.now_ticks() + machine::kTicksPerRefresh);
     if (recording && recording->finish() != 0) return 1;
     if (dump && !dump->failure().empty()) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";

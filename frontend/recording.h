@@ -24,6 +24,8 @@ class Recording : public machine::DisplaySink {
     void set_total_refreshes(uint64_t total) { bar_.set_total(total); }
 
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
+    // Where the run's sound goes, when the recording has a sound stream.
+    player::AudioSink* audio_sink() { return recorder_.get(); }
 
     // Completes the file and says on standard error where it is, or why there
     // is none. Returns 0, or 1 when writing failed.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "frontend/audio_stream.h"
 #include "frontend/video_picture.h"
 #include "machine/timing.h"
 
@@ -82,6 +83,8 @@ struct VideoRecorder::Impl {
     std::optional<uint64_t> first_refresh;
     std::unique_ptr<machine::LatchedImage> previous;  // the picture the frame holds
     std::unique_ptr<FramePainter> painter;
+    std::unique_ptr<AudioStream> audio;
+    bool stop_asked = false;
     uint64_t frames = 0;
     bool finished = false;
     std::string failure;
@@ -150,6 +153,16 @@ std::string VideoRecorder::Impl::open_file(const char* container) {
     stream->avg_frame_rate = av_inv_q(kFrameDuration);
     stream->r_frame_rate = av_inv_q(kFrameDuration);
     stream->sample_aspect_ratio = AVRational{1, 1};
+    if (settings.audio) {
+        const bool flac = settings.lossless || std::string(container) == "matroska";
+        std::string why;
+        audio = AudioStream::add(format.get(),
+                                 flac ? AudioStream::Codec::flac : AudioStream::Codec::aac, why);
+        if (!audio) return why;
+        // FLAC in MP4 is a recent part of the format, which this muxer marks
+        // as experimental.
+        if (flac) format->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+    }
     if (const int error = avio_open(&format->pb, temporary_path.c_str(), AVIO_FLAG_WRITE);
         error < 0) {
         return "cannot write there (" + av_error_text(error) + ")";
@@ -243,25 +256,44 @@ VideoRecorder::~VideoRecorder() {
 
 void VideoRecorder::on_latch(const machine::LatchedImage& image, machine::InputPort& input) {
     Impl& impl = *impl_;
-    if (!impl.failure.empty()) return;
-    if (!impl.first_refresh) impl.first_refresh = image.refresh;
+    if (!impl.failure.empty()) {
+        // A sound write that failed since the last latch.
+        if (!impl.stop_asked) input.request_stop(1);
+        impl.stop_asked = true;
+        return;
+    }
+    if (!impl.first_refresh) {
+        impl.first_refresh = image.refresh;
+        // The sound starts with the first picture.
+        if (impl.audio)
+            impl.audio->start_at(player::frames_due(machine::refresh_start_ticks(image.refresh)));
+    }
     if (const int error = av_frame_make_writable(impl.frame.get()); error < 0) {
         impl.fail(error);
         input.request_stop(1);
+        impl.stop_asked = true;
         return;
     }
     impl.fill_frame(image);
     impl.frame->pts = static_cast<int64_t>(image.refresh - *impl.first_refresh);
     if (!impl.encode(impl.frame.get())) {
         input.request_stop(1);
+        impl.stop_asked = true;
         return;
     }
     ++impl.frames;
 }
 
+void VideoRecorder::on_audio(std::span<const float> stereo) {
+    Impl& impl = *impl_;
+    if (!impl.audio || !impl.failure.empty()) return;
+    if (!impl.audio->take(stereo)) impl.fail(impl.audio->failure());
+}
+
 bool VideoRecorder::finish() {
     Impl& impl = *impl_;
     if (!impl.failure.empty()) return false;
+    if (impl.audio && !impl.audio->finish()) return impl.fail(impl.audio->failure());
     if (!impl.encode(nullptr)) return false;
     if (const int error = av_write_trailer(impl.format.get()); error < 0) {
         return impl.fail(error);

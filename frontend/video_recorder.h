@@ -24,6 +24,7 @@
 #include <string>
 
 #include "machine/latched_image.h"
+#include "player/audio_sink.h"
 
 namespace lanterns::frontend {
 
@@ -37,9 +38,12 @@ struct VideoSettings {
     // Every pixel exactly as shown (H.264 at quantiser 0 in RGB) rather than
     // a compact 4:2:0 stream.
     bool lossless = false;
+    // The run has sound: a second stream, AAC in MP4, FLAC in Matroska and in
+    // lossless recordings (audio_stream.h).
+    bool audio = false;
 };
 
-class VideoRecorder : public machine::DisplaySink {
+class VideoRecorder : public machine::DisplaySink, public player::AudioSink {
   public:
     // Opens the file and writes its header. On failure returns null and sets
     // `why` to one line naming the path and what is wrong with it.
@@ -49,6 +53,9 @@ class VideoRecorder : public machine::DisplaySink {
 
     // Encodes the image; a failed write stops the run.
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
+    // Encodes the run's sound, when the recording has a sound stream; a failed
+    // write stops the run at the next latch.
+    void on_audio(std::span<const float> stereo) override;
 
     // Writes what the encoder still holds and the index, then gives the file
     // its name. False when that, or an earlier write, failed (see failure()).

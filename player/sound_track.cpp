@@ -12,13 +12,6 @@ constexpr uint64_t kChunkFrames = 4096;
 
 }  // namespace
 
-uint64_t frames_due(uint64_t ticks) {
-    // Whole seconds apart from the rest, so that nothing overflows.
-    const uint64_t seconds = ticks / machine::kDotClockHz;
-    const uint64_t rest = ticks % machine::kDotClockHz;
-    return seconds * kSampleRateHz + rest * kSampleRateHz / machine::kDotClockHz;
-}
-
 SoundTrack::SoundTrack(std::unique_ptr<MusicSource> source) : source_(std::move(source)) {}
 
 void SoundTrack::detach(AudioSink* sink) {

@@ -24,9 +24,6 @@
 
 namespace lanterns::player {
 
-// Frames due by machine time `ticks` (dot-clock ticks since the start).
-uint64_t frames_due(uint64_t ticks);
-
 class SoundTrack : public machine::DisplaySink {
   public:
     explicit SoundTrack(std::unique_ptr<MusicSource> source);

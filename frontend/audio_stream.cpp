@@ -1,0 +1,193 @@
+#include "frontend/audio_stream.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+namespace lanterns::frontend {
+
+namespace {
+
+constexpr int64_t kAacBitRate = 192000;
+constexpr int kFlacBits = 24;
+
+struct CodecContextFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+std::string error_text(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+struct AudioStream::Impl {
+    AVFormatContext* format = nullptr;
+    Codec kind = Codec::aac;
+    std::unique_ptr<AVCodecContext, CodecContextFree> codec;
+    std::unique_ptr<AVFrame, FrameFree> frame;
+    std::unique_ptr<AVPacket, PacketFree> packet;
+    AVStream* stream = nullptr;
+    int frame_size = 0;
+
+    // Fills the encoder's frame from interleaved floats: planar floats for
+    // AAC, 24-bit integers (in 32) for FLAC.
+    void fill(const float* stereo, int frames) {
+        frame->nb_samples = frames;
+        if (kind == Codec::aac) {
+            auto* left = reinterpret_cast<float*>(frame->data[0]);
+            auto* right = reinterpret_cast<float*>(frame->data[1]);
+            for (int i = 0; i < frames; ++i) {
+                left[i] = stereo[2 * i];
+                right[i] = stereo[2 * i + 1];
+            }
+            return;
+        }
+        auto* out = reinterpret_cast<int32_t*>(frame->data[0]);
+        constexpr double kScale = (1 << (kFlacBits - 1)) - 1;
+        for (int i = 0; i < 2 * frames; ++i) {
+            const double level = std::clamp(static_cast<double>(stereo[i]), -1.0, 1.0);
+            out[i] = static_cast<int32_t>(std::lround(level * kScale)) * (1 << (32 - kFlacBits));
+        }
+    }
+
+    // Sends a frame (null: the end) and writes the packets that come out; an
+    // empty string, or why it failed.
+    std::string encode(const AVFrame* input) {
+        if (const int error = avcodec_send_frame(codec.get(), input); error < 0)
+            return error_text(error);
+        while (true) {
+            const int received = avcodec_receive_packet(codec.get(), packet.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
+            if (received < 0) return error_text(received);
+            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if (const int written = av_interleaved_write_frame(format, packet.get()); written < 0) {
+                return error_text(written);
+            }
+            if (format->pb != nullptr && format->pb->error < 0)
+                return error_text(format->pb->error);
+        }
+    }
+};
+
+std::unique_ptr<AudioStream> AudioStream::add(AVFormatContext* format, Codec codec,
+                                              std::string& why) {
+    auto impl = std::make_unique<Impl>();
+    impl->format = format;
+    impl->kind = codec;
+    const AVCodec* encoder =
+        avcodec_find_encoder(codec == Codec::aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_FLAC);
+    if (encoder == nullptr) {
+        why = codec == Codec::aac ? "this FFmpeg has no AAC encoder"
+                                  : "this FFmpeg has no FLAC encoder";
+        return nullptr;
+    }
+    impl->codec.reset(avcodec_alloc_context3(encoder));
+    AVCodecContext& c = *impl->codec;
+    c.sample_rate = static_cast<int>(player::kSampleRateHz);
+    c.time_base = AVRational{1, c.sample_rate};
+    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    av_channel_layout_copy(&c.ch_layout, &stereo);
+    if (codec == Codec::aac) {
+        c.sample_fmt = AV_SAMPLE_FMT_FLTP;
+        c.bit_rate = kAacBitRate;
+    } else {
+        c.sample_fmt = AV_SAMPLE_FMT_S32;
+        c.bits_per_raw_sample = kFlacBits;
+    }
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (const int error = avcodec_open2(&c, encoder, nullptr); error < 0) {
+        why = "cannot start the audio encoder (" + error_text(error) + ")";
+        return nullptr;
+    }
+    impl->frame_size = c.frame_size > 0 ? c.frame_size : 4096;
+    impl->stream = avformat_new_stream(format, nullptr);
+    impl->frame.reset(av_frame_alloc());
+    impl->packet.reset(av_packet_alloc());
+    if (impl->stream == nullptr || impl->frame == nullptr || impl->packet == nullptr ||
+        avcodec_parameters_from_context(impl->stream->codecpar, &c) < 0) {
+        why = "out of memory";
+        return nullptr;
+    }
+    impl->stream->time_base = c.time_base;
+    AVFrame& f = *impl->frame;
+    f.format = c.sample_fmt;
+    f.sample_rate = c.sample_rate;
+    av_channel_layout_copy(&f.ch_layout, &c.ch_layout);
+    f.nb_samples = impl->frame_size;
+    if (av_frame_get_buffer(&f, 0) < 0) {
+        why = "out of memory";
+        return nullptr;
+    }
+    return std::unique_ptr<AudioStream>(new AudioStream(std::move(impl)));
+}
+
+AudioStream::AudioStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+AudioStream::~AudioStream() = default;
+
+void AudioStream::start_at(uint64_t run_frame) {
+    if (start_frame_) return;
+    start_frame_ = run_frame;
+    drop_before_start();
+}
+
+void AudioStream::drop_before_start() {
+    if (!start_frame_ || pending_first_ >= *start_frame_) return;
+    const uint64_t drop = std::min<uint64_t>(*start_frame_ - pending_first_, pending_.size() / 2);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(2 * drop));
+    pending_first_ += drop;
+}
+
+bool AudioStream::take(std::span<const float> stereo) {
+    if (!failure_.empty()) return false;
+    pending_.insert(pending_.end(), stereo.begin(), stereo.end());
+    if (!start_frame_) return true;
+    drop_before_start();
+    return encode_pending(false);
+}
+
+bool AudioStream::encode_pending(bool all) {
+    Impl& impl = *impl_;
+    size_t done = 0;
+    while (failure_.empty()) {
+        const size_t left = pending_.size() / 2 - done;
+        if (left == 0 || (!all && left < static_cast<size_t>(impl.frame_size))) break;
+        const int frames = static_cast<int>(std::min<size_t>(left, impl.frame_size));
+        if (const int error = av_frame_make_writable(impl.frame.get()); error < 0) {
+            failure_ = error_text(error);
+            break;
+        }
+        impl.fill(pending_.data() + 2 * done, frames);
+        impl.frame->pts = static_cast<int64_t>(frames_sent_);
+        failure_ = impl.encode(impl.frame.get());
+        frames_sent_ += static_cast<uint64_t>(frames);
+        done += static_cast<size_t>(frames);
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(2 * done));
+    pending_first_ += done;
+    return failure_.empty();
+}
+
+bool AudioStream::finish() {
+    if (!start_frame_) start_at(0);
+    if (!encode_pending(true)) return false;
+    failure_ = impl_->encode(nullptr);
+    return failure_.empty();
+}
+
+}  // namespace lanterns::frontend
