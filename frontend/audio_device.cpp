@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 #include "machine/timing.h"
 
 namespace lanterns::frontend {
@@ -12,13 +14,13 @@ constexpr uint32_t kBytesPerFrame = 2 * sizeof(float);
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> AudioDevice::open(std::string& why) {
+std::unique_ptr<AudioDevice> AudioDevice::open(double show_speed, std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = std::string("no sound: ") + SDL_GetError();
         return nullptr;
     }
     SDL_AudioSpec want{};
-    want.freq = static_cast<int>(player::kSampleRateHz);
+    want.freq = static_cast<int>(std::lround(player::kSampleRateHz * show_speed));
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = kDeviceBufferFrames;

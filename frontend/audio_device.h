@@ -25,9 +25,14 @@ public:
     static constexpr uint32_t kDeviceBufferFrames = 512;
     static constexpr uint32_t kCushionFrames = 480;
 
-    // Opens the default output at 48 kHz stereo; null, with `why` set, when
-    // there is none (the window then plays without sound).
-    static std::unique_ptr<AudioDevice> open(std::string& why);
+    // Opens the default output for 48 kHz stereo; null, with `why` set, when
+    // there is none (the window then plays without sound). `show_speed` is
+    // how fast the window runs the show's clock against the wall clock: 1
+    // when it keeps the show's 70.086 Hz; when it runs the show at the
+    // display's refresh instead, the sound is played that much slower or
+    // faster too (and its pitch follows, as a tape's would), so that it
+    // stays with the picture.
+    static std::unique_ptr<AudioDevice> open(double show_speed, std::string& why);
     ~AudioDevice() override;
 
     void on_audio(std::span<const float> stereo) override;
