@@ -46,15 +46,16 @@ AudioDevice::~AudioDevice() {
 void AudioDevice::on_audio(std::span<const float> stereo) {
     if (started_ && SDL_GetQueuedAudioSize(device_) == 0) ++stalls_;
     SDL_QueueAudio(device_, stereo.data(), static_cast<uint32_t>(stereo.size_bytes()));
-    if (!started_ && SDL_GetQueuedAudioSize(device_) >= (kCushionFrames + buffer_frames_) * kBytesPerFrame) {
+    if (!started_ &&
+        SDL_GetQueuedAudioSize(device_) >= (kCushionFrames + buffer_frames_) * kBytesPerFrame) {
         SDL_PauseAudioDevice(device_, 0);
         started_ = true;
     }
 }
 
 double AudioDevice::latency_seconds() const {
-    const double refresh_frames =
-        static_cast<double>(machine::kTicksPerRefresh) * player::kSampleRateHz / machine::kDotClockHz;
+    const double refresh_frames = static_cast<double>(machine::kTicksPerRefresh) *
+                                  player::kSampleRateHz / machine::kDotClockHz;
     return (refresh_frames + kCushionFrames + buffer_frames_) / player::kSampleRateHz;
 }
 

@@ -21,8 +21,8 @@
 namespace lanterns::frontend {
 
 class AudioDevice : public player::AudioSink {
-public:
-    static constexpr uint32_t kDeviceBufferFrames = 512;
+  public:
+    static constexpr uint32_t kDeviceBufferFrames = 480;  // 10 ms, a whole number of milliseconds
     static constexpr uint32_t kCushionFrames = 480;
 
     // Opens the default output for 48 kHz stereo; null, with `why` set, when
@@ -46,7 +46,7 @@ public:
     // The name of the driver SDL chose.
     std::string driver() const;
 
-private:
+  private:
     explicit AudioDevice(uint32_t device, uint32_t buffer_frames);
 
     uint32_t device_;
