@@ -39,6 +39,13 @@ AudioDevice::AudioDevice(uint32_t device, uint32_t buffer_frames)
     : device_(device), buffer_frames_(buffer_frames) {}
 
 AudioDevice::~AudioDevice() {
+    // What is queued plays out, so the run's last sound is heard.
+    if (started_) {
+        for (int waited_ms = 0; SDL_GetQueuedAudioSize(device_) > 0 && waited_ms < 100;
+             waited_ms += 5) {
+            SDL_Delay(5);
+        }
+    }
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

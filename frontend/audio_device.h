@@ -1,14 +1,15 @@
 // The run's sound through SDL's audio device, for the window.
 //
-// The machine hands over the frames of each refresh at its latch, in one
-// burst of 684 or 685 frames, while the wall clock stands at that latch's
-// instant; the device plays them on at an even rate. So that the device never
-// runs dry between two bursts, it starts only when a cushion of frames
-// (kCushionFrames, 10 ms) is queued on top of its own buffer of
-// kDeviceBufferFrames; after that the queue holds between the cushion and
-// the cushion plus one refresh. The sound of a latch's instant is therefore
-// heard about one refresh, the cushion and the device buffer after the
-// picture of that latch is handed to the window (latency_seconds()).
+// The machine hands over the frames of each refresh as it runs through that
+// refresh, in one burst of 684 or 685 frames, while the wall clock stands at
+// the refresh's start; the device plays them on at an even rate. So that the
+// device never runs dry between two bursts, it starts only when a cushion of
+// frames (kCushionFrames, 10 ms) is queued on top of its own buffer of
+// kDeviceBufferFrames (10 ms, a whole number of milliseconds, which SDL's
+// timed drivers keep exactly). The window shows a latched image as soon as
+// the machine has reached it, one refresh before its time, so the sound of a
+// latch's instant is heard about 34 ms after its picture appears: the
+// refresh, the cushion and the device buffer (latency_seconds()).
 #pragma once
 
 #include <cstdint>
