@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/data_folder.h"
+#include "apps/front_ends.h"
 #include "apps/program_table.h"
 #include "frontend/frame_dump.h"
 #include "machine/machine.h"
@@ -67,7 +69,7 @@ int run_one(machine::Machine& machine, const ProgramEntry& program, std::string&
 
 int play(const PlayOptions& options) {
     std::error_code error;
-    if (!fs::is_directory(options.data_dir, error)) {
+    if (options.data_dir_given && !fs::is_directory(options.data_dir, error)) {
         std::cerr << "lanterns: --data " << options.data_dir.string() << ": no such folder\n";
         return 2;
     }
@@ -82,19 +84,30 @@ int play(const PlayOptions& options) {
     }
     const std::vector<const ProgramEntry*> programs = programs_to_play(options);
     if (programs.empty()) return 2;
+    const DataFolder data = find_data_folder(options, programs);
+    if (!data.path) {
+        std::cerr << "lanterns: " << data.problem << "\n";
+        return 2;
+    }
+    FrontEnds front_ends(options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program);
+    if (!front_ends.problem().empty()) {
+        std::cerr << "lanterns: " << front_ends.problem() << "\n";
+        return 1;
+    }
 
     std::string printed;
     machine::MachineSettings settings;
-    settings.current_directory = options.data_dir;
+    settings.current_directory = *data.path;
     settings.memory_pool_bytes = options.memory_bytes;
     settings.key_press_ticks = options.key_press_ticks;
     // The show starts in text mode; one program alone as if the opening had
     // run before it: mode 13h, black.
-    settings.start_mode = options.whole_show ? machine::VideoMode::text80x25
-                                             : machine::VideoMode::graphics320x200;
+    settings.start_mode =
+        options.whole_show ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200;
     settings.on_print = [&printed](std::string_view text) { printed += text; };
     machine::Machine machine(settings);
     if (dump) machine.attach_sink(dump.get());
+    front_ends.attach_to(machine);
 
     int exit_code = 0;
     try {
@@ -113,7 +126,7 @@ int play(const PlayOptions& options) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
         return 1;
     }
-    return exit_code;
+    return front_ends.exit_code_after_run(exit_code);
 }
 
 }  // namespace lanterns::apps

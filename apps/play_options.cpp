@@ -16,16 +16,30 @@ const char kPlayUsage[] =
     "PC, starting in text mode, and stops at the first part that fails.\n"
     "run plays one part on a fresh virtual PC, starting in mode 13h, black.\n"
     "PROGRAM is one of: opening, lenses, vectors, strokes, closing.\n"
-    "Both play headless and exit with the last program's exit code: 0 for a\n"
-    "normal end or a key press, 1 when a program stops with a failure message.\n"
+    "Both play in a window, in real time, and exit with the last program's exit\n"
+    "code: 0 for a normal end or a key press, 1 when a program stops with a\n"
+    "failure message. In the window every key goes to the show (one key ends the\n"
+    "current part and the rest), except Alt+Enter and F11 (fullscreen) and F12\n"
+    "(a screenshot). Closing the window ends the run with 0, Ctrl+C with 130.\n"
     "\n"
     "options:\n"
-    "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H (default: .)\n"
+    "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H (default: the\n"
+    "                     current folder when it holds the files a part needs)\n"
     "  --frames DIR       write every latched image that differs from the one\n"
     "                     before it as DIR/NNNNNN.png (NNNNNN: the refresh)\n"
     "  --key-at SECONDS   press a key at this virtual time (0: one is waiting at\n"
     "                     the start); may be given more than once\n"
     "  --memory BYTES     size of the extended memory pool (default 16777216)\n"
+    "  --headless         no window and no waiting: as fast as the machine runs\n"
+    "  --fullscreen       start the window fullscreen\n"
+    "  --pace show        the show's own clock, 70.086 refreshes a second (default)\n"
+    "  --pace display     one latched image per display refresh: smoother, and\n"
+    "                     slower or faster by the ratio of the two rates\n"
+    "  --scale sharp      whole-number pixel multiples, then a smooth fit (default)\n"
+    "  --scale integer    whole-number pixel multiples only\n"
+    "  --screenshot-at SECONDS  write the image on screen at this virtual time as\n"
+    "                     lanterns-NNNNNN.png (5x6 pixels per pixel) in the\n"
+    "                     current folder\n"
     "  -h, --help         this text\n"
     "\n"
     "Bad options exit with 2 before anything runs.\n";
@@ -41,19 +55,62 @@ std::optional<double> parse_number(const std::string& text) {
     return value;
 }
 
-PlayParse failure(std::string why) { return PlayParse{std::nullopt, std::move(why)}; }
+PlayParse failure(std::string why) {
+    return PlayParse{std::nullopt, std::move(why)};
+}
+
+std::optional<uint64_t> seconds_to_ticks(const std::string& text) {
+    const auto seconds = parse_number(text);
+    if (!seconds || *seconds < 0 || *seconds > 1e6) return std::nullopt;
+    return static_cast<uint64_t>(
+        std::llround(*seconds * static_cast<double>(machine::kDotClockHz)));
+}
+
+// Applies an option without a value; false when `option` is not one.
+bool apply_flag(PlayOptions& options, const std::string& option) {
+    if (option == "--headless") {
+        options.headless = true;
+    } else if (option == "--fullscreen") {
+        options.fullscreen = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The front-end options that take a value; nullopt when `option` is not one.
+std::optional<std::string> apply_view_option(PlayOptions& options, const std::string& option,
+                                             const std::string& value) {
+    if (option == "--pace") {
+        if (value != "show" && value != "display") return "--pace: show or display, not " + value;
+        options.pacing =
+            value == "show" ? frontend::Pacing::show_clock : frontend::Pacing::display_refresh;
+    } else if (option == "--scale") {
+        if (value != "sharp" && value != "integer")
+            return "--scale: sharp or integer, not " + value;
+        options.scaling = value == "sharp" ? frontend::Scaling::sharp : frontend::Scaling::integer;
+    } else if (option == "--screenshot-at") {
+        options.screenshot_at_ticks = seconds_to_ticks(value);
+        if (!options.screenshot_at_ticks) return "--screenshot-at: not a time in seconds: " + value;
+    } else {
+        return std::nullopt;
+    }
+    return std::string();
+}
 
 // Applies one option that takes a value; an empty string when it was good.
-std::string apply_option(PlayOptions& options, const std::string& option, const std::string& value) {
+std::string apply_option(PlayOptions& options, const std::string& option,
+                         const std::string& value) {
+    if (auto problem = apply_view_option(options, option, value)) return *problem;
     if (option == "--data") {
         options.data_dir = value;
+        options.data_dir_given = true;
     } else if (option == "--frames") {
         options.frames_dir = value;
     } else if (option == "--key-at") {
-        const auto seconds = parse_number(value);
-        if (!seconds || *seconds < 0 || *seconds > 1e6) return "--key-at: not a time in seconds: " + value;
-        options.key_press_ticks.push_back(static_cast<uint64_t>(
-            std::llround(*seconds * static_cast<double>(machine::kDotClockHz))));
+        const auto ticks = seconds_to_ticks(value);
+        if (!ticks) return "--key-at: not a time in seconds: " + value;
+        options.key_press_ticks.push_back(*ticks);
     } else if (option == "--memory") {
         const auto bytes = parse_number(value);
         if (!bytes || *bytes < 0 || *bytes > 4294967296.0 || *bytes != std::floor(*bytes)) {
@@ -68,7 +125,8 @@ std::string apply_option(PlayOptions& options, const std::string& option, const 
 
 }  // namespace
 
-PlayParse parse_play_options(const std::string& command, const std::vector<std::string>& arguments) {
+PlayParse parse_play_options(const std::string& command,
+                             const std::vector<std::string>& arguments) {
     PlayOptions options;
     options.whole_show = command == "show";
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -77,6 +135,7 @@ PlayParse parse_play_options(const std::string& command, const std::vector<std::
             options.help = true;
             return PlayParse{options, {}};
         }
+        if (apply_flag(options, argument)) continue;
         if (argument.starts_with("-")) {
             if (i + 1 >= arguments.size()) return failure(argument + " needs a value");
             const std::string problem = apply_option(options, argument, arguments[++i]);

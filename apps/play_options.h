@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/window_settings.h"
+
 namespace lanterns::apps {
 
 struct PlayOptions {
@@ -14,9 +16,16 @@ struct PlayOptions {
     std::string program;      // `run`: the one program
     bool help = false;
     std::filesystem::path data_dir = ".";
+    bool data_dir_given = false;  // else the current folder, checked for the data files
     std::optional<std::filesystem::path> frames_dir;
     std::vector<uint64_t> key_press_ticks;
     uint64_t memory_bytes = 16u << 20;
+    // How a person sees it: in a window unless headless.
+    bool headless = false;
+    bool fullscreen = false;
+    frontend::Pacing pacing = frontend::Pacing::show_clock;
+    frontend::Scaling scaling = frontend::Scaling::sharp;
+    std::optional<uint64_t> screenshot_at_ticks;
 };
 
 struct PlayParse {

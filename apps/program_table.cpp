@@ -16,7 +16,9 @@ constexpr std::array<ProgramEntry, 5> kPrograms = {{
 
 }  // namespace
 
-std::span<const ProgramEntry> show_programs() { return kPrograms; }
+std::span<const ProgramEntry> show_programs() {
+    return kPrograms;
+}
 
 const ProgramEntry* find_program(std::string_view name) {
     for (const ProgramEntry& entry : kPrograms) {

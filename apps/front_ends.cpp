@@ -1,0 +1,40 @@
+#include "apps/front_ends.h"
+
+#include <iostream>
+
+namespace lanterns::apps {
+
+FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title) {
+    if (options.screenshot_at_ticks) {
+        screenshot_ = std::make_unique<frontend::ScreenshotSink>(*options.screenshot_at_ticks, ".");
+    }
+    if (options.headless) return;
+    frontend::WindowSettings settings;
+    settings.title = title;
+    settings.fullscreen = options.fullscreen;
+    settings.pacing = options.pacing;
+    settings.scaling = options.scaling;
+    window_ = std::make_unique<frontend::WindowSink>(settings);
+    if (!window_->failure().empty()) {
+        problem_ = window_->failure() + "; --headless plays without a window";
+    }
+}
+
+void FrontEnds::attach_to(machine::Machine& machine) {
+    machine.attach_sink(&interrupt_);
+    if (screenshot_) machine.attach_sink(screenshot_.get());
+    // Last, because it sleeps until the wall clock has caught up.
+    if (window_) machine.attach_sink(window_.get());
+}
+
+int FrontEnds::exit_code_after_run(int exit_code) const {
+    if (!screenshot_) return exit_code;
+    if (!screenshot_->taken()) {
+        std::cerr << "lanterns: --screenshot-at: the run ended before that time\n";
+    } else if (!screenshot_->failure().empty() && exit_code == 0) {
+        return 1;
+    }
+    return exit_code;
+}
+
+}  // namespace lanterns::apps

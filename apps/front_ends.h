@@ -1,0 +1,35 @@
+// The front ends that watch a run besides the frame dump: Ctrl+C, the
+// screenshot at a set time and, unless headless, the window.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "apps/play_options.h"
+#include "frontend/interrupt_sink.h"
+#include "frontend/screenshot.h"
+#include "frontend/window_sink.h"
+#include "machine/machine.h"
+
+namespace lanterns::apps {
+
+class FrontEnds {
+  public:
+    // Opens what the options ask for; problem() says why the window could not.
+    FrontEnds(const PlayOptions& options, const std::string& title);
+
+    const std::string& problem() const { return problem_; }
+    void attach_to(machine::Machine& machine);
+    // The run's exit code after the front ends have had their say: 1 when the
+    // screenshot could not be written (it said why), with a note when the run
+    // ended before the screenshot's time.
+    int exit_code_after_run(int exit_code) const;
+
+  private:
+    frontend::InterruptSink interrupt_;
+    std::unique_ptr<frontend::ScreenshotSink> screenshot_;
+    std::unique_ptr<frontend::WindowSink> window_;
+    std::string problem_;
+};
+
+}  // namespace lanterns::apps
