@@ -12,6 +12,7 @@
 #include "frontend/frame_dump.h"
 #include "machine/machine.h"
 #include "machine/run_end.h"
+#include "player/resident_player.h"
 
 namespace lanterns::apps {
 
@@ -100,14 +101,20 @@ int play(const PlayOptions& options) {
     settings.current_directory = *data.path;
     settings.memory_pool_bytes = options.memory_bytes;
     settings.key_press_ticks = options.key_press_ticks;
-    // The show starts in text mode; one program alone as if the opening had
-    // run before it: mode 13h, black.
+    // The show starts in text mode, at the DOS prompt; so do the text screens
+    // alone. A 32-bit program alone starts as if the opening had run before
+    // it: mode 13h, black.
+    const bool starts_in_text =
+        options.whole_show || options.program == "opening" || options.program == "closing";
     settings.start_mode =
-        options.whole_show ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200;
+        starts_in_text ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200;
     settings.on_print = [&printed](std::string_view text) { printed += text; };
     machine::Machine machine(settings);
     if (dump) machine.attach_sink(dump.get());
     front_ends.attach_to(machine);
+    // The music player is resident before the show starts.
+    player::ResidentPlayer music_player;
+    if (!options.no_player) music_player.install(machine);
 
     int exit_code = 0;
     try {

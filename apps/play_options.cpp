@@ -30,6 +30,10 @@ const char kPlayUsage[] =
     "  --key-at SECONDS   press a key at this virtual time (0: one is waiting at\n"
     "                     the start); may be given more than once\n"
     "  --memory BYTES     size of the extended memory pool (default 16777216)\n"
+    "  --no-player        leave out the resident music player (it is loaded by\n"
+    "                     default); opening and closing then draw nothing,\n"
+    "                     send nothing, leave the display as they found it and\n"
+    "                     exit with 0\n"
     "  --headless         no window and no waiting: as fast as the machine runs\n"
     "  --fullscreen       start the window fullscreen\n"
     "  --pace show        the show's own clock, 70.086 refreshes a second (default)\n"
@@ -68,7 +72,9 @@ std::optional<uint64_t> seconds_to_ticks(const std::string& text) {
 
 // Applies an option without a value; false when `option` is not one.
 bool apply_flag(PlayOptions& options, const std::string& option) {
-    if (option == "--headless") {
+    if (option == "--no-player") {
+        options.no_player = true;
+    } else if (option == "--headless") {
         options.headless = true;
     } else if (option == "--fullscreen") {
         options.fullscreen = true;

@@ -26,6 +26,7 @@ struct PlayOptions {
     frontend::Pacing pacing = frontend::Pacing::show_clock;
     frontend::Scaling scaling = frontend::Scaling::sharp;
     std::optional<uint64_t> screenshot_at_ticks;
+    bool no_player = false;  // run without the resident music player
 };
 
 struct PlayParse {

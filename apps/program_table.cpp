@@ -2,16 +2,19 @@
 
 #include <array>
 
+#include "textscreens/closing.h"
+#include "textscreens/opening.h"
+
 namespace lanterns::apps {
 
 namespace {
 
 constexpr std::array<ProgramEntry, 5> kPrograms = {{
-    {"opening", nullptr},
+    {"opening", textscreens::run_opening},
     {"lenses", nullptr},
     {"vectors", nullptr},
     {"strokes", nullptr},
-    {"closing", nullptr},
+    {"closing", textscreens::run_closing},
 }};
 
 }  // namespace

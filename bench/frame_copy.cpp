@@ -1,5 +1,8 @@
 // The whole-frame copy and the lenses' window copy to VGA memory, each beside
-// a plain memcpy of the same bytes.
+// a plain memcpy of the same bytes. The memcpy's destination sits 64 bytes off
+// the source's offset within a page, as VGA memory does inside the machine:
+// copies between equal page offsets take a slow path of the C library's
+// memcpy (about 15 times slower here) that would make an unfair baseline.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -30,9 +33,9 @@ BENCHMARK(BM_ShowWholeFrame);
 
 void BM_MemcpyWholeFrame(benchmark::State& state) {
     const std::vector<uint8_t> frame = test_frame();
-    std::vector<uint8_t> vga(65536);
+    std::vector<uint8_t> vga(65536 + 64);
     for (auto _ : state) {
-        std::memcpy(vga.data(), frame.data(), 64000);
+        std::memcpy(vga.data() + 64, frame.data(), 64000);
         benchmark::DoNotOptimize(vga.data());
         benchmark::ClobberMemory();
     }
@@ -51,9 +54,9 @@ BENCHMARK(BM_ShowWindow);
 
 void BM_MemcpyWindow(benchmark::State& state) {
     const std::vector<uint8_t> frame = test_frame();
-    std::vector<uint8_t> vga(65536);
+    std::vector<uint8_t> vga(65536 + 64);
     for (auto _ : state) {
-        std::memcpy(vga.data() + 13831, frame.data() + 13831, 36664);
+        std::memcpy(vga.data() + 64 + 13831, frame.data() + 13831, 36664);
         benchmark::DoNotOptimize(vga.data());
         benchmark::ClobberMemory();
     }

@@ -1,0 +1,51 @@
+// The resident music player: loaded before the show, outside it, and reached
+// only through its protocol.
+//
+//   INT 2Fh: AX=5654h BX=5472h CX=6163h is answered with AX=0000h BX=3F17h
+//   CX=1343h and ES:DI just past a far address (offset word, segment word)
+//   of the control block. Any other call is left to the next handler.
+//   Control block, in conventional memory: +289 far address of the command
+//   entry, +293 counter low word, +295 counter high word; the rest is zero.
+//   Command entry: one 16-bit argument (the entry removes it on return), ES:SI
+//   on the block; each call takes the machine's far-call time (2000 ticks).
+//
+// Commands:
+//   0  stop and rewind: the song stops and goes back to its start, whether it
+//      was playing or not. The counter in the block is left as it is.
+//   3  start playing from where the song stands; a song that is already
+//      playing carries on undisturbed (it does not restart).
+//   2  bring the counter up to date: the song's position goes into the block.
+//   Any other code is ignored.
+// While the song plays, every tick of the player's 50 Hz timer (at j x 503500
+// ticks from the machine's start) moves it on one step; the counter in the
+// block changes only when command 2 asks for it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "machine/machine.h"
+#include "player/song.h"
+
+namespace lanterns::player {
+
+class ResidentPlayer {
+  public:
+    explicit ResidentPlayer(std::unique_ptr<Song> song = std::make_unique<SilentSong>());
+
+    // Makes the player resident in `machine`: its image in conventional
+    // memory, its INT 2Fh handler, its command entry and its timer. A player
+    // is installed once; the machine keeps it alive from then on.
+    void install(machine::Machine& machine);
+
+    bool playing() const;
+    const Song& song() const;
+    machine::FarAddress control_block() const;
+    machine::FarAddress command_entry() const;
+
+  private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace lanterns::player
