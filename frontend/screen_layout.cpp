@@ -16,8 +16,8 @@ PixelRect centred(int output_width, int output_height, int width, int height) {
 // fit: the tallest that fits, then the width nearest to five sixths of it.
 ScreenLayout integer_layout(int output_width, int output_height, int source_width,
                             int source_height) {
-    const int most_x = std::max(1, output_width / source_width);
-    const int most_y = std::max(1, output_height / source_height);
+    const int most_x = output_width / source_width;
+    const int most_y = output_height / source_height;
     int best_x = 1, best_y = 1;
     double best_error = 1e9;
     for (int y = most_y; y >= 1; --y) {
@@ -42,7 +42,9 @@ ScreenLayout integer_layout(int output_width, int output_height, int source_widt
 
 ScreenLayout layout_screen(int output_width, int output_height, int source_width, int source_height,
                            Scaling scaling) {
-    if (scaling == Scaling::integer) {
+    // Integer scaling needs room for the picture at least once over.
+    if (scaling == Scaling::integer && output_width >= source_width &&
+        output_height >= source_height) {
         return integer_layout(output_width, output_height, source_width, source_height);
     }
     int width = output_width;

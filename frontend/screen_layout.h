@@ -12,7 +12,8 @@ namespace lanterns::frontend {
 
 enum class Scaling {
     sharp,    // whole-number prescale, then a smooth fit to 4:3
-    integer,  // whole-number multiples only; the aspect is as close as fits
+    integer,  // whole-number multiples only, the aspect as close as fits;
+              // sharp where not even one multiple fits
 };
 
 struct PixelRect {

@@ -5,15 +5,23 @@
 // and presents it with vsync. Keys go into the mailbox for the machine; the
 // window's own keys (Alt+Enter and F11 for fullscreen, F12 for a screenshot)
 // are handled here.
+//
+// With a graphics processor the picture goes up as a 320x200 (or 640x400)
+// texture, is prescaled into a render target with nearest-neighbour sampling
+// and stretched into the window with linear sampling. Without one (SDL's
+// software renderer, or an OpenGL that is itself drawn by the processor, as
+// under Xvfb) the PictureScaler builds the window's pixels directly, at a
+// fraction of the cost of emulating the graphics processor.
 #include <SDL.h>
 
-#include <array>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
+#include "frontend/picture_scaler.h"
+#include "frontend/screen_argb.h"
 #include "frontend/screen_layout.h"
 #include "frontend/screenshot.h"
-#include "frontend/text_render.h"
 #include "frontend/window_keys.h"
 #include "frontend/window_mailbox.h"
 #include "frontend/window_sink.h"
@@ -68,10 +76,16 @@ class WindowDisplay {
     void stop_run(int exit_code);
     // Takes a newer image from the mailbox; false when there is none.
     bool take_image();
+    // Puts the picture into the texture that the graphics processor draws from.
     bool upload();
     void draw();
-    SDL_Texture* source_texture(int width, int height);
-    SDL_Texture* prescaled_texture(int width, int height);
+    // Draws the picture into the current output; false when a texture failed.
+    bool draw_with_textures(const ScreenLayout& layout, const SDL_Rect& picture);
+    bool draw_on_processor(const ScreenLayout& layout, int output_width, int output_height);
+    bool create_renderer();
+    // A texture of the size, remade when the size changes.
+    SDL_Texture* sized_texture(TextureHandle& texture, SDL_TextureAccess access, int width,
+                               int height, SDL_ScaleMode scale_mode);
     // Notes a failure for the machine's thread; always false.
     bool fail(const std::string& what);
 
@@ -80,13 +94,16 @@ class WindowDisplay {
     WindowHandle window_;
     RendererHandle renderer_;
     bool render_targets_ = false;
-    TextureHandle source_;
-    int source_width_ = 0, source_height_ = 0;
-    TextureHandle prescaled_;
-    int prescaled_width_ = 0, prescaled_height_ = 0;
+    bool scale_on_processor_ = false;
+    ArgbPicture picture_;
+    PictureScaler scaler_;
+    TextureHandle source_;     // the picture as it is, for the graphics processor
+    TextureHandle prescaled_;  // the picture in whole multiples
+    TextureHandle frame_;      // the whole output, built by the scaler
     std::unique_ptr<machine::LatchedImage> shown_ = std::make_unique<machine::LatchedImage>();
     uint64_t shown_sequence_ = 0;
     bool needs_redraw_ = false;
+    bool needs_upload_ = false;
     bool fullscreen_ = false;
 };
 
@@ -101,11 +118,7 @@ bool WindowDisplay::open() {
                                    SDL_WINDOWPOS_CENTERED, size.width, size.height, flags));
     if (!window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_.get(), 320, 240);
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
-    if (!renderer_) return fail("cannot draw in the window");
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_.get(), &info);
-    render_targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    if (!create_renderer()) return fail("cannot draw in the window");
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_StopTextInput();
     SDL_DisplayMode mode{};
@@ -114,6 +127,44 @@ bool WindowDisplay::open() {
     std::lock_guard lock(mailbox_.mutex);
     mailbox_.display_refresh_hz = known_rate ? mode.refresh_rate : 60;
     mailbox_.state = WindowMailbox::State::open;
+    return true;
+}
+
+namespace {
+
+// Whether the current OpenGL context is drawn by the processor.
+bool software_opengl() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) return false;
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+    if (name == nullptr) return false;
+    const std::string_view renderer(name);
+    for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (renderer.find(software) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WindowDisplay::create_renderer() {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+        std::string_view(info.name).starts_with("opengl") && software_opengl()) {
+        renderer_.reset();  // a window has one renderer at a time
+        // Without this the software renderer's window surface would itself be
+        // drawn through OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                           SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC));
+        if (renderer_) SDL_GetRendererInfo(renderer_.get(), &info);
+    }
+    if (!renderer_) return false;
+    scale_on_processor_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    render_targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     return true;
 }
 
@@ -134,6 +185,7 @@ void WindowDisplay::stop_run(int exit_code) {
     SDL_HideWindow(window_.get());
     std::lock_guard lock(mailbox_.mutex);
     if (!mailbox_.stop_code) mailbox_.stop_code = exit_code;
+    mailbox_.changed.notify_all();
 }
 
 void WindowDisplay::run() {
@@ -150,8 +202,10 @@ void WindowDisplay::run() {
         }
         if (broken) continue;
         const bool new_image = take_image();
-        if (new_image) {
+        if (new_image) render_argb(*shown_, picture_);
+        if (new_image || needs_upload_) {
             broken = !upload();
+            needs_upload_ = false;
             needs_redraw_ = !broken;
         }
         if (!needs_redraw_) continue;
@@ -170,12 +224,27 @@ void WindowDisplay::handle(const SDL_Event& event) {
             stop_run(0);
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) stop_run(0);
-            needs_redraw_ = true;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    stop_run(0);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    needs_redraw_ = true;
+                    break;
+                default:
+                    break;
+            }
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
+            // Every texture has to be made anew; the picture itself is kept.
+            source_.reset();
             prescaled_.reset();
+            frame_.reset();
+            needs_upload_ = shown_sequence_ != 0;
             needs_redraw_ = true;
             break;
         case SDL_KEYDOWN:
@@ -219,86 +288,71 @@ bool WindowDisplay::take_image() {
 }
 
 bool WindowDisplay::upload() {
-    const bool graphics = shown_->mode == machine::VideoMode::graphics320x200;
-    const int width = graphics ? machine::kScreenWidth : kTextRenderWidth;
-    const int height = graphics ? machine::kScreenHeight : kTextRenderHeight;
-    SDL_Texture* texture = source_texture(width, height);
-    void* locked = nullptr;
-    int pitch = 0;
-    if (texture == nullptr || SDL_LockTexture(texture, nullptr, &locked, &pitch) != 0) {
+    if (scale_on_processor_) return true;
+    SDL_Texture* source = sized_texture(source_, SDL_TEXTUREACCESS_STREAMING, picture_.width,
+                                        picture_.height, SDL_ScaleModeNearest);
+    if (source == nullptr ||
+        SDL_UpdateTexture(source, nullptr, picture_.pixels.data(), picture_.width * 4) != 0) {
         return fail("cannot fill the picture");
     }
-    auto* bytes = static_cast<uint8_t*>(locked);
-    if (graphics) {
-        std::array<Uint32, 256> argb{};
-        for (int i = 0; i < 256; ++i) {
-            argb[i] = 0xFF000000u | machine::dac6_to_rgb8(shown_->dac6[i * 3]) << 16 |
-                      machine::dac6_to_rgb8(shown_->dac6[i * 3 + 1]) << 8 |
-                      machine::dac6_to_rgb8(shown_->dac6[i * 3 + 2]);
-        }
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(bytes + static_cast<ptrdiff_t>(y) * pitch);
-            const uint8_t* indices = shown_->pixels.data() + y * width;
-            for (int x = 0; x < width; ++x) row[x] = argb[indices[x]];
-        }
-    } else {
-        const std::vector<uint8_t> rgb = render_text_rgb8(*shown_);
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(bytes + static_cast<ptrdiff_t>(y) * pitch);
-            const uint8_t* in = rgb.data() + static_cast<size_t>(y) * width * 3;
-            for (int x = 0; x < width; ++x, in += 3) {
-                row[x] = 0xFF000000u | in[0] << 16 | in[1] << 8 | in[2];
-            }
-        }
-    }
-    SDL_UnlockTexture(texture);
     return true;
 }
 
-SDL_Texture* WindowDisplay::source_texture(int width, int height) {
-    if (!source_ || source_width_ != width || source_height_ != height) {
-        source_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, width, height));
-        if (source_) SDL_SetTextureScaleMode(source_.get(), SDL_ScaleModeNearest);
-        source_width_ = width;
-        source_height_ = height;
+SDL_Texture* WindowDisplay::sized_texture(TextureHandle& texture, SDL_TextureAccess access,
+                                          int width, int height, SDL_ScaleMode scale_mode) {
+    int known_width = 0, known_height = 0;
+    if (texture) SDL_QueryTexture(texture.get(), nullptr, nullptr, &known_width, &known_height);
+    if (!texture || known_width != width || known_height != height) {
+        texture.reset(
+            SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, access, width, height));
+        if (texture) SDL_SetTextureScaleMode(texture.get(), scale_mode);
     }
-    return source_.get();
-}
-
-SDL_Texture* WindowDisplay::prescaled_texture(int width, int height) {
-    if (!prescaled_ || prescaled_width_ != width || prescaled_height_ != height) {
-        prescaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_TARGET, width, height));
-        if (prescaled_) SDL_SetTextureScaleMode(prescaled_.get(), SDL_ScaleModeLinear);
-        prescaled_width_ = width;
-        prescaled_height_ = height;
-    }
-    return prescaled_.get();
+    return texture.get();
 }
 
 void WindowDisplay::draw() {
     if (shown_sequence_ == 0) return;  // nothing latched yet: keep the window as it is
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &output_width, &output_height);
-    const ScreenLayout layout = layout_screen(output_width, output_height, source_width_,
-                                              source_height_, settings_.scaling);
+    const ScreenLayout layout = layout_screen(output_width, output_height, picture_.width,
+                                              picture_.height, settings_.scaling);
     const SDL_Rect picture{layout.picture.x, layout.picture.y, layout.picture.width,
                            layout.picture.height};
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
-    SDL_Texture* prescaled = layout.smooth && render_targets_
-                                 ? prescaled_texture(source_width_ * layout.prescale_x,
-                                                     source_height_ * layout.prescale_y)
-                                 : nullptr;
-    if (prescaled != nullptr && SDL_SetRenderTarget(renderer_.get(), prescaled) == 0) {
-        SDL_RenderCopy(renderer_.get(), source_.get(), nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_.get(), nullptr);
-        SDL_RenderCopy(renderer_.get(), prescaled, nullptr, &picture);
-    } else {
-        SDL_RenderCopy(renderer_.get(), source_.get(), nullptr, &picture);
+    const bool drawn = scale_on_processor_ ? draw_on_processor(layout, output_width, output_height)
+                                           : draw_with_textures(layout, picture);
+    if (!drawn) {
+        fail("cannot draw the picture");
+        return;
     }
     SDL_RenderPresent(renderer_.get());
+}
+
+bool WindowDisplay::draw_on_processor(const ScreenLayout& layout, int output_width,
+                                      int output_height) {
+    SDL_Texture* frame = sized_texture(frame_, SDL_TEXTUREACCESS_STREAMING, output_width,
+                                       output_height, SDL_ScaleModeNearest);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (frame == nullptr || SDL_LockTexture(frame, nullptr, &pixels, &pitch) != 0) return false;
+    scaler_.scale(picture_, layout, static_cast<uint32_t*>(pixels), output_width, output_height,
+                  pitch / 4);
+    SDL_UnlockTexture(frame);
+    return SDL_RenderCopy(renderer_.get(), frame, nullptr, nullptr) == 0;
+}
+
+bool WindowDisplay::draw_with_textures(const ScreenLayout& layout, const SDL_Rect& picture) {
+    if (!layout.smooth || !render_targets_) {
+        return SDL_RenderCopy(renderer_.get(), source_.get(), nullptr, &picture) == 0;
+    }
+    SDL_Texture* prescaled =
+        sized_texture(prescaled_, SDL_TEXTUREACCESS_TARGET, picture_.width * layout.prescale_x,
+                      picture_.height * layout.prescale_y, SDL_ScaleModeLinear);
+    if (prescaled == nullptr || SDL_SetRenderTarget(renderer_.get(), prescaled) != 0) return false;
+    const bool copied = SDL_RenderCopy(renderer_.get(), source_.get(), nullptr, nullptr) == 0;
+    SDL_SetRenderTarget(renderer_.get(), nullptr);
+    return copied && SDL_RenderCopy(renderer_.get(), prescaled, nullptr, &picture) == 0;
 }
 
 }  // namespace
