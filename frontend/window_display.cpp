@@ -150,9 +150,12 @@ bool software_opengl() {
 }  // namespace
 
 bool WindowDisplay::create_renderer() {
+    // A renderer asked for by name (SDL_RENDER_DRIVER) is kept as it is.
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool chosen_by_name = named != nullptr && *named != '\0';
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
     SDL_RendererInfo info{};
-    if (renderer_ && SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+    if (renderer_ && !chosen_by_name && SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
         std::string_view(info.name).starts_with("opengl") && software_opengl()) {
         renderer_.reset();  // a window has one renderer at a time
         // Without this the software renderer's window surface would itself be
@@ -160,9 +163,8 @@ bool WindowDisplay::create_renderer() {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
                                            SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC));
-        if (renderer_) SDL_GetRendererInfo(renderer_.get(), &info);
     }
-    if (!renderer_) return false;
+    if (!renderer_ || SDL_GetRendererInfo(renderer_.get(), &info) != 0) return false;
     scale_on_processor_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     render_targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     return true;
