@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "lenses/lenses.h"
 #include "textscreens/closing.h"
 #include "textscreens/opening.h"
+#include "vectors/vectors.h"
 
 namespace lanterns::apps {
 
@@ -11,8 +13,8 @@ namespace {
 
 constexpr std::array<ProgramEntry, 5> kPrograms = {{
     {"opening", textscreens::run_opening},
-    {"lenses", nullptr},
-    {"vectors", nullptr},
+    {"lenses", lenses::run_lenses},
+    {"vectors", vectors::run_vectors},
     {"strokes", nullptr},
     {"closing", textscreens::run_closing},
 }};

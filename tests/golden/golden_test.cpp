@@ -1,0 +1,76 @@
+// Golden runs: each program played headless on fixed inputs yields one line
+// "refresh sha1" per distinct latched image; the lists checked in under
+// expected/ catch any drift in any frame. After a deliberate change of the
+// pictures, rewrite them with LANTERNS_UPDATE_GOLDEN=1 and review the diff.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/program_table.h"
+#include "frontend/digest_log.h"
+#include "machine/machine.h"
+#include "player/resident_player.h"
+#include "support/test_support.h"
+
+namespace lanterns::golden {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture with every colour, soft bands and hard edges, so that a fault in
+// the tiling, the lenses or the roller's bands shows in many pixels.
+uint8_t golden_picture_pixel(int x, int y) {
+    return static_cast<uint8_t>((x / 5) * 3 + (y / 7) * 11 + ((x ^ y) & 8));
+}
+
+std::vector<std::string> play(const std::string& program, const fs::path& data) {
+    machine::MachineSettings settings = testing::program_settings(data);
+    if (program == "opening" || program == "closing") settings.start_mode = machine::VideoMode::text80x25;
+    machine::Machine machine(settings);
+    player::ResidentPlayer music_player;
+    music_player.install(machine);
+    frontend::DigestLog log;
+    machine.attach_sink(&log);
+    EXPECT_EQ(apps::find_program(program)->run(machine), 0) << program;
+    machine.finish();
+    return log.lines();
+}
+
+std::vector<std::string> read_lines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class GoldenRun : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenRun, DigestsMatchTheCheckedInList) {
+    const std::string program = GetParam();
+    testing::TempDir data;
+    data.write("LANTERNS.05H", testing::picture_file_bytes(golden_picture_pixel));
+    const std::vector<std::string> lines = play(program, data.path());
+    const fs::path expected_file =
+        fs::path(LANTERNS_SOURCE_DIR) / "tests/golden/expected" / (program + ".sha1");
+    if (std::getenv("LANTERNS_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream out(expected_file);
+        for (const std::string& line : lines) out << line << "\n";
+        GTEST_SKIP() << "rewrote " << expected_file;
+    }
+    const std::vector<std::string> expected = read_lines(expected_file);
+    ASSERT_FALSE(expected.empty()) << "no golden list at " << expected_file;
+    ASSERT_EQ(lines.size(), expected.size()) << program;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i], expected[i]) << program << ": first difference at image " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, GoldenRun,
+                         ::testing::Values("opening", "lenses", "vectors", "closing"));
+
+}  // namespace
+}  // namespace lanterns::golden
