@@ -163,7 +163,7 @@ TEST(LensesProgram, KeyDuringTheSceneEndsAfterThatFramesCopy) {
 
 TEST(LensesProgram, RunsFromTheRunner) {
     testing::TempDir dir;
-    const std::string data = "run lenses --data " + dir.path().string();
+    const std::string data = "run lenses --headless --data " + dir.path().string();
     EXPECT_EQ(testing::run_lanterns(data + " --key-at 0"), 0);
     std::string output;
     EXPECT_EQ(testing::run_lanterns(data, &output), 1);
