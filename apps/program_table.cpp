@@ -3,6 +3,7 @@
 #include <array>
 
 #include "lenses/lenses.h"
+#include "strokes/strokes.h"
 #include "textscreens/closing.h"
 #include "textscreens/opening.h"
 #include "vectors/vectors.h"
@@ -15,7 +16,7 @@ constexpr std::array<ProgramEntry, 5> kPrograms = {{
     {"opening", textscreens::run_opening},
     {"lenses", lenses::run_lenses},
     {"vectors", vectors::run_vectors},
-    {"strokes", nullptr},
+    {"strokes", strokes::run_strokes},
     {"closing", textscreens::run_closing},
 }};
 

@@ -27,6 +27,37 @@ uint8_t golden_picture_pixel(int x, int y) {
     return static_cast<uint8_t>((x / 5) * 3 + (y / 7) * 11 + ((x ^ y) & 8));
 }
 
+// A stroke script of frames of eight strokes low in the effect window, laid
+// so that items meet both passes' start and end offsets; markers pad the
+// last bytes before each offset.
+std::vector<uint8_t> golden_script_bytes() {
+    std::vector<uint8_t> bytes;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    auto fill_to = [&](size_t end) {
+        while (bytes.size() + 82 <= end) {
+            for (int i = 0; i < 8; ++i) {
+                const uint32_t offset = (150 + next(40)) * 320 + 70 + next(120);
+                const uint8_t record[8] = {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
+                                           static_cast<uint8_t>(10 + next(50)), static_cast<uint8_t>(next(3)),
+                                           static_cast<uint8_t>(next(256)), static_cast<uint8_t>(1 + next(200)),
+                                           static_cast<uint8_t>(100 + next(150)), static_cast<uint8_t>(next(2))};
+                bytes.insert(bytes.end(), record, record + 8);
+            }
+            bytes.insert(bytes.end(), {0xFF, 0xFF});
+        }
+        while (bytes.size() < end) bytes.insert(bytes.end(), {0xFF, 0xFF});
+    };
+    fill_to(986);
+    fill_to(135220);
+    fill_to(324102);
+    bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+}
+
 std::vector<std::string> play(const std::string& program, const fs::path& data) {
     machine::MachineSettings settings = testing::program_settings(data);
     if (program == "opening" || program == "closing") settings.start_mode = machine::VideoMode::text80x25;
@@ -53,6 +84,7 @@ TEST_P(GoldenRun, DigestsMatchTheCheckedInList) {
     const std::string program = GetParam();
     testing::TempDir data;
     data.write("LANTERNS.05H", testing::picture_file_bytes(golden_picture_pixel));
+    data.write("LANTERNS.04H", golden_script_bytes());
     const std::vector<std::string> lines = play(program, data.path());
     const fs::path expected_file =
         fs::path(LANTERNS_SOURCE_DIR) / "tests/golden/expected" / (program + ".sha1");
@@ -70,7 +102,7 @@ TEST_P(GoldenRun, DigestsMatchTheCheckedInList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, GoldenRun,
-                         ::testing::Values("opening", "lenses", "vectors", "closing"));
+                         ::testing::Values("opening", "lenses", "vectors", "strokes", "closing"));
 
 }  // namespace
 }  // namespace lanterns::golden
