@@ -33,8 +33,8 @@ void write_data_files(const TempDir& folder) {
     folder.write("LANTERNS.04H", std::vector<uint8_t>(324104, 0xFF));
 }
 
-// The frames of a dump that are in mode 13h, newest first.
-std::vector<fs::path> graphics_frames(const fs::path& folder) {
+// The frames of a dump, newest first.
+std::vector<fs::path> frames_newest_first(const fs::path& folder) {
     std::vector<fs::path> frames;
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() == ".png") frames.push_back(entry.path());
@@ -52,14 +52,16 @@ frontend::ArgbPicture picture_of(const frontend::IndexedPng& png) {
     return picture;
 }
 
-// The dumped frame that a screenshot of the window shows, if any.
+// The dumped frame that a screenshot of the window shows, if any: one of the
+// newest, as the window is at most a refresh or two behind the dump.
 std::optional<fs::path> frame_on_screen(const Screenshot& shot, const fs::path& frames) {
     const frontend::PixelRect rect = four_by_three_in(shot.width, shot.height);
-    for (const fs::path& frame : graphics_frames(frames)) {
-        const auto png = frontend::read_indexed_png(frame);
+    const std::vector<fs::path> newest = frames_newest_first(frames);
+    for (size_t i = 0; i < std::min<size_t>(newest.size(), 20); ++i) {
+        const auto png = frontend::read_indexed_png(newest[i]);
         if (!png) continue;  // text mode
-        const PictureCheck check = check_screenshot(shot, picture_of(*png), rect, 1.25);
-        if (check.compared > 60000 && check.wrong == 0) return frame;
+        const PictureCheck check = check_screenshot(shot, picture_of(*png), rect, 1.25, 1);
+        if (check.compared > 60000 && check.wrong == 0) return newest[i];
     }
     return std::nullopt;
 }
@@ -96,8 +98,8 @@ TEST_F(ShowWindow, ShowsTheLatchedImagesWritesF12AndEndsAtAKey) {
          !screenshot && std::chrono::steady_clock::now() < give_up;
          std::this_thread::sleep_for(50ms)) {
         for (const auto& entry : fs::directory_iterator(here_.path())) {
-            if (entry.path().filename().string().starts_with("lanterns-"))
-                screenshot = entry.path();
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("lanterns-") && name.ends_with(".png")) screenshot = entry.path();
         }
     }
     ASSERT_TRUE(screenshot);

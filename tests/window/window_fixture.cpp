@@ -52,12 +52,12 @@ void hold_picture_until_key(machine::Machine& machine, bool text_mode) {
 }
 
 PictureCheck check_screenshot(const Screenshot& shot, const frontend::ArgbPicture& picture,
-                              const frontend::PixelRect& rect, double margin) {
+                              const frontend::PixelRect& rect, double margin, size_t most_wrong) {
     PictureCheck check;
     const double per_x = static_cast<double>(rect.width) / picture.width;
     const double per_y = static_cast<double>(rect.height) / picture.height;
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
+    for (int y = 0; y < shot.height && check.wrong < most_wrong; ++y) {
+        for (int x = 0; x < shot.width && check.wrong < most_wrong; ++x) {
             // The pixel's centre in picture pixels, and how far it is from
             // the nearest border between them, in window pixels.
             const double at_x = (x + 0.5 - rect.x) / per_x, at_y = (y + 0.5 - rect.y) / per_y;

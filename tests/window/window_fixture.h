@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "frontend/screen_argb.h"
@@ -28,9 +29,10 @@ struct PictureCheck {
 // Compares a screenshot with `picture` shown in `rect`: each pixel whose
 // centre lies at least `margin` window pixels from every border between
 // picture pixels must have its picture pixel's colour, and each pixel that
-// far outside `rect` must be black.
+// far outside `rect` must be black. Stops at the `most_wrong`th wrong pixel.
 PictureCheck check_screenshot(const Screenshot& shot, const frontend::ArgbPicture& picture,
-                              const frontend::PixelRect& rect, double margin);
+                              const frontend::PixelRect& rect, double margin,
+                              size_t most_wrong = SIZE_MAX);
 
 // The largest centred 4:3 rectangle in a window.
 frontend::PixelRect four_by_three_in(int width, int height);
