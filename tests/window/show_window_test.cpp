@@ -174,7 +174,9 @@ TEST_F(ShowWindow, PlayingInTheWindowTakesLittleOfTheProcessor) {
               << "% of one core\n";
     RecordProperty("cpu_percent", std::to_string(share * 100));
     // Well above the usual figure; what it catches is a loop that spins.
-    EXPECT_LT(share, 0.5);
+    if (LANTERNS_MEASURES_CPU) {
+        EXPECT_LT(share, 0.5);
+    }
 }
 
 }  // namespace

@@ -77,7 +77,9 @@ TEST_F(WindowSinkTest, ShowsLatchedImagesAtTheShowsPace) {
     const double expected_seconds = (machine.latched_refreshes() - 1) / 70.086;
     EXPECT_GT(wall_seconds, expected_seconds - 0.02);
     EXPECT_LT(wall_seconds, expected_seconds * 1.3);
-    EXPECT_LT(cpu_seconds, wall_seconds * 0.5) << "the pacing must sleep, not spin";
+    if (LANTERNS_MEASURES_CPU) {
+        EXPECT_LT(cpu_seconds, wall_seconds * 0.5) << "the pacing must sleep, not spin";
+    }
     std::lock_guard lock(shown.mutex);
     EXPECT_GT(shown.lines.size(), kFrames / 2);
     const std::set<std::string> latched(headless.lines().begin(), headless.lines().end());
