@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Plays the show in a window: installs the Debian packages it needs when they
-# are missing, builds the runner, and plays `lanterns show` with the data
-# files of the current folder. Arguments go to `lanterns show` (see
-# `lanterns show --help`).
+# Plays the show on a fresh Debian 12 machine: installs the Debian packages
+# the build needs when they are missing, builds a release and plays the show.
+# With a display it plays in a window; with none it records the whole show
+# to lanterns.mp4 in the current folder, with a progress bar. Arguments are
+# passed on to `lanterns show`.
 set -euo pipefail
-repo="$(cd "$(dirname "$0")" && pwd)"
-(
-  cd "$repo"
-  tools/install_debian_packages.sh
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/release --target lanterns
-) >&2
-lanterns="$repo/build/release/bin/lanterns"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run.sh: no display to open a window on; $lanterns show --headless plays without one" >&2
-  exit 1
+here="$(cd "$(dirname "$0")" && pwd)"
+
+"$here/tools/install_debian_packages.sh" >&2
+
+build="$here/build/release"
+echo "run.sh: building in $build" >&2
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target lanterns
+lanterns="$build/bin/lanterns"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$lanterns" show "$@"
 fi
-exec "$lanterns" show "$@"
+
+video="$PWD/lanterns.mp4"
+echo "run.sh: no display here, so the show is recorded to $video" >&2
+"$lanterns" show --record "$video" "$@"
+echo "run.sh: the show is in $video" >&2

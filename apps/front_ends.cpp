@@ -8,7 +8,8 @@ FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title) {
     if (options.screenshot_at_ticks) {
         screenshot_ = std::make_unique<frontend::ScreenshotSink>(*options.screenshot_at_ticks, ".");
     }
-    if (options.headless) return;
+    // A recording never waits for the wall clock, so it has no window.
+    if (options.headless || options.record_path) return;
     frontend::WindowSettings settings;
     settings.title = title;
     settings.fullscreen = options.fullscreen;

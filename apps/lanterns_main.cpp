@@ -5,6 +5,7 @@
 
 #include "apps/play_command.h"
 #include "apps/play_options.h"
+#include "tools/commands.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ const char kUsage[] =
     "commands:\n"
     "  show             play the whole show (the default with no command)\n"
     "  run PROGRAM      play one part: opening, lenses, vectors, strokes, closing\n"
+    "  picture IN OUT   make a picture file from a PNG or JPEG image (or back)\n"
+    "  script check FILE  say whether a stroke script is valid, and why not\n"
     "\n"
     "lanterns COMMAND --help tells more of each.\n";
 
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "run" || command == "show") return play_command(command, rest);
+    if (command == "picture") return lanterns::tools::picture_command(rest);
+    if (command == "script") return lanterns::tools::script_command(rest);
     if (command.starts_with("-")) return play_command("show", words);
     std::cerr << "lanterns: unknown command " << command << " (try --help)\n";
     return 2;

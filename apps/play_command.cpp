@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "apps/data_folder.h"
 #include "apps/front_ends.h"
 #include "apps/program_table.h"
 #include "frontend/frame_dump.h"
+#include "frontend/recording.h"
 #include "machine/machine.h"
 #include "machine/run_end.h"
 #include "player/resident_player.h"
+#include "tools/sample_lookup.h"
 
 namespace lanterns::apps {
 
@@ -66,11 +67,32 @@ int run_one(machine::Machine& machine, const ProgramEntry& program, std::string&
     return exit_code;
 }
 
+// How many refreshes the run will latch, for the progress bar: the same run
+// once more on a machine of its own without sinks, which latches no images
+// and so costs a small part of the recording. The run is deterministic, so
+// the count is exact, key presses included, as long as this machine is set
+// up as play() sets up the one it records.
+uint64_t count_refreshes(machine::MachineSettings settings, const PlayOptions& options,
+                         const std::vector<const ProgramEntry*>& programs) {
+    settings.on_print = [](std::string_view) {};
+    machine::Machine machine(settings);
+    if (!options.no_player) player::ResidentPlayer().install(machine);
+    try {
+        for (const ProgramEntry* program : programs) {
+            if (program->run(machine) != 0) break;
+        }
+        machine.finish();
+    } catch (const machine::MachineFault&) {
+        // The run itself reports it.
+    }
+    return machine.latched_refreshes();
+}
+
 }  // namespace
 
 int play(const PlayOptions& options) {
     std::error_code error;
-    if (options.data_dir_given && !fs::is_directory(options.data_dir, error)) {
+    if (!fs::is_directory(options.data_dir, error)) {
         std::cerr << "lanterns: --data " << options.data_dir.string() << ": no such folder\n";
         return 2;
     }
@@ -83,13 +105,24 @@ int play(const PlayOptions& options) {
         }
         dump = std::make_unique<frontend::FrameDump>(*options.frames_dir);
     }
+    std::unique_ptr<frontend::Recording> recording;
+    if (options.record_path) {
+        std::string why;
+        recording =
+            frontend::Recording::start(*options.record_path, {.lossless = options.lossless}, why);
+        if (!recording) {
+            std::cerr << "lanterns: --record " << why << "\n";
+            return 2;
+        }
+    }
     const std::vector<const ProgramEntry*> programs = programs_to_play(options);
     if (programs.empty()) return 2;
-    const DataFolder data = find_data_folder(options, programs);
-    if (!data.path) {
-        std::cerr << "lanterns: " << data.problem << "\n";
-        return 2;
-    }
+
+    std::vector<std::string> names;
+    for (const ProgramEntry* program : programs) names.emplace_back(program->name);
+    const tools::SampleUse sample =
+        tools::plan_sample_use(options.data_dir, names, tools::bundled_sample_folder());
+    if (!sample.note.empty()) std::cerr << "lanterns: " << sample.note << "\n";
     FrontEnds front_ends(options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program);
     if (!front_ends.problem().empty()) {
         std::cerr << "lanterns: " << front_ends.problem() << "\n";
@@ -98,23 +131,28 @@ int play(const PlayOptions& options) {
 
     std::string printed;
     machine::MachineSettings settings;
-    settings.current_directory = *data.path;
+    settings.current_directory = options.data_dir;
+    settings.fallback_directory = sample.folder;
     settings.memory_pool_bytes = options.memory_bytes;
     settings.key_press_ticks = options.key_press_ticks;
     // The show starts in text mode, at the DOS prompt; so do the text screens
     // alone. A 32-bit program alone starts as if the opening had run before
     // it: mode 13h, black.
-    const bool starts_in_text =
-        options.whole_show || options.program == "opening" || options.program == "closing";
+    const bool starts_in_text = options.whole_show || options.program == "opening" ||
+                                options.program == "closing";
     settings.start_mode =
         starts_in_text ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200;
     settings.on_print = [&printed](std::string_view text) { printed += text; };
+    if (recording && frontend::Recording::shows_bar()) {
+        recording->set_total_refreshes(count_refreshes(settings, options, programs));
+    }
     machine::Machine machine(settings);
     if (dump) machine.attach_sink(dump.get());
-    front_ends.attach_to(machine);
     // The music player is resident before the show starts.
     player::ResidentPlayer music_player;
     if (!options.no_player) music_player.install(machine);
+    if (recording) machine.attach_sink(recording.get());
+    front_ends.attach_to(machine);
 
     int exit_code = 0;
     try {
@@ -129,6 +167,7 @@ int play(const PlayOptions& options) {
         std::cerr << "lanterns: machine fault: " << fault.what() << "\n";
         return 1;
     }
+    if (recording && recording->finish() != 0) return 1;
     if (dump && !dump->failure().empty()) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
         return 1;

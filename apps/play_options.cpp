@@ -23,10 +23,14 @@ const char kPlayUsage[] =
     "(a screenshot). Closing the window ends the run with 0, Ctrl+C with 130.\n"
     "\n"
     "options:\n"
-    "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H (default: the\n"
-    "                     current folder when it holds the files a part needs)\n"
+    "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H (default: .)\n"
     "  --frames DIR       write every latched image that differs from the one\n"
     "                     before it as DIR/NNNNNN.png (NNNNNN: the refresh)\n"
+    "  --record FILE      record every refresh as a video frame (1600x1200,\n"
+    "                     70.086 fps, H.264) to FILE, ending in .mp4 or .mkv;\n"
+    "                     plays headless at full speed, with a progress bar\n"
+    "  --lossless         with --record: every pixel exact (lossless RGB H.264),\n"
+    "                     for editing; bigger files that fewer players play\n"
     "  --key-at SECONDS   press a key at this virtual time (0: one is waiting at\n"
     "                     the start); may be given more than once\n"
     "  --memory BYTES     size of the extended memory pool (default 16777216)\n"
@@ -35,6 +39,7 @@ const char kPlayUsage[] =
     "                     send nothing, leave the display as they found it and\n"
     "                     exit with 0\n"
     "  --headless         no window and no waiting: as fast as the machine runs\n"
+    "                     (a recording always is)\n"
     "  --fullscreen       start the window fullscreen\n"
     "  --pace show        the show's own clock, 70.086 refreshes a second (default)\n"
     "  --pace display     one latched image per display refresh: smoother, and\n"
@@ -59,21 +64,20 @@ std::optional<double> parse_number(const std::string& text) {
     return value;
 }
 
-PlayParse failure(std::string why) {
-    return PlayParse{std::nullopt, std::move(why)};
-}
+PlayParse failure(std::string why) { return PlayParse{std::nullopt, std::move(why)}; }
 
 std::optional<uint64_t> seconds_to_ticks(const std::string& text) {
     const auto seconds = parse_number(text);
     if (!seconds || *seconds < 0 || *seconds > 1e6) return std::nullopt;
-    return static_cast<uint64_t>(
-        std::llround(*seconds * static_cast<double>(machine::kDotClockHz)));
+    return static_cast<uint64_t>(std::llround(*seconds * static_cast<double>(machine::kDotClockHz)));
 }
 
 // Applies an option without a value; false when `option` is not one.
 bool apply_flag(PlayOptions& options, const std::string& option) {
     if (option == "--no-player") {
         options.no_player = true;
+    } else if (option == "--lossless") {
+        options.lossless = true;
     } else if (option == "--headless") {
         options.headless = true;
     } else if (option == "--fullscreen") {
@@ -84,16 +88,14 @@ bool apply_flag(PlayOptions& options, const std::string& option) {
     return true;
 }
 
-// The front-end options that take a value; nullopt when `option` is not one.
+// The options of how a person sees the run; nullopt when `option` is not one.
 std::optional<std::string> apply_view_option(PlayOptions& options, const std::string& option,
                                              const std::string& value) {
     if (option == "--pace") {
         if (value != "show" && value != "display") return "--pace: show or display, not " + value;
-        options.pacing =
-            value == "show" ? frontend::Pacing::show_clock : frontend::Pacing::display_refresh;
+        options.pacing = value == "show" ? frontend::Pacing::show_clock : frontend::Pacing::display_refresh;
     } else if (option == "--scale") {
-        if (value != "sharp" && value != "integer")
-            return "--scale: sharp or integer, not " + value;
+        if (value != "sharp" && value != "integer") return "--scale: sharp or integer, not " + value;
         options.scaling = value == "sharp" ? frontend::Scaling::sharp : frontend::Scaling::integer;
     } else if (option == "--screenshot-at") {
         options.screenshot_at_ticks = seconds_to_ticks(value);
@@ -105,14 +107,14 @@ std::optional<std::string> apply_view_option(PlayOptions& options, const std::st
 }
 
 // Applies one option that takes a value; an empty string when it was good.
-std::string apply_option(PlayOptions& options, const std::string& option,
-                         const std::string& value) {
+std::string apply_option(PlayOptions& options, const std::string& option, const std::string& value) {
     if (auto problem = apply_view_option(options, option, value)) return *problem;
     if (option == "--data") {
         options.data_dir = value;
-        options.data_dir_given = true;
     } else if (option == "--frames") {
         options.frames_dir = value;
+    } else if (option == "--record") {
+        options.record_path = value;
     } else if (option == "--key-at") {
         const auto ticks = seconds_to_ticks(value);
         if (!ticks) return "--key-at: not a time in seconds: " + value;
@@ -131,8 +133,7 @@ std::string apply_option(PlayOptions& options, const std::string& option,
 
 }  // namespace
 
-PlayParse parse_play_options(const std::string& command,
-                             const std::vector<std::string>& arguments) {
+PlayParse parse_play_options(const std::string& command, const std::vector<std::string>& arguments) {
     PlayOptions options;
     options.whole_show = command == "show";
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -154,6 +155,7 @@ PlayParse parse_play_options(const std::string& command,
         }
     }
     if (!options.whole_show && options.program.empty()) return failure("run: which program?");
+    if (options.lossless && !options.record_path) return failure("--lossless needs --record FILE");
     return PlayParse{options, {}};
 }
 

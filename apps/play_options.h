@@ -16,8 +16,9 @@ struct PlayOptions {
     std::string program;      // `run`: the one program
     bool help = false;
     std::filesystem::path data_dir = ".";
-    bool data_dir_given = false;  // else the current folder, checked for the data files
     std::optional<std::filesystem::path> frames_dir;
+    std::optional<std::filesystem::path> record_path;  // a video of every refresh
+    bool lossless = false;                             // of the recording
     std::vector<uint64_t> key_press_ticks;
     uint64_t memory_bytes = 16u << 20;
     // How a person sees it: in a window unless headless.

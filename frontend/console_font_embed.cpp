@@ -47,7 +47,8 @@ std::vector<uint8_t> read_gzip(const char* path) {
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     int count = 0;
-    while ((count = gzread(file, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
+    while ((count = gzread(file, chunk, sizeof chunk)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + count);
     gzclose(file);
     return bytes;
 }
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
                                : glyph_of_code.empty() ? static_cast<uint32_t>(character) % glyphs
                                                        : glyph_of_code['?'];
         out << "   ";
-        for (uint32_t row = 0; row < 16; ++row) out << ' ' << int(font[header + glyph * 16 + row]) << ',';
+        for (uint32_t row = 0; row < 16; ++row)
+            out << ' ' << int(font[header + glyph * 16 + row]) << ',';
         out << "  // " << character << "\n";
     }
     out << "};\n\n}  // namespace lanterns::frontend\n";

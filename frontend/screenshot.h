@@ -1,6 +1,6 @@
 // Screenshots: the image on screen as lanterns-NNNNNN.png (NNNNNN: its
-// refresh), 5 pixels wide and 6 tall per pixel so that it is 4:3 (1600x1200
-// for mode 13h, indexed with the DAC as palette; text mode as its render).
+// refresh), 5 pixels wide and 6 tall per pixel so that it is 4:3: 1600x1200,
+// mode 13h indexed with the DAC as palette, text mode as its render.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,9 @@
 namespace lanterns::frontend {
 
 namespace {
-uint32_t rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+uint32_t rotl(uint32_t v, int n) {
+    return (v << n) | (v >> (32 - n));
+}
 }  // namespace
 
 void Sha1::block(const uint8_t* chunk) {

@@ -17,7 +17,8 @@ std::vector<uint8_t> render_text_rgb8(const machine::LatchedImage& image) {
                 uint8_t* out = &rgb[((row * 16 + y) * kTextRenderWidth + column * 8) * 3];
                 for (int x = 0; x < 8; ++x) {
                     const int entry = colours[(bits >> (7 - x)) & 1];
-                    for (int c = 0; c < 3; ++c) *out++ = machine::dac6_to_rgb8(image.dac6[entry * 3 + c]);
+                    for (int c = 0; c < 3; ++c)
+                        *out++ = machine::dac6_to_rgb8(image.dac6[entry * 3 + c]);
                 }
             }
         }

@@ -55,7 +55,8 @@ bool is_plain_8_3_name(std::string_view name) {
     return valid(base) && valid(extension);
 }
 
-DosFiles::DosFiles(fs::path current_directory) : directory_(std::move(current_directory)) {}
+DosFiles::DosFiles(fs::path current_directory, fs::path fallback_directory)
+    : directory_(std::move(current_directory)), fallback_(std::move(fallback_directory)) {}
 
 DosResult DosFiles::fail(DosError error, std::string why) {
     last_failure_ = std::move(why);
@@ -68,7 +69,8 @@ DosResult DosFiles::open(std::string_view name, uint8_t access_mode) {
     if (!is_plain_8_3_name(name)) {
         return fail(DosError::path_not_found, shown + ": not a plain 8.3 file name");
     }
-    const std::optional<fs::path> path = find_entry(directory_, name);
+    std::optional<fs::path> path = find_entry(directory_, name);
+    if (!path && !fallback_.empty()) path = find_entry(fallback_, name);
     if (!path) {
         return fail(DosError::file_not_found, shown + ": no such file in " + directory_.string());
     }

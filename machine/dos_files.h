@@ -1,7 +1,8 @@
 // DOS file services over a host folder: INT 21h functions 3Dh (open),
 // 3Fh (read) and 3Eh (close).
 //
-// The current directory is a host folder. Open takes a plain 8.3 name only
+// The current directory is a host folder; a name that it lacks may be looked
+// up in a fallback folder too. Open takes a plain 8.3 name only
 // (no drive, separator or ".."), matched without regard to case. An access
 // mode that writes (1 or 2) fails on a read-only file, which is a file whose
 // owner write permission bit is clear; the bit itself is checked, so this
@@ -40,7 +41,8 @@ bool is_plain_8_3_name(std::string_view name);
 
 class DosFiles {
 public:
-    explicit DosFiles(std::filesystem::path current_directory);
+    explicit DosFiles(std::filesystem::path current_directory,
+                      std::filesystem::path fallback_directory = {});
 
     // access_mode: 0 read, 1 write, 2 read and write.
     DosResult open(std::string_view name, uint8_t access_mode);
@@ -63,6 +65,7 @@ private:
     DosResult fail(DosError error, std::string why);
 
     std::filesystem::path directory_;
+    std::filesystem::path fallback_;
     std::map<uint16_t, std::unique_ptr<std::FILE, FileCloser>> open_files_;
     std::map<uint16_t, std::string> open_names_;
     uint16_t next_handle_ = 5;  // 0..4 are the standard devices

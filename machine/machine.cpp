@@ -12,7 +12,7 @@ namespace lanterns::machine {
 Machine::Machine(MachineSettings settings)
     : settings_(std::move(settings)),
       keyboard_(settings_.key_press_ticks),
-      files_(settings_.current_directory),
+      files_(settings_.current_directory, settings_.fallback_directory),
       pool_(settings_.memory_pool_bytes),
       image_(std::make_unique<LatchedImage>()) {
     vga_.set_mode(settings_.start_mode);

@@ -14,6 +14,9 @@ namespace lanterns::machine {
 struct MachineSettings {
     // The host folder that is DOS's current directory.
     std::filesystem::path current_directory = ".";
+    // A second folder where an open looks for a name that the current
+    // directory lacks (the runner's bundled sample data); empty: none.
+    std::filesystem::path fallback_directory;
     // Extended memory that programs may allocate blocks from.
     uint64_t memory_pool_bytes = 16u << 20;
     // Speed of a bare counting loop: 2 ticks a count makes 600000 counts 47.7 ms.

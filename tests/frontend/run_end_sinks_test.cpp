@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <vector>
 
 #include "frontend/interrupt_sink.h"
@@ -76,6 +77,20 @@ TEST(ScreenshotSink, WritesTheFirstImageAtItsTimeFiveBySixPerPixel) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(png->palette.at(7)[1], machine::dac6_to_rgb8(latched.dac6[7 * 3 + 1]));
+
+    // Text mode: its render, enlarged to the same 1600x1200 (an RGB PNG).
+    machine::LatchedImage text;
+    text.refresh = 7;
+    ASSERT_EQ(write_screenshot(folder.path(), text), "");
+    std::ifstream file(folder.path() / "lanterns-000007.png", std::ios::binary);
+    std::vector<unsigned char> header(26);
+    file.read(reinterpret_cast<char*>(header.data()), 26);
+    auto be32 = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    EXPECT_EQ(be32(16), 1600);
+    EXPECT_EQ(be32(20), 1200);
+    EXPECT_EQ(header[25], 2);  // colour type RGB
 }
 
 }  // namespace

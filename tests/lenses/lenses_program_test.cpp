@@ -165,6 +165,8 @@ TEST(LensesProgram, RunsFromTheRunner) {
     testing::TempDir dir;
     const std::string data = "run lenses --headless --data " + dir.path().string();
     EXPECT_EQ(testing::run_lanterns(data + " --key-at 0"), 0);
+    // A missing file would be taken from the bundled sample; a short one fails.
+    dir.write("LANTERNS.05H", {1});
     std::string output;
     EXPECT_EQ(testing::run_lanterns(data, &output), 1);
     EXPECT_NE(output.find("Cannot open file"), std::string::npos) << output;

@@ -56,5 +56,21 @@ TEST(DosFiles, FailuresNameTheirCause) {
     EXPECT_EQ(files.open("../LOCKED.DAT", 0).error, DosError::path_not_found);
 }
 
+TEST(DosFiles, FallbackFolderOnlyFillsInWhatTheCurrentDirectoryLacks) {
+    testing::TempDir current, fallback;
+    current.write("OWN.DAT", {1});
+    fallback.write("OWN.DAT", {2, 2});
+    fallback.write("extra.dat", {3, 3, 3});
+    DosFiles files(current.path(), fallback.path());
+    uint8_t buffer[8] = {};
+    for (const auto& [name, count] : {std::pair{"OWN.DAT", 1u}, std::pair{"EXTRA.DAT", 3u}}) {
+        const DosResult opened = files.open(name, 2);
+        ASSERT_TRUE(opened.ok()) << name;
+        EXPECT_EQ(files.read(static_cast<uint16_t>(opened.value), buffer).value, count) << name;
+    }
+    EXPECT_EQ(files.open("NONE.DAT", 0).error, DosError::file_not_found);
+    EXPECT_NE(files.last_failure().find(current.path().string()), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lanterns::machine

@@ -1,0 +1,20 @@
+// The data tools as commands of the `lanterns` runner. Each takes the words
+// after its name and returns the exit code for the process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lanterns::tools {
+
+// `lanterns picture [--fill|--fit] [--no-diffusion] IN OUT` and
+// `lanterns picture --to-png IN OUT`.
+int picture_command(const std::vector<std::string>& arguments);
+
+// `lanterns script check FILE`.
+int script_command(const std::vector<std::string>& arguments);
+
+extern const char kPictureUsage[];
+extern const char kScriptUsage[];
+
+}  // namespace lanterns::tools

@@ -1,0 +1,212 @@
+#include "tools/image_files.h"
+
+#include <png.h>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+#include <cstdio>
+#include <cstring>
+
+#include <csetjmp>
+#include <memory>
+
+#include "tools/file_output.h"
+
+namespace lanterns::tools {
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+// 60 megapixels: the largest photographs, 180 MB as RGB.
+constexpr uint64_t kMaxPixels = 60'000'000;
+
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+struct PngMemory {
+    const std::vector<uint8_t>* bytes;
+    size_t at = 0;
+};
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<PngMemory*>(png_get_io_ptr(png));
+    if (source->at + count > source->bytes->size()) png_error(png, "truncated");
+    std::memcpy(out, source->bytes->data() + source->at, count);
+    source->at += count;
+}
+
+// Lays RGBA over black.
+void drop_alpha(const std::vector<uint8_t>& rgba, RgbImage& image) {
+    const size_t pixels = rgba.size() / 4;
+    image.rgb.resize(pixels * 3);
+    for (size_t i = 0; i < pixels; ++i) {
+        const unsigned alpha = rgba[i * 4 + 3];
+        for (int c = 0; c < 3; ++c) {
+            image.rgb[i * 3 + c] = static_cast<uint8_t>((rgba[i * 4 + c] * alpha + 127) / 255);
+        }
+    }
+}
+
+// Decodes into `image`; libpng's errors land at the setjmp, so only plain
+// data lives in this frame.
+bool decode_png(const std::vector<uint8_t>& bytes, RgbImage& image, std::vector<uint8_t>& rgba) {
+    PngReader reader;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (reader.png == nullptr) return false;
+    reader.info = png_create_info_struct(reader.png);
+    if (reader.info == nullptr) return false;
+    PngMemory source{&bytes};
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(reader.png))) return false;
+    png_set_read_fn(reader.png, &source, read_from_memory);
+    png_set_user_limits(reader.png, kMaxSide, kMaxSide);
+    png_read_info(reader.png, reader.info);
+    png_set_expand(reader.png);
+    png_set_strip_16(reader.png);
+    png_set_gray_to_rgb(reader.png);
+    png_set_add_alpha(reader.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(reader.png);
+    png_read_update_info(reader.png, reader.info);
+    image.width = static_cast<int>(png_get_image_width(reader.png, reader.info));
+    image.height = static_cast<int>(png_get_image_height(reader.png, reader.info));
+    if (static_cast<uint64_t>(image.width) * image.height > kMaxPixels) return false;
+    if (png_get_rowbytes(reader.png, reader.info) != static_cast<size_t>(image.width) * 4)
+        return false;
+    rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+    rows.resize(image.height);
+    for (int y = 0; y < image.height; ++y)
+        rows[y] = rgba.data() + static_cast<size_t>(y) * image.width * 4;
+    png_read_image(reader.png, rows.data());
+    png_read_end(reader.png, nullptr);
+    return true;
+}
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jpeg_fail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// Warnings about damaged data are not printed: a failure says so in its own line.
+void jpeg_quiet(j_common_ptr) {}
+
+struct JpegReader {
+    jpeg_decompress_struct info{};
+    bool created = false;
+    ~JpegReader() {
+        if (created) jpeg_destroy_decompress(&info);
+    }
+};
+
+bool decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image) {
+    JpegReader reader;
+    JpegError error;
+    reader.info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpeg_fail;
+    error.manager.output_message = jpeg_quiet;
+    if (setjmp(error.jump)) return false;
+    jpeg_create_decompress(&reader.info);
+    reader.created = true;
+    jpeg_mem_src(&reader.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&reader.info, TRUE);
+    reader.info.out_color_space = JCS_RGB;
+    if (reader.info.image_width > kMaxSide || reader.info.image_height > kMaxSide ||
+        static_cast<uint64_t>(reader.info.image_width) * reader.info.image_height > kMaxPixels) {
+        return false;
+    }
+    jpeg_start_decompress(&reader.info);
+    if (reader.info.output_components != 3) return false;
+    image.width = static_cast<int>(reader.info.output_width);
+    image.height = static_cast<int>(reader.info.output_height);
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    while (reader.info.output_scanline < reader.info.output_height) {
+        JSAMPROW row =
+            image.rgb.data() + static_cast<size_t>(reader.info.output_scanline) * image.width * 3;
+        jpeg_read_scanlines(&reader.info, &row, 1);
+    }
+    jpeg_finish_decompress(&reader.info);
+    // libjpeg only warns of damaged or missing data and makes up the rest;
+    // a picture made from that would hide the damage.
+    return error.manager.num_warnings == 0;
+}
+
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+};
+
+void write_to_memory(png_structp png, png_bytep data, png_size_t count) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + count);
+}
+
+void flush_nothing(png_structp) {}
+
+// libpng's errors land at the setjmp, so nothing is built in this frame.
+bool encode_png(int width, int height, const uint8_t* pixels, const std::vector<png_color>& colours,
+                std::vector<uint8_t>& out) {
+    PngWriter writer;
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (writer.png == nullptr) return false;
+    writer.info = png_create_info_struct(writer.png);
+    if (writer.info == nullptr) return false;
+    if (setjmp(png_jmpbuf(writer.png))) return false;
+    png_set_write_fn(writer.png, &out, write_to_memory, flush_nothing);
+    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(width),
+                 static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(writer.png, writer.info, colours.data(), static_cast<int>(colours.size()));
+    png_write_info(writer.png, writer.info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(writer.png, pixels + static_cast<size_t>(y) * width);
+    png_write_end(writer.png, writer.info);
+    return true;
+}
+
+}  // namespace
+
+ImageRead read_rgb_image(const std::filesystem::path& path) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!read_whole_file(path, bytes, why)) return ImageRead{std::nullopt, why};
+    return decode_rgb_image(bytes, path.string());
+}
+
+ImageRead decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name) {
+    RgbImage image;
+    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
+    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    if (!png && !jpeg) return ImageRead{std::nullopt, name + ": not a PNG or JPEG image"};
+    bool decoded = false;
+    if (png) {
+        std::vector<uint8_t> rgba;
+        decoded = decode_png(bytes, image, rgba);
+        if (decoded) drop_alpha(rgba, image);
+    } else {
+        decoded = decode_jpeg(bytes, image);
+    }
+    if (!decoded || image.width <= 0 || image.height <= 0) {
+        return ImageRead{std::nullopt, name + ": cannot decode this " + (png ? "PNG" : "JPEG") +
+                                           " image (damaged, or too large)"};
+    }
+    return ImageRead{std::move(image), {}};
+}
+
+std::vector<uint8_t> encode_indexed_png(int width, int height, std::span<const uint8_t> pixels,
+                                        std::span<const std::array<uint8_t, 3>> palette) {
+    std::vector<png_color> colours;
+    for (const auto& colour : palette)
+        colours.push_back(png_color{colour[0], colour[1], colour[2]});
+    std::vector<uint8_t> out;
+    if (!encode_png(width, height, pixels.data(), colours, out)) return {};
+    return out;
+}
+
+}  // namespace lanterns::tools

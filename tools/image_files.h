@@ -1,0 +1,39 @@
+// PNG and JPEG images in and out of the data tools: any PNG or JPEG read as
+// 8-bit RGB, and palette images written as 8-bit indexed PNGs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lanterns::tools {
+
+// 8-bit sRGB, three bytes a pixel, row-major. Transparent pixels were laid
+// over black.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+struct ImageRead {
+    std::optional<RgbImage> image;
+    std::string error;  // one line naming the file when image is empty
+};
+
+// Reads a PNG (any colour type and depth) or a baseline or progressive JPEG,
+// told apart by their first bytes. Larger than 16384 pixels a side or 60
+// megapixels in all fails, and so does a damaged file.
+ImageRead read_rgb_image(const std::filesystem::path& path);
+// The same for the bytes of a file; `name` names it in the error.
+ImageRead decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name);
+
+// Encodes an 8-bit indexed PNG; `palette` gives the 8-bit colour of each index.
+std::vector<uint8_t> encode_indexed_png(int width, int height, std::span<const uint8_t> pixels,
+                                        std::span<const std::array<uint8_t, 3>> palette);
+
+}  // namespace lanterns::tools

@@ -1,0 +1,58 @@
+#include "tools/sample_lookup.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace lanterns::tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Whether the folder holds the file, its name matched without regard to
+// case as the DOS file layer does.
+bool holds(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (upper(entry.path().filename().string()) == name) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+fs::path bundled_sample_folder() {
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return executable.parent_path() / "data";
+}
+
+SampleUse plan_sample_use(const fs::path& data_folder, const std::vector<std::string>& programs,
+                          const fs::path& sample_folder) {
+    std::vector<std::string> wanted;
+    auto want = [&wanted](const std::string& name) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) wanted.push_back(name);
+    };
+    for (const std::string& program : programs) {
+        if (program == "lenses" || program == "vectors") want("LANTERNS.05H");
+        if (program == "strokes") want("LANTERNS.04H");
+    }
+    std::string names;
+    for (const std::string& name : wanted) {
+        if (holds(data_folder, name) || sample_folder.empty() || !holds(sample_folder, name))
+            continue;
+        names += (names.empty() ? "" : " and ") + name;
+    }
+    if (names.empty()) return {};
+    return SampleUse{sample_folder, data_folder.string() + " has no " + names +
+                                        ": playing the bundled sample from " +
+                                        sample_folder.string()};
+}
+
+}  // namespace lanterns::tools

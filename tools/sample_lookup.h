@@ -1,0 +1,24 @@
+// Where the runner finds the bundled sample data, and when it plays it: for
+// each data file that a program to be played reads and the data folder
+// lacks, the sample's file of that name is used instead.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lanterns::tools {
+
+// The folder "data" beside the running executable.
+std::filesystem::path bundled_sample_folder();
+
+struct SampleUse {
+    std::filesystem::path folder;  // empty when the sample is not needed or not there
+    std::string note;              // one line that says what is used, when folder is set
+};
+
+SampleUse plan_sample_use(const std::filesystem::path& data_folder,
+                          const std::vector<std::string>& programs,
+                          const std::filesystem::path& sample_folder);
+
+}  // namespace lanterns::tools
