@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/front_ends.h"
 #include "apps/program_table.h"
 #include "frontend/frame_dump.h"
 #include "frontend/recording.h"
@@ -140,6 +141,13 @@ int play(const PlayOptions& options) {
     const tools::SampleUse sample =
         tools::plan_sample_use(options.data_dir, names, tools::bundled_sample_folder());
     if (!sample.note.empty()) std::cerr << "lanterns: " << sample.note << "\n";
+    player::SoundTrack* sound = song && !options.mute ? &song->sound() : nullptr;
+    FrontEnds front_ends(options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program,
+                         sound);
+    if (!front_ends.problem().empty()) {
+        std::cerr << "lanterns: " << front_ends.problem() << "\n";
+        return 1;
+    }
 
     std::string printed;
     machine::MachineSettings settings;
@@ -161,17 +169,15 @@ int play(const PlayOptions& options) {
     machine::Machine machine(settings);
     // The sound, when something plays or records it: attached first, it
     // catches up with each latch's instant before the front ends see the image.
-    player::SoundTrack* sound = song && !options.mute ? &song->sound() : nullptr;
-    if (sound && recording) {
-        machine.attach_sink(sound);
-        sound->attach(recording->audio_sink());
-    }
+    if (sound && recording) sound->attach(recording->audio_sink());
+    if (sound && (recording || front_ends.plays_sound())) machine.attach_sink(sound);
     if (dump) machine.attach_sink(dump.get());
     // The music player is resident before the show starts.
     player::ResidentPlayer music_player(song ? std::unique_ptr<player::Song>(std::move(song))
                                              : std::make_unique<player::SilentSong>());
     if (!options.no_player) music_player.install(machine);
     if (recording) machine.attach_sink(recording.get());
+    front_ends.attach_to(machine);
 
     int exit_code = 0;
     try {
@@ -193,7 +199,7 @@ int play(const PlayOptions& options) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
         return 1;
     }
-    return exit_code;
+    return front_ends.exit_code_after_run(exit_code);
 }
 
 }  // namespace lanterns::apps

@@ -16,8 +16,11 @@ const char kPlayUsage[] =
     "PC, starting in text mode, and stops at the first part that fails.\n"
     "run plays one part on a fresh virtual PC, starting in mode 13h, black.\n"
     "PROGRAM is one of: opening, lenses, vectors, strokes, closing.\n"
-    "Both play headless and exit with the last program's exit code: 0 for a\n"
-    "normal end or a key press, 1 when a program stops with a failure message.\n"
+    "Both play in a window, in real time, and exit with the last program's exit\n"
+    "code: 0 for a normal end or a key press, 1 when a program stops with a\n"
+    "failure message. In the window every key goes to the show (one key ends the\n"
+    "current part and the rest), except Alt+Enter and F11 (fullscreen) and F12\n"
+    "(a screenshot). Closing the window ends the run with 0, Ctrl+C with 130.\n"
     "\n"
     "options:\n"
     "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H (default: .)\n"
@@ -39,6 +42,17 @@ const char kPlayUsage[] =
     "                     other tracker formats); by default the bundled tune\n"
     "  --mute             no sound: the player stays resident and its counter\n"
     "                     follows the song as ever\n"
+    "  --headless         no window and no waiting: as fast as the machine runs\n"
+    "                     (a recording always is)\n"
+    "  --fullscreen       start the window fullscreen\n"
+    "  --pace show        the show's own clock, 70.086 refreshes a second (default)\n"
+    "  --pace display     one latched image per display refresh: smoother, and\n"
+    "                     slower or faster by the ratio of the two rates\n"
+    "  --scale sharp      whole-number pixel multiples, then a smooth fit (default)\n"
+    "  --scale integer    whole-number pixel multiples only\n"
+    "  --screenshot-at SECONDS  write the image on screen at this virtual time as\n"
+    "                     lanterns-NNNNNN.png (5x6 pixels per pixel) in the\n"
+    "                     current folder\n"
     "  -h, --help         this text\n"
     "\n"
     "Bad options exit with 2 before anything runs.\n";
@@ -58,9 +72,55 @@ PlayParse failure(std::string why) {
     return PlayParse{std::nullopt, std::move(why)};
 }
 
+std::optional<uint64_t> seconds_to_ticks(const std::string& text) {
+    const auto seconds = parse_number(text);
+    if (!seconds || *seconds < 0 || *seconds > 1e6) return std::nullopt;
+    return static_cast<uint64_t>(
+        std::llround(*seconds * static_cast<double>(machine::kDotClockHz)));
+}
+
+// Applies an option without a value; false when `option` is not one.
+bool apply_flag(PlayOptions& options, const std::string& option) {
+    if (option == "--no-player") {
+        options.no_player = true;
+    } else if (option == "--lossless") {
+        options.lossless = true;
+    } else if (option == "--mute") {
+        options.mute = true;
+    } else if (option == "--headless") {
+        options.headless = true;
+    } else if (option == "--fullscreen") {
+        options.fullscreen = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The options of how a person sees the run; nullopt when `option` is not one.
+std::optional<std::string> apply_view_option(PlayOptions& options, const std::string& option,
+                                             const std::string& value) {
+    if (option == "--pace") {
+        if (value != "show" && value != "display") return "--pace: show or display, not " + value;
+        options.pacing =
+            value == "show" ? frontend::Pacing::show_clock : frontend::Pacing::display_refresh;
+    } else if (option == "--scale") {
+        if (value != "sharp" && value != "integer")
+            return "--scale: sharp or integer, not " + value;
+        options.scaling = value == "sharp" ? frontend::Scaling::sharp : frontend::Scaling::integer;
+    } else if (option == "--screenshot-at") {
+        options.screenshot_at_ticks = seconds_to_ticks(value);
+        if (!options.screenshot_at_ticks) return "--screenshot-at: not a time in seconds: " + value;
+    } else {
+        return std::nullopt;
+    }
+    return std::string();
+}
+
 // Applies one option that takes a value; an empty string when it was good.
 std::string apply_option(PlayOptions& options, const std::string& option,
                          const std::string& value) {
+    if (auto problem = apply_view_option(options, option, value)) return *problem;
     if (option == "--data") {
         options.data_dir = value;
     } else if (option == "--frames") {
@@ -68,11 +128,9 @@ std::string apply_option(PlayOptions& options, const std::string& option,
     } else if (option == "--record") {
         options.record_path = value;
     } else if (option == "--key-at") {
-        const auto seconds = parse_number(value);
-        if (!seconds || *seconds < 0 || *seconds > 1e6)
-            return "--key-at: not a time in seconds: " + value;
-        options.key_press_ticks.push_back(static_cast<uint64_t>(
-            std::llround(*seconds * static_cast<double>(machine::kDotClockHz))));
+        const auto ticks = seconds_to_ticks(value);
+        if (!ticks) return "--key-at: not a time in seconds: " + value;
+        options.key_press_ticks.push_back(*ticks);
     } else if (option == "--music") {
         options.music_file = value;
     } else if (option == "--memory") {
@@ -99,13 +157,8 @@ PlayParse parse_play_options(const std::string& command,
             options.help = true;
             return PlayParse{options, {}};
         }
-        if (argument == "--no-player") {
-            options.no_player = true;
-        } else if (argument == "--mute") {
-            options.mute = true;
-        } else if (argument == "--lossless") {
-            options.lossless = true;
-        } else if (argument.starts_with("-")) {
+        if (apply_flag(options, argument)) continue;
+        if (argument.starts_with("-")) {
             if (i + 1 >= arguments.size()) return failure(argument + " needs a value");
             const std::string problem = apply_option(options, argument, arguments[++i]);
             if (!problem.empty()) return failure(problem);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/window_settings.h"
+
 namespace lanterns::apps {
 
 struct PlayOptions {
@@ -19,6 +21,12 @@ struct PlayOptions {
     bool lossless = false;                             // of the recording
     std::vector<uint64_t> key_press_ticks;
     uint64_t memory_bytes = 16u << 20;
+    // How a person sees it: in a window unless headless.
+    bool headless = false;
+    bool fullscreen = false;
+    frontend::Pacing pacing = frontend::Pacing::show_clock;
+    frontend::Scaling scaling = frontend::Scaling::sharp;
+    std::optional<uint64_t> screenshot_at_ticks;
     bool no_player = false;                           // run without the resident music player
     std::optional<std::filesystem::path> music_file;  // another module than the bundled tune
     bool mute = false;                                // the player plays, nothing is heard

@@ -25,15 +25,19 @@ struct PngWriter {
     ~PngWriter() { png_destroy_write_struct(&png, &info); }
 };
 
-// Nearest-neighbour upscale of `width` x `height` pixels of `channels` bytes.
-std::vector<uint8_t> upscale(const uint8_t* pixels, int width, int height, int channels,
-                             int scale_x, int scale_y) {
-    std::vector<uint8_t> out(static_cast<size_t>(width * scale_x) * height * scale_y * channels);
+// Nearest-neighbour enlargement of `width` x `height` pixels of `channels`
+// bytes to `out_width` x `out_height`: each output pixel takes the pixel
+// under it, so a factor that is not whole gives runs of two lengths.
+std::vector<uint8_t> enlarge(const uint8_t* pixels, int width, int height, int channels,
+                             int out_width, int out_height) {
+    std::vector<uint8_t> out(static_cast<size_t>(out_width) * out_height * channels);
     size_t at = 0;
-    for (int y = 0; y < height * scale_y; ++y) {
-        const uint8_t* row = pixels + static_cast<size_t>(y / scale_y) * width * channels;
-        for (int x = 0; x < width * scale_x; ++x) {
-            for (int c = 0; c < channels; ++c) out[at++] = row[(x / scale_x) * channels + c];
+    for (int y = 0; y < out_height; ++y) {
+        const uint8_t* row =
+            pixels + static_cast<size_t>(y * height / out_height) * width * channels;
+        for (int x = 0; x < out_width; ++x) {
+            const uint8_t* pixel = row + static_cast<size_t>(x * width / out_width) * channels;
+            for (int c = 0; c < channels; ++c) out[at++] = pixel[c];
         }
     }
     return out;
@@ -121,17 +125,17 @@ std::string write_png(const std::filesystem::path& path, const machine::LatchedI
     std::vector<uint8_t> rows;
     int width = 0, height = 0;
     if (image.mode == machine::VideoMode::graphics320x200) {
-        rows = upscale(image.pixels.data(), machine::kScreenWidth, machine::kScreenHeight, 1,
-                       scale_x, scale_y);
         width = machine::kScreenWidth * scale_x;
         height = machine::kScreenHeight * scale_y;
+        rows = enlarge(image.pixels.data(), machine::kScreenWidth, machine::kScreenHeight, 1, width,
+                       height);
     } else {
-        // The 640x400 render already has 2x2 pixels per 320x200 position.
+        // The 640x400 render covers the same 4:3 screen as 320x200, so it is
+        // enlarged to the same size, and never made smaller than itself.
         const std::vector<uint8_t> rgb = render_text_rgb8(image);
-        const int sx = std::max(1, scale_x / 2), sy = std::max(1, scale_y / 2);
-        rows = upscale(rgb.data(), kTextRenderWidth, kTextRenderHeight, 3, sx, sy);
-        width = kTextRenderWidth * sx;
-        height = kTextRenderHeight * sy;
+        width = std::max(kTextRenderWidth, machine::kScreenWidth * scale_x);
+        height = std::max(kTextRenderHeight, machine::kScreenHeight * scale_y);
+        rows = enlarge(rgb.data(), kTextRenderWidth, kTextRenderHeight, 3, width, height);
     }
     const std::filesystem::path partial = path.string() + ".partial";
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));

@@ -13,7 +13,8 @@
 
 namespace lanterns::frontend {
 
-// Each pixel becomes `scale_x` x `scale_y` pixels (1 x 1 is the raw form).
+// Each pixel becomes `scale_x` x `scale_y` pixels (1 x 1 is the raw form);
+// text mode's 640x400 render is enlarged to the same size, at least its own.
 // Writes to a temporary name and renames, so that no half-written file is left
 // behind; returns an empty string on success, else why it failed.
 std::string write_png(const std::filesystem::path& path, const machine::LatchedImage& image,

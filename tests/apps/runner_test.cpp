@@ -26,6 +26,9 @@ TEST(Runner, BadInputNamesTheCulpritAndExitsWith2) {
         {"run lenses --bogus 1", "--bogus"},
         {"run lenses --key-at soon", "soon"},
         {"run lenses --memory -5", "-5"},
+        {"show --pace fast", "fast"},
+        {"show --scale blurry", "blurry"},
+        {"show --screenshot-at later", "later"},
         {"run lenses --data", "--data"},
         {"show --data " + (dir.path() / "absent").string(), "absent"},
         {"show --frames " + (file / "sub").string(), "plain-file"},
@@ -43,7 +46,8 @@ TEST(Runner, HelpTellsTheCommandsAndOptions) {
     EXPECT_EQ(testing::run_lanterns("--help", &output), 0);
     EXPECT_NE(output.find("run PROGRAM"), std::string::npos);
     EXPECT_EQ(testing::run_lanterns("run --help", &output), 0);
-    for (const char* option : {"--data", "--frames", "--key-at", "--memory"}) {
+    for (const char* option : {"--data", "--frames", "--key-at", "--memory", "--headless",
+                               "--fullscreen", "--pace", "--scale", "--screenshot-at"}) {
         EXPECT_NE(output.find(option), std::string::npos) << option;
     }
 }

@@ -163,7 +163,7 @@ TEST(LensesProgram, KeyDuringTheSceneEndsAfterThatFramesCopy) {
 
 TEST(LensesProgram, RunsFromTheRunner) {
     testing::TempDir dir;
-    const std::string data = "run lenses --data " + dir.path().string();
+    const std::string data = "run lenses --headless --data " + dir.path().string();
     EXPECT_EQ(testing::run_lanterns(data + " --key-at 0"), 0);
     // A missing file would be taken from the bundled sample; a short one fails.
     dir.write("LANTERNS.05H", {1});

@@ -22,8 +22,8 @@ TEST(MusicRunnerTest, AModuleThatCannotBeReadStopsTheRunBeforeItStarts) {
     for (const fs::path& module : {text, missing, folder.path()}) {
         const fs::path frames = folder.path() / "frames";
         std::string output;
-        EXPECT_EQ(testing::run_lanterns("run opening --key-at 0 --music " + module.string() +
-                                            " --frames " + frames.string(),
+        EXPECT_EQ(testing::run_lanterns("run opening --headless --key-at 0 --music " +
+                                            module.string() + " --frames " + frames.string(),
                                         &output),
                   2);
         EXPECT_EQ(output.find("lanterns: --music " + module.string() + ": "), 0u) << output;
@@ -37,9 +37,9 @@ TEST(MusicRunnerTest, AnotherModuleOrNoSoundPlaysTheScreens) {
     const auto bytes = tune::write_xm(testing::sine_song(90, 3, 16, 2));
     const fs::path module = folder.write("other.xm", bytes);
     for (const std::string& options : {"--music " + module.string(), std::string("--mute"),
-                                      "--mute --music " + module.string()}) {
+                                       "--mute --music " + module.string()}) {
         std::string output;
-        EXPECT_EQ(testing::run_lanterns("run closing --key-at 0 " + options, &output), 0)
+        EXPECT_EQ(testing::run_lanterns("run closing --headless --key-at 0 " + options, &output), 0)
             << options << output;
         EXPECT_EQ(output, "") << options;
     }

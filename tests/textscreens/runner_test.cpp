@@ -27,9 +27,10 @@ TEST(TextScreenRunner, WithThePlayerThePagesStartAtRefresh36) {
     // 13788000 and 14988000 and first latched at R(36), R(39) and R(42).
     testing::TempDir folder;
     std::string output;
-    EXPECT_EQ(testing::run_lanterns("run opening --key-at 0.6 --frames " + folder.path().string(),
-                                    &output),
-              0)
+    EXPECT_EQ(
+        testing::run_lanterns(
+            "run opening --headless --key-at 0.6 --frames " + folder.path().string(), &output),
+        0)
         << output;
     EXPECT_EQ(frame_files(folder.path()),
               (std::vector<std::string>{"000001.png", "000036.png", "000039.png", "000042.png"}));
@@ -39,10 +40,10 @@ TEST(TextScreenRunner, WithoutThePlayerBothScreensLeaveTheStartScreenAndExitZero
     for (const std::string program : {"opening", "closing"}) {
         testing::TempDir folder;
         std::string output;
-        EXPECT_EQ(
-            testing::run_lanterns(
-                "run " + program + " --no-player --frames " + folder.path().string(), &output),
-            0)
+        EXPECT_EQ(testing::run_lanterns("run " + program + " --headless --no-player --frames " +
+                                            folder.path().string(),
+                                        &output),
+                  0)
             << output;
         EXPECT_EQ(frame_files(folder.path()), std::vector<std::string>{"000001.png"}) << program;
         EXPECT_EQ(output, "") << program;

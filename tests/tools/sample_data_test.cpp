@@ -125,7 +125,7 @@ TEST(SampleData, RunnerSaysInOneLineWhenItPlaysTheSample) {
     lanterns::testing::TempDir empty;
     std::string output;
     EXPECT_EQ(lanterns::testing::run_lanterns(
-                  "run lenses --key-at 0.5 --data " + empty.path().string(), &output),
+                  "run lenses --headless --key-at 0.5 --data " + empty.path().string(), &output),
               0);
     EXPECT_EQ(output, "lanterns: " + empty.path().string() +
                           " has no LANTERNS.05H: playing the bundled sample from " +
@@ -134,8 +134,9 @@ TEST(SampleData, RunnerSaysInOneLineWhenItPlaysTheSample) {
     // A file of its own, even a broken one (and named in lower case), is
     // never replaced by the sample.
     empty.write("lanterns.05h", {1, 2, 3});
-    EXPECT_EQ(
-        lanterns::testing::run_lanterns("run lenses --data " + empty.path().string(), &output), 1);
+    EXPECT_EQ(lanterns::testing::run_lanterns(
+                  "run lenses --headless --data " + empty.path().string(), &output),
+              1);
     EXPECT_EQ(output.find("sample"), std::string::npos) << output;
     EXPECT_NE(output.find("Cannot open file"), std::string::npos) << output;
 }

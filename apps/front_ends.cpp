@@ -1,0 +1,54 @@
+#include "apps/front_ends.h"
+
+#include <iostream>
+
+namespace lanterns::apps {
+
+FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title,
+                     player::SoundTrack* sound) {
+    if (options.screenshot_at_ticks) {
+        screenshot_ = std::make_unique<frontend::ScreenshotSink>(*options.screenshot_at_ticks, ".");
+    }
+    // A recording never waits for the wall clock, so it has no window.
+    if (options.headless || options.record_path) return;
+    frontend::WindowSettings settings;
+    settings.title = title;
+    settings.fullscreen = options.fullscreen;
+    settings.pacing = options.pacing;
+    settings.scaling = options.scaling;
+    window_ = std::make_unique<frontend::WindowSink>(settings);
+    if (!window_->failure().empty()) {
+        problem_ = window_->failure() + "; --headless plays without a window";
+        return;
+    }
+    if (sound == nullptr) return;
+    std::string why;
+    audio_ = frontend::AudioDevice::open(window_->show_speed(), why);
+    if (!audio_) {
+        std::cerr << "lanterns: " << why << "; the show plays on without it\n";
+        return;
+    }
+    sound->attach(audio_.get());
+}
+
+void FrontEnds::attach_to(machine::Machine& machine) {
+    machine.attach_sink(&interrupt_);
+    if (screenshot_) machine.attach_sink(screenshot_.get());
+    // Last, because it sleeps until the wall clock has caught up.
+    if (window_) machine.attach_sink(window_.get());
+}
+
+int FrontEnds::exit_code_after_run(int exit_code) const {
+    if (audio_ && audio_->stalls() > 0) {
+        std::cerr << "lanterns: the sound ran dry " << audio_->stalls() << " times\n";
+    }
+    if (!screenshot_) return exit_code;
+    if (!screenshot_->taken()) {
+        std::cerr << "lanterns: --screenshot-at: the run ended before that time\n";
+    } else if (!screenshot_->failure().empty() && exit_code == 0) {
+        return 1;
+    }
+    return exit_code;
+}
+
+}  // namespace lanterns::apps

@@ -1,0 +1,29 @@
+// The window's processor-side scaling: one latched picture into a 960x720
+// window (the default size on a 1280x1024 screen) and into 1920x1080.
+#include <benchmark/benchmark.h>
+
+#include "frontend/picture_scaler.h"
+
+namespace {
+
+using lanterns::frontend::ArgbPicture;
+using lanterns::frontend::Scaling;
+
+void scale_picture(benchmark::State& state) {
+    const int output_width = static_cast<int>(state.range(0));
+    const int output_height = static_cast<int>(state.range(1));
+    ArgbPicture picture{320, 200, std::vector<uint32_t>(64000)};
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = 0xFF000000u | (i * 2654435761u);
+    const auto layout =
+        lanterns::frontend::layout_screen(output_width, output_height, 320, 200, Scaling::sharp);
+    std::vector<uint32_t> output(static_cast<size_t>(output_width) * output_height);
+    lanterns::frontend::PictureScaler scaler;
+    for (auto _ : state) {
+        scaler.scale(picture, layout, output.data(), output_width, output_height, output_width);
+        benchmark::DoNotOptimize(output.data());
+    }
+}
+BENCHMARK(scale_picture)->Args({960, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+}  // namespace

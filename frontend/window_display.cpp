@@ -1,0 +1,250 @@
+// The window's thread: every SDL call of the window front end happens here.
+//
+// It sleeps in SDL_WaitEventTimeout until an event or a new image arrives
+// (the machine's thread wakes it with a user event), draws the newest image
+// and presents it with vsync. Keys go into the mailbox for the machine; the
+// window's own keys (Alt+Enter and F11 for fullscreen, F12 for a screenshot)
+// are handled here.
+#include <SDL.h>
+
+#include <iostream>
+#include <memory>
+
+#include "frontend/screen_layout.h"
+#include "frontend/screenshot.h"
+#include "frontend/window_keys.h"
+#include "frontend/window_mailbox.h"
+#include "frontend/window_painter.h"
+#include "frontend/window_sink.h"
+
+namespace lanterns::frontend {
+
+namespace {
+
+struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+using WindowHandle = std::unique_ptr<SDL_Window, WindowDeleter>;
+
+// SDL's video subsystem, started and stopped on this thread.
+class SdlVideo {
+  public:
+    SdlVideo() {
+        // Ctrl+C belongs to the runner (exit code 130), not to SDL's quit event.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+        started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    ~SdlVideo() {
+        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+    }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    bool started() const { return started_; }
+
+  private:
+    bool started_ = false;
+};
+
+class WindowDisplay {
+  public:
+    WindowDisplay(const WindowSettings& settings, WindowMailbox& mailbox)
+        : settings_(settings), mailbox_(mailbox) {}
+
+    // Opens the window; false after putting the reason in the mailbox.
+    bool open();
+    // Draws and handles events until the owner shuts the window.
+    void run();
+
+  private:
+    void handle(const SDL_Event& event);
+    void handle_key(const SDL_KeyboardEvent& key);
+    void stop_run(int exit_code);
+    // Takes a newer image from the mailbox; false when there is none.
+    bool take_image();
+    // Notes a failure for the machine's thread; always false.
+    bool fail(const std::string& what);
+
+    const WindowSettings& settings_;
+    WindowMailbox& mailbox_;
+    WindowHandle window_;
+    WindowPainter painter_;  // destroyed before the window
+    std::unique_ptr<machine::LatchedImage> shown_ = std::make_unique<machine::LatchedImage>();
+    uint64_t shown_sequence_ = 0;
+    bool needs_redraw_ = false;
+    bool textures_lost_ = false;
+    bool fullscreen_ = false;
+};
+
+bool WindowDisplay::open() {
+    SDL_Rect usable{0, 0, 1280, 960};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const WindowSize size = default_window_size(usable.w, usable.h);
+    fullscreen_ = settings_.fullscreen;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_.reset(SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, size.width, size.height, flags));
+    if (!window_) return fail("cannot open a window");
+    SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+    if (!painter_.open(window_.get(), settings_.scaling)) return fail("cannot draw in the window");
+    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+    SDL_StopTextInput();
+    SDL_DisplayMode mode{};
+    const bool known_rate =
+        SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0;
+    std::lock_guard lock(mailbox_.mutex);
+    mailbox_.display_refresh_hz = known_rate ? mode.refresh_rate : 60;
+    mailbox_.state = WindowMailbox::State::open;
+    return true;
+}
+
+bool WindowDisplay::fail(const std::string& what) {
+    std::lock_guard lock(mailbox_.mutex);
+    mailbox_.failure = what + " (" + SDL_GetError() + ")";
+    if (mailbox_.state == WindowMailbox::State::opening) {
+        mailbox_.state = WindowMailbox::State::failed;
+    } else {
+        std::cerr << "lanterns: window: " << mailbox_.failure << "\n";
+        mailbox_.stop_code = 1;
+    }
+    mailbox_.changed.notify_all();
+    return false;
+}
+
+void WindowDisplay::stop_run(int exit_code) {
+    SDL_HideWindow(window_.get());
+    std::lock_guard lock(mailbox_.mutex);
+    if (!mailbox_.stop_code) mailbox_.stop_code = exit_code;
+    mailbox_.changed.notify_all();
+}
+
+void WindowDisplay::run() {
+    bool broken = false;  // after a failure, only wait to be shut
+    while (true) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 500) != 0) {
+            do handle(event);
+            while (SDL_PollEvent(&event) != 0);
+        }
+        {
+            std::lock_guard lock(mailbox_.mutex);
+            if (mailbox_.shut_down) return;
+        }
+        if (broken) continue;
+        const bool new_image = take_image();
+        const bool ready = new_image        ? painter_.set_picture(*shown_)
+                           : textures_lost_ ? painter_.restore_textures()
+                                            : true;
+        textures_lost_ = false;
+        if (!ready) {
+            broken = true;
+            fail("cannot fill the picture");
+            continue;
+        }
+        if (!(needs_redraw_ || new_image) || shown_sequence_ == 0) continue;
+        needs_redraw_ = false;
+        if (!painter_.paint()) {
+            broken = true;
+            fail("cannot draw the picture");
+            continue;
+        }
+        if (new_image && settings_.on_shown) settings_.on_shown(*shown_);
+        std::lock_guard lock(mailbox_.mutex);
+        mailbox_.presented_sequence = shown_sequence_;
+        mailbox_.changed.notify_all();
+    }
+}
+
+void WindowDisplay::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            stop_run(0);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    stop_run(0);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    needs_redraw_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:  // every paint fills its render target anew
+            needs_redraw_ = true;
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            textures_lost_ = shown_sequence_ != 0;
+            needs_redraw_ = true;
+            break;
+        case SDL_KEYDOWN:
+            handle_key(event.key);
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowDisplay::handle_key(const SDL_KeyboardEvent& key) {
+    switch (window_key(key.keysym)) {
+        case WindowKey::toggle_fullscreen:
+            if (key.repeat != 0) return;
+            fullscreen_ = !fullscreen_;
+            SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+            needs_redraw_ = true;
+            return;
+        case WindowKey::screenshot:
+            if (key.repeat == 0 && shown_sequence_ != 0) {
+                write_screenshot(settings_.screenshot_folder, *shown_);
+            }
+            return;
+        case WindowKey::none:
+            break;
+    }
+    // Held keys repeat into the buffer, as the PC's typematic keyboard does.
+    const std::optional<uint16_t> code = bios_key_code(key.keysym);
+    if (!code) return;
+    std::lock_guard lock(mailbox_.mutex);
+    mailbox_.keys.push_back(*code);
+}
+
+bool WindowDisplay::take_image() {
+    std::lock_guard lock(mailbox_.mutex);
+    if (mailbox_.image_sequence == shown_sequence_) return false;
+    *shown_ = mailbox_.image;
+    shown_sequence_ = mailbox_.image_sequence;
+    return true;
+}
+
+}  // namespace
+
+void run_window_display(const WindowSettings& settings, WindowMailbox& mailbox) {
+    SdlVideo video;
+    WindowDisplay display(settings, mailbox);
+    if (!video.started()) {
+        std::lock_guard lock(mailbox.mutex);
+        mailbox.failure = std::string("no display to open a window on (") + SDL_GetError() + ")";
+        mailbox.state = WindowMailbox::State::failed;
+        mailbox.changed.notify_all();
+        return;
+    }
+    if (!display.open()) return;
+    mailbox.changed.notify_all();
+    display.run();
+}
+
+void wake_window_display() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+}
+
+}  // namespace lanterns::frontend

@@ -1,0 +1,29 @@
+// How the window shows the show: its title, fullscreen, pacing and scaling.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "frontend/screen_layout.h"
+#include "machine/latched_image.h"
+
+namespace lanterns::frontend {
+
+enum class Pacing {
+    show_clock,       // wall time follows the virtual 70.086 Hz refresh
+    display_refresh,  // one latched image per display refresh
+};
+
+struct WindowSettings {
+    std::string title = "Lanterns";
+    bool fullscreen = false;
+    Pacing pacing = Pacing::show_clock;
+    Scaling scaling = Scaling::sharp;
+    // Where F12 writes its screenshots.
+    std::filesystem::path screenshot_folder = ".";
+    // Called on the window's thread with each image it has put on screen.
+    std::function<void(const machine::LatchedImage&)> on_shown;
+};
+
+}  // namespace lanterns::frontend

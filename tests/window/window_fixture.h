@@ -1,0 +1,40 @@
+// Small programs for the window tests, and the check of a screenshot against
+// the picture it should show.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "frontend/screen_argb.h"
+#include "frontend/screen_layout.h"
+#include "machine/machine.h"
+#include "window/x11_harness.h"
+
+namespace lanterns::testing {
+
+// `frames` refreshes of pictures that all differ, one per refresh.
+void play_changing_frames(machine::Machine& machine, int frames);
+
+// A still picture (mode 13h with a palette of distinct colours, or a text
+// screen) held until a key is pressed or 30 virtual seconds have passed.
+void hold_picture_until_key(machine::Machine& machine, bool text_mode);
+
+struct PictureCheck {
+    size_t compared = 0;  // pixels compared exactly
+    size_t wrong = 0;
+    std::string first_wrong;
+};
+
+// Compares a screenshot with `picture` shown in `rect`: each pixel whose
+// centre lies at least `margin` window pixels from every border between
+// picture pixels must have its picture pixel's colour, and each pixel that
+// far outside `rect` must be black. Stops at the `most_wrong`th wrong pixel.
+PictureCheck check_screenshot(const Screenshot& shot, const frontend::ArgbPicture& picture,
+                              const frontend::PixelRect& rect, double margin,
+                              size_t most_wrong = SIZE_MAX);
+
+// The largest centred 4:3 rectangle in a window.
+frontend::PixelRect four_by_three_in(int width, int height);
+
+}  // namespace lanterns::testing

@@ -1,0 +1,187 @@
+// The window front end in this process, under the test command's Xvfb: what
+// it puts on screen, how it paces, and keys through xdotool.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <numeric>
+#include <set>
+#include <thread>
+
+#include "frontend/digest_log.h"
+#include "frontend/frame_dump.h"
+#include "frontend/window_sink.h"
+#include "machine/run_end.h"
+#include "window/window_fixture.h"
+
+namespace lanterns::frontend {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The digests of what the window put on screen, keyed by refresh.
+struct ShownImages {
+    std::mutex mutex;
+    std::vector<std::string> lines;  // "refresh sha1", as a DigestLog writes them
+    std::vector<uint64_t> refreshes;
+    void note(const machine::LatchedImage& image) {
+        std::string name = frame_file_name(image.refresh);
+        std::lock_guard lock(mutex);
+        lines.push_back(name.substr(0, name.size() - 4) + " " + image_digest(image));
+        refreshes.push_back(image.refresh);
+    }
+};
+
+class WindowSinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!testing::have_display()) GTEST_SKIP() << "no display: run under xvfb-run";
+    }
+};
+
+TEST_F(WindowSinkTest, ShowsLatchedImagesAtTheShowsPace) {
+    constexpr int kFrames = 140;  // two seconds at 70.086 Hz
+    DigestLog headless;
+    {
+        machine::Machine machine(
+            machine::MachineSettings{.start_mode = machine::VideoMode::graphics320x200});
+        machine.attach_sink(&headless);
+        testing::play_changing_frames(machine, kFrames);
+    }
+    ShownImages shown;
+    WindowSettings settings{.title = "lanterns-test-pace"};
+    settings.on_shown = [&shown](const machine::LatchedImage& image) { shown.note(image); };
+    machine::Machine machine(
+        machine::MachineSettings{.start_mode = machine::VideoMode::graphics320x200});
+    WindowSink window(settings);
+    ASSERT_EQ(window.failure(), "");
+    machine.attach_sink(&window);
+    const double cpu_before = process_cpu_seconds();
+    const auto start = Clock::now();
+    testing::play_changing_frames(machine, kFrames);
+    const double wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu_seconds = process_cpu_seconds() - cpu_before;
+
+    // The first latch anchors the wall clock; the rest follow 70.086 Hz.
+    const double expected_seconds = (machine.latched_refreshes() - 1) / 70.086;
+    EXPECT_GT(wall_seconds, expected_seconds - 0.02);
+    EXPECT_LT(wall_seconds, expected_seconds * 1.3);
+    if (LANTERNS_MEASURES_CPU) {
+        EXPECT_LT(cpu_seconds, wall_seconds * 0.5) << "the pacing must sleep, not spin";
+    }
+    std::lock_guard lock(shown.mutex);
+    EXPECT_GT(shown.lines.size(), kFrames / 2);
+    const std::set<std::string> latched(headless.lines().begin(), headless.lines().end());
+    for (const std::string& line : shown.lines) EXPECT_TRUE(latched.contains(line)) << line;
+}
+
+TEST_F(WindowSinkTest, DisplayPacingPresentsEveryLatchedImageOnce) {
+    ShownImages shown;
+    WindowSettings settings{.title = "lanterns-test-display", .pacing = Pacing::display_refresh};
+    settings.on_shown = [&shown](const machine::LatchedImage& image) { shown.note(image); };
+    machine::Machine machine(
+        machine::MachineSettings{.start_mode = machine::VideoMode::graphics320x200});
+    WindowSink window(settings);
+    ASSERT_EQ(window.failure(), "");
+    machine.attach_sink(&window);
+    testing::play_changing_frames(machine, 40);
+    std::vector<uint64_t> every_latch(machine.latched_refreshes());
+    std::iota(every_latch.begin(), every_latch.end(), 1);
+    std::lock_guard lock(shown.mutex);
+    EXPECT_EQ(shown.refreshes, every_latch);
+}
+
+struct PictureCase {
+    const char* name;
+    Scaling scaling;
+    const char* renderer;  // SDL_RENDER_DRIVER, or empty for the window's own choice
+    bool text_mode;
+};
+
+TEST_F(WindowSinkTest, ScreenshotIsTheLatchedPictureScaledAndAKeyEndsIt) {
+    const PictureCase cases[] = {
+        {"sharp", Scaling::sharp, "", false},
+        {"integer", Scaling::integer, "", false},
+        {"text-integer", Scaling::integer, "", true},
+        {"sharp-opengl", Scaling::sharp, "opengl", false},
+        {"integer-opengl", Scaling::integer, "opengl", false},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("SDL_RENDER_DRIVER", c.renderer, 1);
+        const std::string title = std::string("lanterns-test-picture-") + c.name;
+        machine::Machine machine(machine::MachineSettings{
+            .start_mode =
+                c.text_mode ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200,
+            .on_print = [](std::string_view) {}});
+        machine::LatchedImage latest;
+        struct Keeper : machine::DisplaySink {
+            machine::LatchedImage* latest;
+            std::mutex* mutex;
+            void on_latch(const machine::LatchedImage& image, machine::InputPort&) override {
+                std::lock_guard lock(*mutex);
+                *latest = image;
+            }
+        } keeper;
+        std::mutex latest_mutex;
+        keeper.latest = &latest;
+        keeper.mutex = &latest_mutex;
+        WindowSink window(WindowSettings{.title = title, .scaling = c.scaling});
+        ASSERT_EQ(window.failure(), "");
+        machine.attach_sink(&keeper);
+        machine.attach_sink(&window);
+
+        testing::PictureCheck best;
+        bool key_sent = false;
+        std::thread tester([&] {
+            const auto id = testing::find_window(title, 10s);
+            if (!id) return;
+            for (const auto give_up = Clock::now() + 5s; Clock::now() < give_up;) {
+                const auto shot = testing::screenshot_window(*id);
+                if (!shot) continue;
+                ArgbPicture expected;
+                {
+                    std::lock_guard lock(latest_mutex);
+                    render_argb(latest, expected);
+                }
+                // Integer scaling's choice of multiples is the layout's own
+                // (tested on its own); sharp scaling fills the 4:3 frame.
+                const PixelRect rect =
+                    c.scaling == Scaling::integer
+                        ? layout_screen(shot->width, shot->height, expected.width, expected.height,
+                                        c.scaling)
+                              .picture
+                        : testing::four_by_three_in(shot->width, shot->height);
+                const double margin = c.scaling == Scaling::integer ? 0 : 1.25;
+                best = testing::check_screenshot(*shot, expected, rect, margin);
+                if (best.compared > 0 && best.wrong == 0) break;
+                std::this_thread::sleep_for(100ms);
+            }
+            key_sent = testing::press_key_in(*id, "space");
+        });
+        const auto start = Clock::now();
+        testing::hold_picture_until_key(machine, c.text_mode);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        tester.join();
+        EXPECT_GT(best.compared, 60000u);  // about one pixel inside each picture pixel at least
+        EXPECT_EQ(best.wrong, 0u) << best.first_wrong;
+        EXPECT_TRUE(key_sent);
+        EXPECT_LT(seconds, 15) << "the key in the window did not reach the machine";
+        EXPECT_GE(machine.keys_waiting(), 1u);
+    }
+    unsetenv("SDL_RENDER_DRIVER");
+}
+
+}  // namespace
+}  // namespace lanterns::frontend

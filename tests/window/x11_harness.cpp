@@ -1,0 +1,175 @@
+#include "window/x11_harness.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace lanterns::testing {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool have_display() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
+std::string shell_output(const std::string& command, int* status) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string text;
+    std::array<char, 65536> chunk;
+    size_t count = 0;
+    while ((count = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        text.append(chunk.data(), count);
+    const int result = pclose(pipe);
+    if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return text;
+}
+
+std::optional<std::string> find_window(const std::string& name_pattern,
+                                       std::chrono::milliseconds timeout) {
+    const auto give_up = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < give_up) {
+        const std::string found =
+            shell_output("xdotool search --onlyvisible --name '" + name_pattern + "' 2>/dev/null");
+        if (!found.empty()) return found.substr(0, found.find('\n'));
+        std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+uint32_t read_u32(const std::string& bytes, size_t at, bool big_endian) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto byte = static_cast<uint8_t>(bytes[at + (big_endian ? i : 3 - i)]);
+        value = value << 8 | byte;
+    }
+    return value;
+}
+
+// XWD: a header of big-endian 32-bit fields, the window name, the colour
+// map (12 bytes an entry), then the pixels in ZPixmap form.
+std::optional<Screenshot> parse_xwd(const std::string& bytes) {
+    if (bytes.size() < 100) return std::nullopt;
+    auto field = [&](int index) { return read_u32(bytes, static_cast<size_t>(index) * 4, true); };
+    const uint32_t header_bytes = field(0), width = field(4), height = field(5);
+    const bool pixels_big_endian = field(7) != 0;
+    const uint32_t bits_per_pixel = field(11), bytes_per_line = field(12), colours = field(19);
+    const uint32_t red_mask = field(14), green_mask = field(15), blue_mask = field(16);
+    if (bits_per_pixel != 32 || red_mask != 0xFF0000 || green_mask != 0xFF00 || blue_mask != 0xFF) {
+        return std::nullopt;
+    }
+    const size_t data = header_bytes + static_cast<size_t>(colours) * 12;
+    if (bytes.size() < data + static_cast<size_t>(bytes_per_line) * height) return std::nullopt;
+    Screenshot shot{static_cast<int>(width), static_cast<int>(height), {}};
+    shot.pixels.reserve(static_cast<size_t>(width) * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = data + static_cast<size_t>(y) * bytes_per_line + x * 4;
+            shot.pixels.push_back(read_u32(bytes, at, pixels_big_endian) & 0xFFFFFF);
+        }
+    }
+    return shot;
+}
+
+}  // namespace
+
+std::optional<Screenshot> screenshot_window(const std::string& window) {
+    return parse_xwd(shell_output("xwd -silent -id " + window + " 2>/dev/null"));
+}
+
+bool press_key_in(const std::string& window, const std::string& key) {
+    int status = -1;
+    shell_output("timeout 10 xdotool windowfocus --sync " + window + " key " + key, &status);
+    return status == 0;
+}
+
+bool request_close(const std::string& window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event) != 0;
+    XCloseDisplay(display);
+    return sent;
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const fs::path& folder)
+    : error_file_(fs::temp_directory_path() /
+                  ("lanterns-child-" + std::to_string(std::random_device()()) + ".log")),
+      started_(std::chrono::steady_clock::now()) {
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ != 0) return;
+    // In the child: only calls that are safe after fork, then exec.
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    const int log = open(error_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) {
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+ChildProcess::~ChildProcess() {
+    if (!reaped_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code error;
+    fs::remove(error_file_, error);
+}
+
+std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout) {
+    const auto give_up = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        int status = 0;
+        rusage usage{};
+        const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+        if (done == pid_) {
+            reaped_ = true;
+            wall_seconds_ =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+            cpu_seconds_ =
+                static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() >= give_up) return std::nullopt;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+std::string ChildProcess::error_output() const {
+    std::ifstream in(error_file_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace lanterns::testing
