@@ -36,21 +36,11 @@ std::string prepare_frames_dir(const fs::path& folder) {
     return {};
 }
 
-// The programs to play, in order; empty after saying why on standard error.
+// The programs to play, in order.
 std::vector<const ProgramEntry*> programs_to_play(const PlayOptions& options) {
+    if (!options.whole_show) return {find_program(options.program)};
     std::vector<const ProgramEntry*> programs;
-    if (!options.whole_show) {
-        const ProgramEntry* program = find_program(options.program);
-        if (program->run == nullptr) {
-            std::cerr << "lanterns: " << options.program << " is not built yet\n";
-            return {};
-        }
-        return {program};
-    }
-    for (const ProgramEntry& entry : show_programs()) {
-        if (entry.run != nullptr) programs.push_back(&entry);
-    }
-    if (programs.empty()) std::cerr << "lanterns: none of the show's programs is built yet\n";
+    for (const ProgramEntry& entry : show_programs()) programs.push_back(&entry);
     return programs;
 }
 
@@ -134,7 +124,6 @@ int play(const PlayOptions& options) {
         }
     }
     const std::vector<const ProgramEntry*> programs = programs_to_play(options);
-    if (programs.empty()) return 2;
 
     std::vector<std::string> names;
     for (const ProgramEntry* program : programs) names.emplace_back(program->name);

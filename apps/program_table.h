@@ -10,7 +10,6 @@ namespace lanterns::apps {
 
 struct ProgramEntry {
     std::string_view name;
-    // Null while the program is not built yet.
     int (*run)(machine::Machine&);
 };
 

@@ -106,7 +106,6 @@ TEST(SampleData, PlaysToTheEndInTheProgramsThatReadIt) {
         SCOPED_TRACE(c.program);
         const apps::ProgramEntry* program = apps::find_program(c.program);
         ASSERT_NE(program, nullptr);
-        if (program->run == nullptr) GTEST_SKIP() << c.program << " is not built yet";
         std::string printed;
         machine::Machine machine(
             lanterns::testing::program_settings(testing::built_sample_folder(), &printed));
