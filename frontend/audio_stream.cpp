@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/ffmpeg_handles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -16,30 +18,14 @@ namespace {
 constexpr int64_t kAacBitRate = 192000;
 constexpr int kFlacBits = 24;
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
-std::string error_text(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
-}
-
 }  // namespace
 
 struct AudioStream::Impl {
     AVFormatContext* format = nullptr;
     Codec kind = Codec::aac;
-    std::unique_ptr<AVCodecContext, CodecContextFree> codec;
-    std::unique_ptr<AVFrame, FrameFree> frame;
-    std::unique_ptr<AVPacket, PacketFree> packet;
+    CodecContextHandle codec;
+    FrameHandle frame;
+    PacketHandle packet;
     AVStream* stream = nullptr;
     int frame_size = 0;
 
@@ -68,18 +54,18 @@ struct AudioStream::Impl {
     // empty string, or why it failed.
     std::string encode(const AVFrame* input) {
         if (const int error = avcodec_send_frame(codec.get(), input); error < 0)
-            return error_text(error);
+            return av_error_text(error);
         while (true) {
             const int received = avcodec_receive_packet(codec.get(), packet.get());
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
-            if (received < 0) return error_text(received);
+            if (received < 0) return av_error_text(received);
             av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             if (const int written = av_interleaved_write_frame(format, packet.get()); written < 0) {
-                return error_text(written);
+                return av_error_text(written);
             }
             if (format->pb != nullptr && format->pb->error < 0)
-                return error_text(format->pb->error);
+                return av_error_text(format->pb->error);
         }
     }
 };
@@ -111,7 +97,7 @@ std::unique_ptr<AudioStream> AudioStream::add(AVFormatContext* format, Codec cod
     }
     if (format->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (const int error = avcodec_open2(&c, encoder, nullptr); error < 0) {
-        why = "cannot start the audio encoder (" + error_text(error) + ")";
+        why = "cannot start the audio encoder (" + av_error_text(error) + ")";
         return nullptr;
     }
     impl->frame_size = c.frame_size > 0 ? c.frame_size : 4096;
@@ -169,7 +155,7 @@ bool AudioStream::encode_pending(bool all) {
         if (left == 0 || (!all && left < static_cast<size_t>(impl.frame_size))) break;
         const int frames = static_cast<int>(std::min<size_t>(left, impl.frame_size));
         if (const int error = av_frame_make_writable(impl.frame.get()); error < 0) {
-            failure_ = error_text(error);
+            failure_ = av_error_text(error);
             break;
         }
         impl.fill(pending_.data() + 2 * done, frames);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "frontend/audio_stream.h"
+#include "frontend/ffmpeg_handles.h"
 #include "frontend/video_picture.h"
 #include "machine/timing.h"
 
@@ -32,28 +33,6 @@ constexpr char kPreset[] = "veryfast";
 constexpr char kTuning[] = "subme=1";
 constexpr int kKeyFrameInterval = 140;  // two seconds, for seeking in editors
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct OutputFormatFree {
-    void operator()(AVFormatContext* format) const {
-        if (format->pb != nullptr) avio_closep(&format->pb);
-        avformat_free_context(format);
-    }
-};
-
-std::string av_error_text(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
-}
-
 std::string lower_extension(const fs::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -75,10 +54,10 @@ struct VideoRecorder::Impl {
     fs::path path;
     fs::path temporary_path;
     VideoSettings settings;
-    std::unique_ptr<AVFormatContext, OutputFormatFree> format;
-    std::unique_ptr<AVCodecContext, CodecContextFree> codec;
-    std::unique_ptr<AVFrame, FrameFree> frame;
-    std::unique_ptr<AVPacket, PacketFree> packet;
+    OutputFormatHandle format;
+    CodecContextHandle codec;
+    FrameHandle frame;
+    PacketHandle packet;
     AVStream* stream = nullptr;
     std::optional<uint64_t> first_refresh;
     std::unique_ptr<machine::LatchedImage> previous;  // the picture the frame holds
