@@ -85,6 +85,25 @@ uint64_t count_refreshes(machine::MachineSettings settings, const PlayOptions& o
     return machine.latched_refreshes();
 }
 
+// The machine a run plays on; DOS print lands in `printed`.
+machine::MachineSettings machine_settings(const PlayOptions& options,
+                                          const tools::SampleUse& sample, std::string& printed) {
+    machine::MachineSettings settings;
+    settings.current_directory = options.data_dir;
+    settings.fallback_directory = sample.folder;
+    settings.memory_pool_bytes = options.memory_bytes;
+    settings.key_press_ticks = options.key_press_ticks;
+    // The show starts in text mode, at the DOS prompt; so do the text screens
+    // alone. A 32-bit program alone starts as if the opening had run before
+    // it: mode 13h, black.
+    const bool starts_in_text =
+        options.whole_show || options.program == "opening" || options.program == "closing";
+    settings.start_mode =
+        starts_in_text ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200;
+    settings.on_print = [&printed](std::string_view text) { printed += text; };
+    return settings;
+}
+
 }  // namespace
 
 int play(const PlayOptions& options) {
@@ -139,19 +158,7 @@ int play(const PlayOptions& options) {
     }
 
     std::string printed;
-    machine::MachineSettings settings;
-    settings.current_directory = options.data_dir;
-    settings.fallback_directory = sample.folder;
-    settings.memory_pool_bytes = options.memory_bytes;
-    settings.key_press_ticks = options.key_press_ticks;
-    // The show starts in text mode, at the DOS prompt; so do the text screens
-    // alone. A 32-bit program alone starts as if the opening had run before
-    // it: mode 13h, black.
-    const bool starts_in_text =
-        options.whole_show || options.program == "opening" || options.program == "closing";
-    settings.start_mode =
-        starts_in_text ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200;
-    settings.on_print = [&printed](std::string_view text) { printed += text; };
+    const machine::MachineSettings settings = machine_settings(options, sample, printed);
     if (recording && frontend::Recording::shows_bar()) {
         recording->set_total_refreshes(count_refreshes(settings, options, programs));
     }
