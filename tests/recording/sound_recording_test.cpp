@@ -14,6 +14,7 @@
 #include "apps/program_table.h"
 #include "machine/machine.h"
 #include "player/music_song.h"
+#include "support/opening_sound.h"
 #include "player/resident_player.h"
 #include "support/test_support.h"
 #include "video_probe.h"
@@ -102,30 +103,11 @@ TEST(SoundRecording, TheShowHasOneAudioStreamAsLongAsItsVideo) {
 // The run's sound as the player makes it, from the first picture's instant
 // to one refresh after the last, in the recording's 24-bit form.
 std::vector<int32_t> player_samples_of_opening(double key_seconds) {
-    TempDir folder;
-    machine::MachineSettings settings = program_settings(folder.path());
-    settings.start_mode = machine::VideoMode::text80x25;
-    settings.key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)};
-    machine::Machine machine(settings);
-    std::string problem;
-    auto song = player::load_music_song(std::nullopt, problem);
-    struct Keeping : player::AudioSink {
-        void on_audio(std::span<const float> stereo) override {
-            frames.insert(frames.end(), stereo.begin(), stereo.end());
-        }
-        std::vector<float> frames;
-    } keeping;
-    player::SoundTrack& sound = song->sound();
-    sound.attach(&keeping);
-    player::ResidentPlayer music_player(std::move(song));
-    music_player.install(machine);
-    EXPECT_EQ(apps::find_program("opening")->run(machine), 0);
-    machine.finish();
-    sound.advance_to(machine.now_ticks() + machine::kTicksPerRefresh);
+    const std::vector<float> frames = opening_sound(key_seconds, machine::kTicksPerRefresh);
     const size_t first = player::frames_due(machine::refresh_start_ticks(1));
     std::vector<int32_t> samples;
-    for (size_t i = 2 * first; i < keeping.frames.size(); ++i) {
-        const double level = std::clamp(static_cast<double>(keeping.frames[i]), -1.0, 1.0);
+    for (size_t i = 2 * first; i < frames.size(); ++i) {
+        const double level = std::clamp(static_cast<double>(frames[i]), -1.0, 1.0);
         samples.push_back(static_cast<int32_t>(std::lround(level * 8388607.0)) * 256);
     }
     return samples;

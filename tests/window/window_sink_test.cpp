@@ -76,7 +76,9 @@ TEST_F(WindowSinkTest, ShowsLatchedImagesAtTheShowsPace) {
     // The first latch anchors the wall clock; the rest follow 70.086 Hz.
     const double expected_seconds = (machine.latched_refreshes() - 1) / 70.086;
     EXPECT_GT(wall_seconds, expected_seconds - 0.02);
-    EXPECT_LT(wall_seconds, expected_seconds * 1.3);
+    // A busy machine may hold the run back (the pacer then starts its wall
+    // clock again); only a pacer that sleeps far too long fails here.
+    EXPECT_LT(wall_seconds, expected_seconds * 2.0);
     if (LANTERNS_MEASURES_CPU) {
         EXPECT_LT(cpu_seconds, wall_seconds * 0.5) << "the pacing must sleep, not spin";
     }

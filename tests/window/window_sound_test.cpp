@@ -15,6 +15,7 @@
 #include "apps/program_table.h"
 #include "machine/machine.h"
 #include "player/music_song.h"
+#include "support/opening_sound.h"
 #include "player/resident_player.h"
 #include "support/test_support.h"
 #include "window/x11_harness.h"
@@ -23,31 +24,6 @@ namespace lanterns::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The opening's sound with a key at `key_seconds`, as the player renders it.
-std::vector<float> opening_sound(double key_seconds) {
-    TempDir folder;
-    machine::MachineSettings settings = program_settings(folder.path());
-    settings.start_mode = machine::VideoMode::text80x25;
-    settings.key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)};
-    machine::Machine machine(settings);
-    std::string problem;
-    auto song = player::load_music_song(std::nullopt, problem);
-    struct Keeping : player::AudioSink {
-        void on_audio(std::span<const float> stereo) override {
-            frames.insert(frames.end(), stereo.begin(), stereo.end());
-        }
-        std::vector<float> frames;
-    } keeping;
-    song->sound().attach(&keeping);
-    player::SoundTrack& sound = song->sound();
-    player::ResidentPlayer music_player(std::move(song));
-    music_player.install(machine);
-    EXPECT_EQ(apps::find_program("opening")->run(machine), 0);
-    machine.finish();
-    sound.advance_to(machine.now_ticks());
-    return keeping.frames;
-}
 
 TEST(WindowSound, PlaysThePlayersFramesWithoutRunningDry) {
     TempDir here;
@@ -69,7 +45,7 @@ TEST(WindowSound, PlaysThePlayersFramesWithoutRunningDry) {
                                   std::istreambuf_iterator<char>());
     std::vector<float> frames(bytes.size() / sizeof(float));
     std::memcpy(frames.data(), bytes.data(), frames.size() * sizeof(float));
-    const std::vector<float> expected = opening_sound(3.0);
+    const std::vector<float> expected = opening_sound(3.0, 0);
     // The device plays silence while it waits for its cushion: line the two
     // up at the first sound of the song.
     auto first_sound = [](const std::vector<float>& v) {
