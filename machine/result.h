@@ -1,0 +1,66 @@
+// How a host operation reports failure: it returns a Result, which holds
+// either its value or one line saying what went wrong (naming the file or
+// option at fault). Exceptions are kept for the unwinds at a program's end
+// (run_end.h); nothing else throws across a host operation.
+//
+//     Result<Picture> read_picture(const fs::path& path);
+//     auto picture = read_picture(path);
+//     if (!picture) return Failure{picture.error()};
+//     use(*picture);
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace lanterns {
+
+// The failure side of a Result: one line, no trailing newline.
+struct Failure {
+    std::string message;
+};
+
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : value_(std::move(value)) {}  // NOLINT: a value is a success
+    Result(Failure failure) : error_(std::move(failure.message)) {}  // NOLINT
+
+    bool ok() const { return value_.has_value(); }
+    explicit operator bool() const { return ok(); }
+    // The line saying why; empty on success.
+    const std::string& error() const { return error_; }
+
+    T& value() & { return *value_; }
+    const T& value() const& { return *value_; }
+    T&& value() && { return std::move(*value_); }
+    T& operator*() & { return *value_; }
+    const T& operator*() const& { return *value_; }
+    T&& operator*() && { return std::move(*value_); }
+    T* operator->() { return &*value_; }
+    const T* operator->() const { return &*value_; }
+
+private:
+    std::optional<T> value_;
+    std::string error_;
+};
+
+// An operation that gives nothing back but may fail.
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Failure failure) : failed_(true), error_(std::move(failure.message)) {}  // NOLINT
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const std::string& error() const { return error_; }
+
+private:
+    bool failed_ = false;
+    std::string error_;
+};
+
+using Status = Result<void>;
+
+}  // namespace lanterns
