@@ -2,13 +2,12 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "files/output_file.h"
 #include "frontend/text_render.h"
 
 namespace lanterns::frontend {
@@ -120,8 +119,8 @@ std::optional<IndexedPng> read_indexed_png(const std::filesystem::path& path) {
     return png;
 }
 
-std::string write_png(const std::filesystem::path& path, const machine::LatchedImage& image,
-                      int scale_x, int scale_y) {
+Status write_png(const std::filesystem::path& path, const machine::LatchedImage& image, int scale_x,
+                 int scale_y) {
     std::vector<uint8_t> rows;
     int width = 0, height = 0;
     if (image.mode == machine::VideoMode::graphics320x200) {
@@ -137,19 +136,13 @@ std::string write_png(const std::filesystem::path& path, const machine::LatchedI
         height = std::max(kTextRenderHeight, machine::kScreenHeight * scale_y);
         rows = enlarge(rgb.data(), kTextRenderWidth, kTextRenderHeight, 3, width, height);
     }
-    const std::filesystem::path partial = path.string() + ".partial";
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));
-    if (!file) return partial.string() + ": " + std::strerror(errno);
-    const bool encoded = encode(file.get(), image, rows, width, height);
-    const bool closed = std::fclose(file.release()) == 0;
-    std::error_code error;
-    if (!encoded || !closed) {
-        std::filesystem::remove(partial, error);
-        return path.string() + ": could not write the PNG (disk full?)";
+    Result<files::OutputFile> output = files::OutputFile::create(path);
+    if (!output) return Failure{output.error()};
+    std::FILE* stream = output->stream();
+    if (stream == nullptr || !encode(stream, image, rows, width, height)) {
+        return Failure{path.string() + ": could not encode the PNG"};
     }
-    std::filesystem::rename(partial, path, error);
-    if (error) return path.string() + ": " + error.message();
-    return {};
+    return output->commit();
 }
 
 }  // namespace lanterns::frontend

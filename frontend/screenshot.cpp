@@ -18,13 +18,13 @@ std::string screenshot_file_name(uint64_t refresh) {
 std::string write_screenshot(const std::filesystem::path& folder,
                              const machine::LatchedImage& image) {
     const std::filesystem::path path = folder / screenshot_file_name(image.refresh);
-    const std::string failure = write_png(path, image, 5, 6);
-    if (failure.empty()) {
+    const Status written = write_png(path, image, 5, 6);
+    if (written) {
         std::cerr << "lanterns: screenshot " << path.string() << "\n";
     } else {
-        std::cerr << "lanterns: screenshot failed: " << failure << "\n";
+        std::cerr << "lanterns: screenshot failed: " << written.error() << "\n";
     }
-    return failure;
+    return written.error();
 }
 
 ScreenshotSink::ScreenshotSink(uint64_t at_ticks, std::filesystem::path folder)

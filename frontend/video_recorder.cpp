@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "files/output_file.h"
 #include "frontend/audio_stream.h"
 #include "frontend/ffmpeg_handles.h"
 #include "frontend/video_picture.h"
@@ -52,7 +53,7 @@ const char* container_for(const fs::path& path) {
 
 struct VideoRecorder::Impl {
     fs::path path;
-    fs::path temporary_path;
+    std::optional<files::OutputFile> output;  // FFmpeg writes its temporary file by name
     VideoSettings settings;
     OutputFormatHandle format;
     CodecContextHandle codec;
@@ -142,7 +143,7 @@ std::string VideoRecorder::Impl::open_file(const char* container) {
         // as experimental.
         if (flac) format->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     }
-    if (const int error = avio_open(&format->pb, temporary_path.c_str(), AVIO_FLAG_WRITE);
+    if (const int error = avio_open(&format->pb, output->writing_path().c_str(), AVIO_FLAG_WRITE);
         error < 0) {
         return "cannot write there (" + av_error_text(error) + ")";
     }
@@ -195,20 +196,20 @@ std::unique_ptr<VideoRecorder> VideoRecorder::open(const fs::path& path,
         why = path.string() + ": not a known container (use a name ending in .mp4 or .mkv)";
         return nullptr;
     }
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        why = path.string() + ": is a folder";
+    Result<files::OutputFile> output = files::OutputFile::create(path);
+    if (!output) {
+        why = output.error();
         return nullptr;
     }
     // Failures come back as error codes and are told in one line of ours.
     av_log_set_level(AV_LOG_QUIET);
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-    impl->temporary_path = fs::path(path.string() + ".partial");
+    impl->output.emplace(std::move(*output));
     impl->settings = settings;
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, container, impl->temporary_path.c_str()) <
-        0) {
+    if (avformat_alloc_output_context2(&format, nullptr, container,
+                                       impl->output->writing_path().c_str()) < 0) {
         why = path.string() + ": cannot set up the " + container + " container";
         return nullptr;
     }
@@ -229,8 +230,7 @@ VideoRecorder::VideoRecorder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 VideoRecorder::~VideoRecorder() {
     if (impl_->finished) return;
     impl_->format.reset();
-    std::error_code error;
-    fs::remove(impl_->temporary_path, error);
+    impl_->output.reset();
 }
 
 void VideoRecorder::on_latch(const machine::LatchedImage& image, machine::InputPort& input) {
@@ -282,10 +282,7 @@ bool VideoRecorder::finish() {
     if (const int error = avio_closep(&impl.format->pb); error < 0) {
         return impl.fail(error);
     }
-    std::error_code error;
-    fs::rename(impl.temporary_path, impl.path, error);
-    if (error)
-        return impl.fail("cannot rename " + impl.temporary_path.string() + ": " + error.message());
+    if (const Status named = impl.output->commit(); !named) return impl.fail(named.error());
     impl.finished = true;
     return true;
 }

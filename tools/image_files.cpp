@@ -9,7 +9,7 @@
 #include <csetjmp>
 #include <memory>
 
-#include "tools/file_output.h"
+#include "files/input_file.h"
 
 namespace lanterns::tools {
 
@@ -18,6 +18,9 @@ namespace {
 constexpr int kMaxSide = 16384;
 // 60 megapixels: the largest photographs, 180 MB as RGB.
 constexpr uint64_t kMaxPixels = 60'000'000;
+// The file of such an image even when stored uncompressed at 16 bits a
+// channel with alpha, 8 bytes a pixel, with room for its other chunks.
+const files::InputLimit kImageFileLimit{512u << 20, "a PNG or JPEG image of 60 megapixels"};
 
 struct PngReader {
     png_structp png = nullptr;
@@ -172,10 +175,9 @@ bool encode_png(int width, int height, const uint8_t* pixels, const std::vector<
 }  // namespace
 
 ImageRead read_rgb_image(const std::filesystem::path& path) {
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!read_whole_file(path, bytes, why)) return ImageRead{std::nullopt, why};
-    return decode_rgb_image(bytes, path.string());
+    const Result<std::vector<uint8_t>> bytes = read_input_file(path, kImageFileLimit);
+    if (!bytes) return ImageRead{std::nullopt, bytes.error()};
+    return decode_rgb_image(*bytes, path.string());
 }
 
 ImageRead decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name) {

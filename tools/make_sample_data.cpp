@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "tools/file_output.h"
+#include "files/output_file.h"
 #include "tools/sample_data.h"
 
 int main(int argc, char** argv) {
@@ -21,9 +21,9 @@ int main(int argc, char** argv) {
     for (const auto& [name, bytes] :
          {std::pair{"LANTERNS.05H", lanterns::tools::make_sample_picture()},
           std::pair{"LANTERNS.04H", lanterns::tools::make_sample_script()}}) {
-        const std::string why = lanterns::tools::write_file_atomically(folder / name, bytes);
-        if (!why.empty()) {
-            std::cerr << "make_sample_data: " << why << "\n";
+        const lanterns::Status written = lanterns::files::write_output_file(folder / name, bytes);
+        if (!written) {
+            std::cerr << "make_sample_data: " << written.error() << "\n";
             return 1;
         }
     }

@@ -3,8 +3,9 @@
 #include <optional>
 
 #include "common/picture.h"
+#include "files/input_file.h"
+#include "files/output_file.h"
 #include "tools/commands.h"
-#include "tools/file_output.h"
 #include "tools/picture_mapping.h"
 
 namespace lanterns::tools {
@@ -26,8 +27,11 @@ const char kPictureUsage[] =
     "  --no-diffusion   nearest colours only, no error diffusion\n"
     "  -h, --help       this text\n"
     "\n"
-    "Exit codes: 0 done, 1 IN cannot be read or decoded or OUT cannot be\n"
-    "written (nothing is left at OUT then), 2 bad options.\n";
+    "OUT may also be a device or FIFO (/dev/stdout), which is written straight;\n"
+    "anything else that is not a regular file is refused.\n"
+    "\n"
+    "Exit codes: 0 done, 1 IN cannot be read or decoded or writing OUT failed\n"
+    "(nothing is left at OUT then), 2 bad options or an OUT that cannot be made.\n";
 
 namespace {
 
@@ -43,35 +47,38 @@ int fail(const std::string& why) {
     return 1;
 }
 
-int picture_to_png(const std::string& in, const std::string& out) {
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!read_whole_file(in, bytes, why)) return fail(why);
-    if (bytes.size() != common::kPictureFileBytes) {
-        return fail(in + ": not a picture file (" + std::to_string(bytes.size()) +
+int picture_to_png(const std::string& in, files::OutputFile& output) {
+    const std::string out = output.path().string();
+    const Result<uint64_t> size = files::input_file_size(in);
+    if (!size) return fail(size.error());
+    if (*size != common::kPictureFileBytes) {
+        return fail(in + ": not a picture file (" + std::to_string(*size) +
                     " bytes; a picture file has " + std::to_string(common::kPictureFileBytes) +
                     ")");
     }
-    const std::span<const uint8_t> pixels(bytes.data() + common::kPictureHeaderBytes,
+    const Result<std::vector<uint8_t>> bytes =
+        files::read_input_file(in, {common::kPictureFileBytes, "a picture file"});
+    if (!bytes) return fail(bytes.error());
+    const std::span<const uint8_t> pixels(bytes->data() + common::kPictureHeaderBytes,
                                           common::kPicturePixelBytes);
     const std::vector<uint8_t> png = encode_indexed_png(
         common::kPictureWidth, common::kPictureHeight, pixels, picture_palette_colours().rgb8);
     if (png.empty()) return fail(out + ": could not encode the PNG");
-    why = write_file_atomically(out, png);
-    if (!why.empty()) return fail(why);
+    if (const Status written = output.commit_bytes(png); !written) return fail(written.error());
     std::cout << out << ": 640x480 indexed PNG of " << in << "\n";
     return 0;
 }
 
-int image_to_picture(const PictureOptions& options) {
+int image_to_picture(const PictureOptions& options, files::OutputFile& output) {
     const std::string& in = options.paths[0];
     const std::string& out = options.paths[1];
     const ImageRead read = read_rgb_image(in);
     if (!read.image) return fail(read.error);
     const LinearImage picture = frame_to_picture(*read.image, options.framing);
     const std::vector<uint8_t> indices = map_to_palette(picture, options.diffuse);
-    const std::string why = write_file_atomically(out, picture_file_bytes(indices));
-    if (!why.empty()) return fail(why);
+    if (const Status written = output.commit_bytes(picture_file_bytes(indices)); !written) {
+        return fail(written.error());
+    }
     const ColourError error = mean_colour_error(picture, indices);
     char line[160];
     std::snprintf(line, sizeof line,
@@ -123,8 +130,17 @@ int picture_command(const std::vector<std::string>& arguments) {
         return 0;
     }
     if (!options) return 2;
-    if (options->to_png) return picture_to_png(options->paths[0], options->paths[1]);
-    return image_to_picture(*options);
+    // OUT is looked at before any work: one that may not be written is a bad
+    // argument. A device or FIFO named as OUT is written straight, since
+    // that is what naming it asks for (/dev/stdout into a pipe).
+    Result<files::OutputFile> output =
+        files::OutputFile::create(options->paths[1], files::Existing::write_streams);
+    if (!output) {
+        std::cerr << "lanterns picture: " << output.error() << "\n";
+        return 2;
+    }
+    if (options->to_png) return picture_to_png(options->paths[0], *output);
+    return image_to_picture(*options, *output);
 }
 
 }  // namespace lanterns::tools

@@ -1,8 +1,9 @@
 #include <iostream>
 
+#include "files/input_file.h"
 #include "tools/commands.h"
-#include "tools/file_output.h"
 #include "tools/script_check.h"
+#include "tools/stroke_format.h"
 
 namespace lanterns::tools {
 
@@ -16,25 +17,41 @@ const char kScriptUsage[] =
     "lie wholly outside the blur's reach (rows 5..196, columns 65..249), and the\n"
     "playing time at one frame step a refresh.\n"
     "\n"
-    "Exit codes: 0 valid, 1 invalid, 2 FILE cannot be read (or bad options).\n";
+    "Exit codes: 0 valid, 1 invalid, 2 FILE cannot be read: missing, not a regular\n"
+    "file, unreadable (or bad options).\n";
 
 int script_command(const std::vector<std::string>& arguments) {
-    if (!arguments.empty() && (arguments[0] == "-h" || arguments[0] == "--help")) {
-        std::cout << kScriptUsage;
-        return 0;
+    for (const std::string& argument : arguments) {
+        if (argument == "-h" || argument == "--help") {
+            std::cout << kScriptUsage;
+            return 0;
+        }
     }
-    if (arguments.size() != 2 || arguments[0] != "check") {
+    if (arguments.size() != 2 || arguments[0] != "check" ||
+        (arguments[1].starts_with("-") && arguments[1].size() > 1)) {
         std::cerr << "lanterns script: expected: lanterns script check FILE (try --help)\n";
         return 2;
     }
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!read_whole_file(arguments[1], bytes, why)) {
-        std::cerr << "lanterns script: " << why << "\n";
+    const std::string& name = arguments[1];
+    // A larger file is invalid by its size alone, which the size tells.
+    const Result<uint64_t> size = files::input_file_size(name);
+    if (!size) {
+        std::cerr << "lanterns script: " << size.error() << "\n";
         return 2;
     }
-    const ScriptReport report = check_script(bytes);
-    std::cout << describe(report, arguments[1]);
+    if (*size > kScriptFileBytes) {
+        std::cout << name << ": invalid: " << *size << " bytes; a stroke script has exactly "
+                  << kScriptFileBytes << " (" << *size - kScriptFileBytes << " too many)\n";
+        return 1;
+    }
+    const Result<std::vector<uint8_t>> bytes =
+        files::read_input_file(name, {kScriptFileBytes, "a stroke script"});
+    if (!bytes) {
+        std::cerr << "lanterns script: " << bytes.error() << "\n";
+        return 2;
+    }
+    const ScriptReport report = check_script(*bytes);
+    std::cout << describe(report, name);
     return report.valid() ? 0 : 1;
 }
 

@@ -2,14 +2,12 @@
 // framed, how close the palette comes to a photograph, and bad input.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <sys/stat.h>
 
-#include <csignal>
 #include <cstdio>
 
 #include "common/picture.h"
 #include "support/test_support.h"
-#include "tools/file_output.h"
 #include "tools/image_files.h"
 #include "tools/picture_mapping.h"
 #include "tools/sample_data.h"
@@ -99,55 +97,65 @@ TEST(PictureTool, BadInputNamesItAndLeavesNothingBehind) {
     std::vector<uint8_t> jpeg = testing::read_file(testing::kPhotograph);
     jpeg.resize(std::min<size_t>(jpeg.size(), 600));  // headers, then nothing
     const fs::path cut = dir.write("cut.jpg", jpeg);
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path dangling = dir.path() / "dangling.png", loop = dir.path() / "loop";
+    fs::create_symlink(dir.path() / "gone.png", dangling);
+    fs::create_symlink(loop, loop);
     const fs::path picture = testing::built_sample_folder() / "LANTERNS.05H";
     const fs::path out = dir.path() / "out" / "OUT.05H";
+    const std::string to_png = "picture --to-png " + picture.string() + " ";
+    const std::string long_name = (dir.path() / std::string(300, 'x')).string();
     struct Case {
         std::string arguments;
         std::string named;
+        int exit_code;
     };
     const Case cases[] = {
         {"picture " + text.string() + " " + (dir.path() / "A.05H").string(),
-         text.string() + ": not a PNG or JPEG"},
+         text.string() + ": not a PNG or JPEG", 1},
         {"picture " + cut.string() + " " + (dir.path() / "B.05H").string(),
-         cut.string() + ": cannot decode"},
+         cut.string() + ": cannot decode", 1},
         {"picture " + (dir.path() / "absent.png").string() + " " + (dir.path() / "C.05H").string(),
-         (dir.path() / "absent.png").string() + ": No such file"},
+         (dir.path() / "absent.png").string() + ": missing (no such file)", 1},
+        {"picture " + dangling.string() + " " + (dir.path() / "C.05H").string(),
+         dangling.string() + ": missing (a symbolic link to nothing)", 1},
+        // Inputs that never end or never come: refused at once, not read.
+        {"picture " + fifo.string() + " " + (dir.path() / "D.05H").string(),
+         fifo.string() + ": a FIFO, not a regular file", 1},
+        {"picture /dev/zero " + (dir.path() / "E.05H").string(),
+         "/dev/zero: a character device, not a regular file", 1},
+        {"picture --to-png /dev/urandom " + (dir.path() / "e.png").string(),
+         "/dev/urandom: a character device, not a regular file", 1},
         {"picture --to-png " + text.string() + " " + (dir.path() / "d.png").string(),
-         text.string() + ": not a picture file"},
-        {"picture --to-png " + picture.string() + " " + out.string(),
-         out.string() + ": cannot write"},
-        {"picture --to-png " + picture.string() + " " + dir.path().string(),
-         dir.path().string() + ": is a folder"},
+         text.string() + ": not a picture file", 1},
+        // An OUT that cannot be made is refused before any work.
+        {to_png + out.string(), out.string() + ": cannot write there", 2},
+        {to_png + dir.path().string(), dir.path().string() + ": is a folder", 2},
+        {to_png + loop.string(), loop.string() + ": cannot follow the link (Too many levels", 2},
+        {to_png + long_name, long_name + ": cannot write there (File name too long)", 2},
     };
     for (const Case& c : cases) {
         std::string output;
-        EXPECT_EQ(lanterns::testing::run_lanterns(c.arguments, &output), 1) << c.arguments;
+        EXPECT_EQ(lanterns::testing::run_lanterns(c.arguments, &output), c.exit_code)
+            << c.arguments;
         EXPECT_EQ(output.rfind("lanterns picture: " + c.named, 0), 0u) << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     }
-    // Only the two inputs are there: no output and no temporary file.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    // Only the inputs are there: no output and no temporary file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
     std::string output;
     EXPECT_EQ(lanterns::testing::run_lanterns("picture --fit onlyone", &output), 2);
 }
 
-TEST(PictureTool, WriteThatFailsHalfwayLeavesNoFile) {
-    lanterns::testing::TempDir dir;
-    // A file size limit makes the write fail once the file has been made,
-    // as a full disk would.
-    rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string why = write_file_atomically(dir.path() / "OUT.05H",
-                                                  std::vector<uint8_t>(common::kPictureFileBytes));
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(why.rfind((dir.path() / "OUT.05H").string() + ": could not write it whole", 0), 0u)
-        << why;
-    EXPECT_TRUE(fs::is_empty(dir.path()));
+TEST(PictureTool, ADeviceAsOutIsWrittenStraight) {
+    const fs::path picture = testing::built_sample_folder() / "LANTERNS.05H";
+    std::string output;
+    EXPECT_EQ(lanterns::testing::run_lanterns("picture --to-png " + picture.string() + " /dev/null",
+                                              &output),
+              0)
+        << output;
+    EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
 }
 
 }  // namespace

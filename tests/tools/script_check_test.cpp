@@ -110,7 +110,7 @@ TEST(ScriptCheck, ExitCodesTellValidInvalidAndUnreadable) {
                                               &output),
               2);
     EXPECT_EQ(output, "lanterns script: " + (dir.path() / "NONE.04H").string() +
-                          ": No such file or directory\n");
+                          ": missing (no such file)\n");
     EXPECT_EQ(lanterns::testing::run_lanterns("script check " + dir.path().string(), &output), 2);
     EXPECT_EQ(lanterns::testing::run_lanterns("script verify " + good.string(), &output), 2);
 }

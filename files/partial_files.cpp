@@ -1,0 +1,52 @@
+#include "files/partial_files.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+
+namespace lanterns::files {
+
+namespace {
+
+// A run writes one or two at a time (a recording, a frame, a screenshot).
+constexpr int kEntries = 32;
+constexpr size_t kLongestPath = 4096;
+
+enum : int { kFree = 0, kFilling = 1, kListed = 2 };
+
+struct Entry {
+    std::atomic<int> state{kFree};
+    char path[kLongestPath];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "entries are read from a signal handler");
+
+std::array<Entry, kEntries> entries;
+
+}  // namespace
+
+int note_partial_file(const char* path) {
+    const size_t length = std::strlen(path);
+    if (length >= kLongestPath) return -1;
+    for (int i = 0; i < kEntries; ++i) {
+        int expected = kFree;
+        if (!entries[i].state.compare_exchange_strong(expected, kFilling)) continue;
+        std::memcpy(entries[i].path, path, length + 1);
+        entries[i].state.store(kListed);
+        return i;
+    }
+    return -1;
+}
+
+void forget_partial_file(int entry) {
+    if (entry >= 0 && entry < kEntries) entries[entry].state.store(kFree);
+}
+
+void remove_partial_files_now() {
+    for (Entry& entry : entries) {
+        if (entry.state.load() == kListed) ::unlink(entry.path);
+    }
+}
+
+}  // namespace lanterns::files

@@ -1,0 +1,23 @@
+// The partial files this process is writing: the temporary files that become
+// outputs once they are whole. A signal that must end the process at once
+// (a second Ctrl+C) removes them on its way out, so that nothing half-written
+// is left behind even then.
+//
+// The list is the process's own, because a signal belongs to the process: a
+// fixed table of names that a signal handler can walk with unlink(2) alone,
+// taking no lock and allocating nothing. A file that finds no free entry is
+// still written and still removed on every ordinary path; only the abrupt
+// end cannot reach it.
+#pragma once
+
+namespace lanterns::files {
+
+// Enters a temporary file's name; returns its entry, or -1 when the table is
+// full.
+int note_partial_file(const char* path);
+// Takes the entry out, once the file was renamed or removed.
+void forget_partial_file(int entry);
+// Removes every file still listed. Async-signal-safe.
+void remove_partial_files_now();
+
+}  // namespace lanterns::files
