@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/guarded_main.h"
 #include "apps/play_command.h"
 #include "apps/play_options.h"
 #include "tools/commands.h"
@@ -35,7 +36,7 @@ int play_command(const std::string& command, const std::vector<std::string>& arg
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int lanterns_main(int argc, char** argv) {
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty()) return play_command("show", {});
     const std::string& command = words[0];
@@ -50,4 +51,8 @@ int main(int argc, char** argv) {
     if (command.starts_with("-")) return play_command("show", words);
     std::cerr << "lanterns: unknown command " << command << " (try --help)\n";
     return 2;
+}
+
+int main(int argc, char** argv) {
+    return lanterns::apps::guarded_main("lanterns", [&] { return lanterns_main(argc, argv); });
 }

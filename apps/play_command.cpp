@@ -146,8 +146,8 @@ int play(const PlayOptions& options) {
 
     std::vector<std::string> names;
     for (const ProgramEntry* program : programs) names.emplace_back(program->name);
-    const tools::SampleUse sample =
-        tools::plan_sample_use(options.data_dir, names, tools::bundled_sample_folder());
+    const tools::SampleUse sample = tools::plan_sample_use(
+        options.data_dir, names, options.data_named ? fs::path() : tools::bundled_sample_folder());
     if (!sample.note.empty()) std::cerr << "lanterns: " << sample.note << "\n";
     player::SoundTrack* sound = song && !options.mute ? &song->sound() : nullptr;
     FrontEnds front_ends(options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program,

@@ -23,7 +23,10 @@ const char kPlayUsage[] =
     "(a screenshot). Closing the window ends the run with 0, Ctrl+C with 130.\n"
     "\n"
     "options:\n"
-    "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H (default: .)\n"
+    "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H; a part whose\n"
+    "                     file DIR lacks fails as it would on the PC. Without\n"
+    "                     --data the current folder is used, and the bundled\n"
+    "                     sample stands in for a file it lacks\n"
     "  --frames DIR       write every latched image that differs from the one\n"
     "                     before it as DIR/NNNNNN.png (NNNNNN: the refresh)\n"
     "  --record FILE      record every refresh as a video frame (1600x1200,\n"
@@ -79,6 +82,14 @@ std::optional<uint64_t> seconds_to_ticks(const std::string& text) {
         std::llround(*seconds * static_cast<double>(machine::kDotClockHz)));
 }
 
+bool takes_value(const std::string& option) {
+    for (const char* known : {"--data", "--frames", "--record", "--key-at", "--memory", "--music",
+                              "--pace", "--scale", "--screenshot-at"}) {
+        if (option == known) return true;
+    }
+    return false;
+}
+
 // Applies an option without a value; false when `option` is not one.
 bool apply_flag(PlayOptions& options, const std::string& option) {
     if (option == "--no-player") {
@@ -123,6 +134,7 @@ std::string apply_option(PlayOptions& options, const std::string& option,
     if (auto problem = apply_view_option(options, option, value)) return *problem;
     if (option == "--data") {
         options.data_dir = value;
+        options.data_named = true;
     } else if (option == "--frames") {
         options.frames_dir = value;
     } else if (option == "--record") {
@@ -157,10 +169,25 @@ PlayParse parse_play_options(const std::string& command,
             options.help = true;
             return PlayParse{options, {}};
         }
-        if (apply_flag(options, argument)) continue;
         if (argument.starts_with("-")) {
-            if (i + 1 >= arguments.size()) return failure(argument + " needs a value");
-            const std::string problem = apply_option(options, argument, arguments[++i]);
+            // "--option value" or "--option=value".
+            const size_t equals =
+                argument.starts_with("--") ? argument.find('=') : std::string::npos;
+            const std::string option = argument.substr(0, equals);
+            if (apply_flag(options, option)) {
+                if (equals != std::string::npos) return failure(option + " takes no value");
+                continue;
+            }
+            if (!takes_value(option)) return failure("unknown option " + option);
+            std::string value;
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return failure(option + " needs a value");
+            }
+            const std::string problem = apply_option(options, option, value);
             if (!problem.empty()) return failure(problem);
         } else if (!options.whole_show && options.program.empty()) {
             if (find_program(argument) == nullptr) return failure("unknown program " + argument);
@@ -171,6 +198,9 @@ PlayParse parse_play_options(const std::string& command,
     }
     if (!options.whole_show && options.program.empty()) return failure("run: which program?");
     if (options.lossless && !options.record_path) return failure("--lossless needs --record FILE");
+    if (options.no_player && options.music_file) {
+        return failure("--music: the player plays it, and --no-player leaves the player out");
+    }
     return PlayParse{options, {}};
 }
 

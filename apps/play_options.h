@@ -16,6 +16,9 @@ struct PlayOptions {
     std::string program;      // `run`: the one program
     bool help = false;
     std::filesystem::path data_dir = ".";
+    // --data was given: the folder is the one the user means, so a file it
+    // lacks fails as on the PC, and no bundled sample stands in.
+    bool data_named = false;
     std::optional<std::filesystem::path> frames_dir;
     std::optional<std::filesystem::path> record_path;  // a video of every refresh
     bool lossless = false;                             // of the recording

@@ -5,6 +5,7 @@
 // if the opening had run before it.
 #include <iostream>
 
+#include "apps/guarded_main.h"
 #include "apps/play_command.h"
 #include "apps/play_options.h"
 
@@ -15,7 +16,9 @@ int main(int argc, char**) {
                      " --help` tells the options of the runner\n";
         return 2;
     }
-    lanterns::apps::PlayOptions options;
-    options.program = LANTERNS_PROGRAM;
-    return lanterns::apps::play(options);
+    return lanterns::apps::guarded_main(LANTERNS_PROGRAM, [] {
+        lanterns::apps::PlayOptions options;
+        options.program = LANTERNS_PROGRAM;
+        return lanterns::apps::play(options);
+    });
 }

@@ -30,9 +30,12 @@ std::string upper(std::string_view text) {
 std::optional<fs::path> find_entry(const fs::path& directory, std::string_view name) {
     std::error_code error;
     std::vector<std::string> candidates;
-    for (const auto& entry : fs::directory_iterator(directory, error)) {
-        std::string entry_name = entry.path().filename().string();
-        if (entry_name == name) return entry.path();
+    // Stepped with an error code: a folder that fails half way (removed, or
+    // unreadable) ends the search rather than throwing.
+    for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::string entry_name = entry->path().filename().string();
+        if (entry_name == name) return entry->path();
         if (upper(entry_name) == upper(name)) candidates.push_back(entry_name);
     }
     if (candidates.empty()) return std::nullopt;
@@ -76,6 +79,10 @@ DosResult DosFiles::open(std::string_view name, uint8_t access_mode) {
     }
     std::error_code error;
     const fs::file_status status = fs::status(*path, error);
+    if (status.type() == fs::file_type::not_found) {
+        return fail(DosError::file_not_found,
+                    path->string() + ": missing (a symbolic link to nothing)");
+    }
     if (error || !fs::is_regular_file(status)) {
         return fail(DosError::access_denied, path->string() + ": not a regular file");
     }
@@ -86,7 +93,8 @@ DosResult DosFiles::open(std::string_view name, uint8_t access_mode) {
     // The show only reads; the host file is never opened for writing.
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path->c_str(), "rb"));
     if (!file) return fail(DosError::access_denied, path->string() + ": cannot be read");
-    if (open_files_.size() >= 15) return fail(DosError::too_many_open_files, shown + ": too many open files");
+    if (open_files_.size() >= 15)
+        return fail(DosError::too_many_open_files, shown + ": too many open files");
     const uint16_t handle = next_handle_++;
     open_files_.emplace(handle, std::move(file));
     open_names_.emplace(handle, path->string());
@@ -109,7 +117,8 @@ std::string DosFiles::host_path(uint16_t handle) const {
 }
 
 DosResult DosFiles::close(uint16_t handle) {
-    if (open_files_.erase(handle) == 0) return fail(DosError::invalid_handle, "close of a closed handle");
+    if (open_files_.erase(handle) == 0)
+        return fail(DosError::invalid_handle, "close of a closed handle");
     open_names_.erase(handle);
     return DosResult{};
 }

@@ -1,13 +1,19 @@
 #include "player/music_song.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <vector>
 
+#include "files/input_file.h"
 #include "player/tune/bundled_tune.h"
 
 namespace lanterns::player {
+
+namespace {
+
+// Tracker modules with all their samples run to tens of megabytes; this is
+// far beyond any, and still a read that memory holds.
+const files::InputLimit kModuleLimit{256u << 20, "a module"};
+
+}  // namespace
 
 void MusicSong::play_tick(uint64_t now_ticks) {
     if (sound_.playing()) {
@@ -26,17 +32,12 @@ std::unique_ptr<MusicSong> load_music_song(const std::optional<std::filesystem::
                                            std::string& problem) {
     std::vector<uint8_t> bytes;
     if (file) {
-        std::error_code error;
-        if (std::filesystem::is_directory(*file, error)) {
-            problem = "--music " + file->string() + ": a folder, not a module";
+        Result<std::vector<uint8_t>> read = files::read_input_file(*file, kModuleLimit);
+        if (!read) {
+            problem = "--music " + read.error();
             return nullptr;
         }
-        std::ifstream in(*file, std::ios::binary);
-        if (!in) {
-            problem = "--music " + file->string() + ": cannot open it";
-            return nullptr;
-        }
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes = std::move(*read);
     } else {
         const auto tune = tune::bundled_tune();
         bytes.assign(tune.begin(), tune.end());

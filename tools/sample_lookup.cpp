@@ -18,8 +18,9 @@ std::string upper(std::string text) {
 // case as the DOS file layer does.
 bool holds(const fs::path& folder, const std::string& name) {
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (upper(entry.path().filename().string()) == name) return true;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (upper(entry->path().filename().string()) == name) return true;
     }
     return false;
 }

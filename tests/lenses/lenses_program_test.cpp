@@ -164,8 +164,9 @@ TEST(LensesProgram, KeyDuringTheSceneEndsAfterThatFramesCopy) {
 TEST(LensesProgram, RunsFromTheRunner) {
     testing::TempDir dir;
     const std::string data = "run lenses --headless --data " + dir.path().string();
-    EXPECT_EQ(testing::run_lanterns(data + " --key-at 0"), 0);
-    // A missing file would be taken from the bundled sample; a short one fails.
+    // Without --data a missing file is taken from the bundled sample; a
+    // short one fails.
+    EXPECT_EQ(testing::run_lanterns_in(dir.path(), "run lenses --headless --key-at 0"), 0);
     dir.write("LANTERNS.05H", {1});
     std::string output;
     EXPECT_EQ(testing::run_lanterns(data, &output), 1);

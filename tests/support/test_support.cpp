@@ -1,10 +1,10 @@
 #include "support/test_support.h"
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <sys/wait.h>
 
 #include "common/picture.h"
 
@@ -27,7 +27,8 @@ TempDir::~TempDir() {
 fs::path TempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     const fs::path file = path_ / name;
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return file;
 }
 
@@ -67,17 +68,31 @@ std::string text_row(const machine::Vga& vga, int row) {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-int run_lanterns(const std::string& arguments, std::string* output) {
-    const std::string command = std::string(LANTERNS_BIN_DIR) + "/lanterns " + arguments + " 2>&1";
+namespace {
+
+int run_command(const std::string& command, std::string* output) {
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
     std::array<char, 4096> chunk;
     std::string text;
     size_t count = 0;
-    while ((count = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) text.append(chunk.data(), count);
+    while ((count = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        text.append(chunk.data(), count);
     const int status = pclose(pipe);
     if (output != nullptr) *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int run_lanterns(const std::string& arguments, std::string* output) {
+    return run_command(std::string(LANTERNS_BIN_DIR) + "/lanterns " + arguments + " 2>&1", output);
+}
+
+int run_lanterns_in(const fs::path& folder, const std::string& arguments, std::string* output) {
+    return run_command(
+        "cd '" + folder.string() + "' && " + LANTERNS_BIN_DIR + "/lanterns " + arguments + " 2>&1",
+        output);
 }
 
 }  // namespace lanterns::testing

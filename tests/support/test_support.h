@@ -13,7 +13,7 @@ namespace lanterns::testing {
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,13 +21,13 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path write(const std::string& name, const std::vector<uint8_t>& bytes) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Keeps every latched image.
 class RecordingSink : public machine::DisplaySink {
-public:
+  public:
     void on_latch(const machine::LatchedImage& image, machine::InputPort&) override {
         images.push_back(image);
     }
@@ -50,5 +50,8 @@ std::string text_row(const machine::Vga& vga, int row);
 // Runs the `lanterns` executable with arguments; returns the exit code and
 // fills `output` with standard error and standard output.
 int run_lanterns(const std::string& arguments, std::string* output = nullptr);
+// The same with `folder` as the current folder.
+int run_lanterns_in(const std::filesystem::path& folder, const std::string& arguments,
+                    std::string* output = nullptr);
 
 }  // namespace lanterns::testing

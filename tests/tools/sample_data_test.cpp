@@ -123,12 +123,19 @@ TEST(SampleData, PlaysToTheEndInTheProgramsThatReadIt) {
 TEST(SampleData, RunnerSaysInOneLineWhenItPlaysTheSample) {
     lanterns::testing::TempDir empty;
     std::string output;
+    EXPECT_EQ(lanterns::testing::run_lanterns_in(empty.path(), "run lenses --headless --key-at 0.5",
+                                                 &output),
+              0);
+    EXPECT_EQ(output, "lanterns: . has no LANTERNS.05H: playing the bundled sample from " +
+                          testing::built_sample_folder().string() + "\n")
+        << output;
+    // A folder named with --data is the user's: what it lacks fails as on
+    // the PC, and the runner names the file.
     EXPECT_EQ(lanterns::testing::run_lanterns(
                   "run lenses --headless --key-at 0.5 --data " + empty.path().string(), &output),
-              0);
-    EXPECT_EQ(output, "lanterns: " + empty.path().string() +
-                          " has no LANTERNS.05H: playing the bundled sample from " +
-                          testing::built_sample_folder().string() + "\n")
+              1);
+    EXPECT_EQ(output, "lanterns: lenses: Cannot open file (LANTERNS.05H: no such file in " +
+                          empty.path().string() + ")\n")
         << output;
     // A file of its own, even a broken one (and named in lower case), is
     // never replaced by the sample.

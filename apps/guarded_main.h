@@ -1,0 +1,26 @@
+// What a main() leaves uncaught becomes one line and exit code 1, never an
+// abort: every failure a user can cause is reported where it happens, so
+// anything that still reaches here is named for what it is.
+#pragma once
+
+#include <exception>
+#include <iostream>
+#include <new>
+
+namespace lanterns::apps {
+
+template <typename Body>
+int guarded_main(const char* program, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        std::cerr << program << ": out of memory\n";
+    } catch (const std::exception& error) {
+        std::cerr << program << ": internal error: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << program << ": internal error\n";
+    }
+    return 1;
+}
+
+}  // namespace lanterns::apps
