@@ -2,34 +2,48 @@
 
 #include <atomic>
 
+#include "files/partial_files.h"
+
 namespace lanterns::frontend {
 
 namespace {
 
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void note_interrupt(int) {
-    interrupted.store(true);
+// The first signal's number; 0 while there was none.
+std::atomic<int> first_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the note is made in a signal handler");
+
+extern "C" void note_signal(int signal_number) {
+    int none = 0;
+    if (first_signal.compare_exchange_strong(none, signal_number)) return;
+    files::remove_partial_files_now();
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, nullptr);
+    raise(signal_number);
 }
 
 }  // namespace
 
 InterruptSink::InterruptSink() {
-    interrupted.store(false);
+    first_signal.store(0);
     struct sigaction action {};
-    action.sa_handler = note_interrupt;
+    action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGINT, &action, &previous_);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &previous_[i]);
 }
 
 InterruptSink::~InterruptSink() {
-    sigaction(SIGINT, &previous_, nullptr);
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
 }
 
 void InterruptSink::on_latch(const machine::LatchedImage&, machine::InputPort& input) {
-    if (interrupted.load()) input.request_stop(kInterruptedExitCode);
+    if (const int signal_number = first_signal.load(); signal_number != 0) {
+        input.request_stop(exit_code_for_signal(signal_number));
+    }
 }
 
 }  // namespace lanterns::frontend

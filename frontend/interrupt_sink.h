@@ -1,10 +1,14 @@
-// Ctrl+C in the terminal ends the run cleanly with exit code 130.
+// Ctrl+C (SIGINT), SIGTERM and SIGHUP end the run cleanly, as a closed window
+// does, with exit code 128 + the signal's number: 130, 143 and 129.
 //
-// The SIGINT handler only sets a flag; this sink looks at it at every latch
+// The handler only notes the signal; this sink looks at it at every latch
 // and asks the machine to stop, which unwinds like the DOS end call, so every
-// front end closes what it holds. The flag is the process's one piece of
-// shared state, because a signal belongs to the process. A second Ctrl+C gets
-// the default action, for a run that no longer latches.
+// front end closes what it holds (a recording is finished and kept). The
+// note is the process's one piece of shared state, because a signal belongs
+// to the process. A second signal, for a run that no longer latches or a
+// person who will not wait, ends the process at once: the handler removes
+// the partial files (files/partial_files.h) and lets the signal take its
+// default action, so the exit status still names the signal.
 #pragma once
 
 #include <csignal>
@@ -13,11 +17,14 @@
 
 namespace lanterns::frontend {
 
-inline constexpr int kInterruptedExitCode = 130;
+// The exit code of a run ended by `signal_number`.
+constexpr int exit_code_for_signal(int signal_number) {
+    return 128 + signal_number;
+}
 
 class InterruptSink : public machine::DisplaySink {
   public:
-    // Installs the handler; the destructor puts back the one before it.
+    // Installs the handlers; the destructor puts back the ones before them.
     InterruptSink();
     ~InterruptSink() override;
     InterruptSink(const InterruptSink&) = delete;
@@ -26,7 +33,7 @@ class InterruptSink : public machine::DisplaySink {
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
 
   private:
-    struct sigaction previous_ {};
+    struct sigaction previous_[3]{};
 };
 
 }  // namespace lanterns::frontend

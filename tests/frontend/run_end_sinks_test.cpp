@@ -1,4 +1,4 @@
-// The small sinks every run has: Ctrl+C ends it with 130, and a screenshot
+// The small sinks every run has: Ctrl+C, SIGTERM and SIGHUP end it, and a screenshot
 // taken at a set virtual time.
 #include <gtest/gtest.h>
 
@@ -29,22 +29,25 @@ void endless_frames(machine::Machine& machine, EachFrame each_frame) {
     }
 }
 
-TEST(InterruptSink, CtrlCStopsTheRunAtTheNextLatchWith130) {
-    machine::Machine machine(testing::program_settings("."));
-    InterruptSink interrupt;
-    machine.attach_sink(&interrupt);
-    int stopped_with = -1;
-    try {
-        endless_frames(machine, [](int n) {
-            if (n == 10) std::raise(SIGINT);
-        });
-    } catch (const machine::RunStopped& stopped) {
-        stopped_with = stopped.exit_code;
+TEST(InterruptSink, EachSignalStopsTheRunAtTheNextLatchWith128PlusItsNumber) {
+    for (const auto& [signal_number, exit_code] :
+         {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+        machine::Machine machine(testing::program_settings("."));
+        InterruptSink interrupt;
+        machine.attach_sink(&interrupt);
+        int stopped_with = -1;
+        try {
+            endless_frames(machine, [signal_number = signal_number](int n) {
+                if (n == 10) std::raise(signal_number);
+            });
+        } catch (const machine::RunStopped& stopped) {
+            stopped_with = stopped.exit_code;
+        }
+        EXPECT_EQ(stopped_with, exit_code) << signal_number;
+        // Raised before frame 10's copy, which first waits for R(10): the
+        // latch there is the one that stops.
+        EXPECT_EQ(machine.latched_refreshes(), 10u) << signal_number;
     }
-    EXPECT_EQ(stopped_with, 130);
-    // Raised before frame 10's copy, which first waits for R(10): the latch
-    // there is the one that stops.
-    EXPECT_EQ(machine.latched_refreshes(), 10u);
 }
 
 TEST(ScreenshotSink, WritesTheFirstImageAtItsTimeFiveBySixPerPixel) {

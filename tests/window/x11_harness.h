@@ -1,7 +1,7 @@
 // What the window tests need of the X display they run on (started by the
 // test command with xvfb-run): finding a window, screenshots with xwd, keys
-// with xdotool, the close request a window manager sends, and child
-// processes with their exit code and CPU time.
+// with xdotool, the close request a window manager sends; child processes
+// are support/child_process.h.
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace lanterns::testing {
 
@@ -40,32 +42,5 @@ bool press_key_in(const std::string& window, const std::string& key);
 
 // Asks the window to close, as a window manager does for its close button.
 bool request_close(const std::string& window);
-
-// A child process running the `lanterns` executable (or another built
-// program) in `folder`, its standard error kept in a file.
-class ChildProcess {
-  public:
-    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::filesystem::path& folder);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    pid_t pid() const { return pid_; }
-    // The exit code (128 + n for death by signal n), or nothing on timeout.
-    std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
-    // User plus system CPU seconds and wall seconds, once it has exited.
-    double cpu_seconds() const { return cpu_seconds_; }
-    double wall_seconds() const { return wall_seconds_; }
-    std::string error_output() const;
-
-  private:
-    pid_t pid_ = -1;
-    std::filesystem::path error_file_;
-    std::chrono::steady_clock::time_point started_;
-    double cpu_seconds_ = 0;
-    double wall_seconds_ = 0;
-    bool reaped_ = false;
-};
 
 }  // namespace lanterns::testing

@@ -1,0 +1,118 @@
+// What a person who tries to break the runner and the tools gets: one line
+// naming the culprit and the exit code the usage promises, at once; never an
+// abort, a hang, or a file put where something else was.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace lanterns::apps {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(LANTERNS_BIN_DIR) + "/data";
+
+struct Case {
+    std::string arguments;
+    int exit_code;
+    std::string says;  // a part of the one line of a failure, or of the output
+};
+
+void expect_cases(const fs::path& folder, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        std::string output;
+        EXPECT_EQ(testing::run_lanterns_in(folder, c.arguments, &output), c.exit_code)
+            << c.arguments << "\n"
+            << output;
+        EXPECT_NE(output.find(c.says), std::string::npos) << c.arguments << ": " << output;
+        if (c.exit_code == 0) continue;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1)
+            << c.arguments << ": " << output;
+    }
+}
+
+class HostileInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+        fs::create_symlink(dir_.path() / "gone", dangling_);
+        fs::create_symlink(loop_, loop_);
+        fs::create_directory(folder_);
+    }
+    testing::TempDir dir_;
+    const fs::path fifo_ = dir_.path() / "fifo";
+    const fs::path dangling_ = dir_.path() / "dangling";
+    const fs::path loop_ = dir_.path() / "loop.mp4";
+    const fs::path folder_ = dir_.path() / "folder";
+};
+
+TEST_F(HostileInput, OptionsAreReadAsWritten) {
+    expect_cases(dir_.path(),
+                 {
+                     {"run lenses --headless --bogus", 2, "unknown option --bogus"},
+                     {"run lenses --headless --bogus 1", 2, "unknown option --bogus"},
+                     {"run lenses --headless=yes", 2, "--headless takes no value"},
+                     {"run lenses --memory=lots", 2, "--memory: not a byte count: lots"},
+                     {"run lenses --key-at", 2, "--key-at needs a value"},
+                     {"run opening --no-player --music x.xm", 2,
+                      "--music: the player plays it, and --no-player leaves"},
+                     {"run lenses --headless --data=" + kSample + " --key-at=0", 0, ""},
+                     {"script check --help", 0, "usage: lanterns script check FILE"},
+                     {"script check --bogus", 2, "expected: lanterns script check"},
+                 });
+}
+
+TEST_F(HostileInput, InputsThatAreNotFilesAreRefusedAtOnce) {
+    const std::string run = "run opening --headless --music ";
+    const fs::path big = dir_.path() / "big";
+    fs::resize_file(dir_.write("big", {}), 324105);
+    expect_cases(dir_.path(),
+                 {
+                     {run + fifo_.string(), 2, fifo_.string() + ": a FIFO, not a regular file"},
+                     {run + "/dev/zero", 2, "/dev/zero: a character device, not a regular file"},
+                     {run + folder_.string(), 2, folder_.string() + ": is a folder"},
+                     {run + dangling_.string(), 2,
+                      dangling_.string() + ": missing (a symbolic link to nothing)"},
+                     {"script check " + fifo_.string(), 2, ": a FIFO, not a regular file"},
+                     {"script check /dev/urandom", 2, "a character device, not a regular file"},
+                     {"script check " + big.string(), 1,
+                      "invalid: 324105 bytes; a stroke script has exactly 324104 (1 too many)"},
+                 });
+}
+
+TEST_F(HostileInput, OutputsReplaceOnlyRegularFiles) {
+    const std::string record = "run lenses --data " + kSample + " --record ";
+    const std::string long_name = (dir_.path() / (std::string(300, 'x') + ".mp4")).string();
+    fs::create_symlink(fifo_, dir_.path() / "fifo.mp4");
+    const fs::path frames = dir_.path() / "frames";
+    fs::create_directory(frames);
+    ASSERT_EQ(::mkfifo((frames / "000001.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir_.path() / "lanterns-000001.png").c_str(), 0600), 0);
+    expect_cases(
+        dir_.path(),
+        {
+            {record + (dir_.path() / "fifo.mp4").string(), 2,
+             "fifo.mp4: a FIFO, not a regular file; not replaced"},
+            {record + loop_.string(), 2, "loop.mp4: cannot follow the link (Too many levels"},
+            {record + long_name, 2, "cannot write there (File name too long)"},
+            // Names the run makes itself: the run stops at that image.
+            {"run lenses --headless --key-at 1 --data " + kSample + " --frames " + frames.string(),
+             1, "frame dump: " + (frames / "000001.png").string() + ": a FIFO, not a regular file"},
+            {"run lenses --headless --key-at 1 --data " + kSample + " --screenshot-at 0", 1,
+             "screenshot failed: ./lanterns-000001.png: a FIFO, not a regular file"},
+        });
+    struct stat status {};
+    ASSERT_EQ(::lstat((frames / "000001.png").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(std::distance(fs::directory_iterator(frames), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace lanterns::apps

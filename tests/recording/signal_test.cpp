@@ -1,0 +1,73 @@
+// Signals during a recording: the first ends the run as Ctrl+C does and the
+// file is finished and kept; a second ends the process at once and leaves
+// nothing partial behind.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/test_support.h"
+
+namespace lanterns {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kLanterns = std::string(LANTERNS_BIN_DIR) + "/lanterns";
+
+// Whether the folder holds a file whose name starts with `prefix`.
+bool holds_name_starting(const fs::path& folder, const std::string& prefix) {
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().filename().string().starts_with(prefix)) return true;
+    }
+    return false;
+}
+
+// Starts recording the whole show into `folder`/x.mp4 and waits until the
+// recording is under way.
+void start_recording(testing::ChildProcess& child, const fs::path& folder) {
+    for (auto give_up = std::chrono::steady_clock::now() + 30s;
+         !holds_name_starting(folder, "x.mp4.partial-") &&
+         std::chrono::steady_clock::now() < give_up;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(holds_name_starting(folder, "x.mp4.partial-")) << child.error_output();
+    // Past the start, with the run's signal handling in place.
+    std::this_thread::sleep_for(500ms);
+}
+
+TEST(RecordingSignals, EachEndsTheRunAndKeepsTheFile) {
+    for (const auto& [signal_number, exit_code] :
+         {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+        testing::TempDir dir;
+        testing::ChildProcess show(kLanterns, {"show", "--mute", "--record", "x.mp4"}, dir.path());
+        start_recording(show, dir.path());
+        ::kill(show.pid(), signal_number);
+        EXPECT_EQ(show.wait_for_exit(60s), exit_code) << show.error_output();
+        EXPECT_TRUE(fs::is_regular_file(dir.path() / "x.mp4")) << show.error_output();
+        EXPECT_FALSE(holds_name_starting(dir.path(), "x.mp4.")) << signal_number;
+        EXPECT_NE(show.error_output().find("lanterns: recorded "), std::string::npos)
+            << show.error_output();
+    }
+}
+
+TEST(RecordingSignals, ASecondEndsAtOnceAndRemovesThePartialFile) {
+    testing::TempDir dir;
+    testing::ChildProcess show(kLanterns, {"show", "--mute", "--record", "x.mp4"}, dir.path());
+    start_recording(show, dir.path());
+    ::kill(show.pid(), SIGTERM);
+    ::kill(show.pid(), SIGINT);
+    // Ended by the second signal itself, with no file finished.
+    EXPECT_EQ(show.wait_for_exit(30s), 128 + SIGINT) << show.error_output();
+    EXPECT_TRUE(fs::is_empty(dir.path())) << show.error_output();
+}
+
+}  // namespace
+}  // namespace lanterns
