@@ -16,19 +16,19 @@ FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title,
     settings.fullscreen = options.fullscreen;
     settings.pacing = options.pacing;
     settings.scaling = options.scaling;
+    settings.sound = sound != nullptr;
     window_ = std::make_unique<frontend::WindowSink>(settings);
     if (!window_->failure().empty()) {
         problem_ = window_->failure() + "; --headless plays without a window";
         return;
     }
     if (sound == nullptr) return;
-    std::string why;
-    audio_ = frontend::AudioDevice::open(window_->show_speed(), why);
-    if (!audio_) {
-        std::cerr << "lanterns: " << why << "; the show plays on without it\n";
+    audio_ = window_->sound();
+    if (audio_ == nullptr) {
+        std::cerr << "lanterns: " << window_->sound_failure() << "; the show plays on without it\n";
         return;
     }
-    sound->attach(audio_.get());
+    sound->attach(audio_);
 }
 
 void FrontEnds::attach_to(machine::Machine& machine) {

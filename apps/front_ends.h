@@ -35,7 +35,7 @@ class FrontEnds {
     frontend::InterruptSink interrupt_;
     std::unique_ptr<frontend::ScreenshotSink> screenshot_;
     std::unique_ptr<frontend::WindowSink> window_;
-    std::unique_ptr<frontend::AudioDevice> audio_;
+    frontend::AudioDevice* audio_ = nullptr;  // the window's, while it is open
     std::string problem_;
 };
 

@@ -148,7 +148,6 @@ int play(const PlayOptions& options) {
     for (const ProgramEntry* program : programs) names.emplace_back(program->name);
     const tools::SampleUse sample = tools::plan_sample_use(
         options.data_dir, names, options.data_named ? fs::path() : tools::bundled_sample_folder());
-    if (!sample.note.empty()) std::cerr << "lanterns: " << sample.note << "\n";
     player::SoundTrack* sound = song && !options.mute ? &song->sound() : nullptr;
     FrontEnds front_ends(options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program,
                          sound);
@@ -156,6 +155,8 @@ int play(const PlayOptions& options) {
         std::cerr << "lanterns: " << front_ends.problem() << "\n";
         return 1;
     }
+    // Said once the run can go ahead.
+    if (!sample.note.empty()) std::cerr << "lanterns: " << sample.note << "\n";
 
     std::string printed;
     const machine::MachineSettings settings = machine_settings(options, sample, printed);

@@ -1,6 +1,7 @@
 #include "frontend/audio_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cmath>
 
@@ -12,6 +13,23 @@ namespace {
 
 constexpr uint32_t kBytesPerFrame = 2 * sizeof(float);
 
+extern "C" void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library prints each step of a failed open on standard error, eight
+// lines on a machine without a sound card before our own one. When SDL has it
+// loaded, its error handler is replaced by one that says nothing; SDL's own
+// error, which we report, still tells what went wrong.
+void quiet_alsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(say_nothing);
+    }
+    dlclose(alsa);
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::open(double show_speed, std::string& why) {
@@ -19,6 +37,7 @@ std::unique_ptr<AudioDevice> AudioDevice::open(double show_speed, std::string& w
         why = std::string("no sound: ") + SDL_GetError();
         return nullptr;
     }
+    quiet_alsa();  // loaded by now, when SDL uses it
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(std::lround(player::kSampleRateHz * show_speed));
     want.format = AUDIO_F32SYS;

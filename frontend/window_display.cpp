@@ -1,4 +1,8 @@
-// The window's thread: every SDL call of the window front end happens here.
+// The window's thread: every SDL call of the window front end happens here,
+// the sound's included: SDL is started, its events handled, the audio device
+// opened and closed, and SDL stopped, all on this one thread. The machine's
+// thread only pushes the wake event, under the mailbox's mutex while SDL is
+// known to be up, and hands frames to the audio device's own queue.
 //
 // It sleeps in SDL_WaitEventTimeout until an event or a new image arrives
 // (the machine's thread wakes it with a user event), draws the newest image
@@ -7,6 +11,7 @@
 // are handled here.
 #include <SDL.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -46,6 +51,60 @@ class SdlVideo {
   private:
     bool started_ = false;
 };
+
+bool environment_has(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Why there is no display a person could see the window on; empty when there
+// is one. With no video driver named by the user, SDL falls back to its
+// offscreen driver where there is no display, and the run would play for
+// nobody; a driver the user names (SDL_VIDEODRIVER) is theirs to choose.
+// `started`: whether SDL's video is up yet.
+std::string missing_display(bool started) {
+    if (environment_has("SDL_VIDEODRIVER")) return {};
+    if (!environment_has("DISPLAY") && !environment_has("WAYLAND_DISPLAY")) {
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+    if (!started) return {};
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string chosen = driver != nullptr ? driver : "";
+    if (chosen != "offscreen" && chosen != "dummy") return {};
+    return "SDL could reach none; only its " + chosen + " driver started";
+}
+
+// With an X display and no Wayland one, only X11 is tried: SDL's other
+// drivers would only fail, some of them (Wayland's) with lines of their own.
+void choose_video_driver() {
+    if (environment_has("SDL_VIDEODRIVER") || environment_has("WAYLAND_DISPLAY")) return;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
+// Tells the machine's thread that the window cannot open.
+void fail_to_open(WindowMailbox& mailbox, const std::string& why) {
+    std::lock_guard lock(mailbox.mutex);
+    mailbox.failure = "no display to open a window on (" + why + ")";
+    mailbox.state = WindowMailbox::State::failed;
+    mailbox.changed.notify_all();
+}
+
+// The audio device, when the window plays the sound: opened on this thread
+// once the window is open, closed here before SDL stops.
+std::unique_ptr<AudioDevice> open_sound(const WindowSettings& settings, WindowMailbox& mailbox) {
+    if (!settings.sound) return nullptr;
+    std::string why;
+    double show_speed = 1;
+    {
+        std::lock_guard lock(mailbox.mutex);
+        show_speed = mailbox.show_speed;
+    }
+    std::unique_ptr<AudioDevice> device = AudioDevice::open(show_speed, why);
+    std::lock_guard lock(mailbox.mutex);
+    mailbox.sound = device.get();
+    mailbox.sound_failure = why;
+    return device;
+}
 
 class WindowDisplay {
   public:
@@ -96,7 +155,8 @@ bool WindowDisplay::open() {
         SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0;
     std::lock_guard lock(mailbox_.mutex);
     mailbox_.display_refresh_hz = known_rate ? mode.refresh_rate : 60;
-    mailbox_.state = WindowMailbox::State::open;
+    mailbox_.show_speed =
+        settings_.pacing == Pacing::show_clock ? 1.0 : mailbox_.display_refresh_hz / kShowRefreshHz;
     return true;
 }
 
@@ -227,21 +287,42 @@ bool WindowDisplay::take_image() {
 }  // namespace
 
 void run_window_display(const WindowSettings& settings, WindowMailbox& mailbox) {
-    SdlVideo video;
-    WindowDisplay display(settings, mailbox);
-    if (!video.started()) {
-        std::lock_guard lock(mailbox.mutex);
-        mailbox.failure = std::string("no display to open a window on (") + SDL_GetError() + ")";
-        mailbox.state = WindowMailbox::State::failed;
-        mailbox.changed.notify_all();
+    if (const std::string why = missing_display(false); !why.empty()) {
+        fail_to_open(mailbox, why);
         return;
     }
+    choose_video_driver();
+    SdlVideo video;
+    if (!video.started()) {
+        const bool x11_only =
+            !environment_has("SDL_VIDEODRIVER") && !environment_has("WAYLAND_DISPLAY");
+        fail_to_open(mailbox, x11_only ? std::string("the X display ") + std::getenv("DISPLAY") +
+                                             " cannot be reached"
+                                       : std::string(SDL_GetError()));
+        return;
+    }
+    if (const std::string why = missing_display(true); !why.empty()) {
+        fail_to_open(mailbox, why);
+        return;
+    }
+    WindowDisplay display(settings, mailbox);
     if (!display.open()) return;
-    mailbox.changed.notify_all();
+    // Destroyed before `video`, so the device is closed before SDL stops.
+    const std::unique_ptr<AudioDevice> sound = open_sound(settings, mailbox);
+    {
+        std::lock_guard lock(mailbox.mutex);
+        mailbox.state = WindowMailbox::State::open;
+        mailbox.takes_wake_events = true;
+        mailbox.changed.notify_all();
+    }
     display.run();
+    std::lock_guard lock(mailbox.mutex);
+    mailbox.takes_wake_events = false;
+    mailbox.sound = nullptr;
 }
 
-void wake_window_display() {
+void wake_window_display(WindowMailbox& mailbox) {
+    if (!mailbox.takes_wake_events) return;
     SDL_Event event{};
     event.type = SDL_USEREVENT;
     SDL_PushEvent(&event);

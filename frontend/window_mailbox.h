@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/audio_device.h"
 #include "frontend/window_settings.h"
 #include "machine/latched_image.h"
 
@@ -28,6 +29,10 @@ struct WindowMailbox {
     State state = State::opening;
     std::string failure;
     double display_refresh_hz = 60;
+    double show_speed = 1;           // the show's clock against the wall clock
+    AudioDevice* sound = nullptr;    // owned by the window's thread; null: none
+    std::string sound_failure;       // why there is none, when it was asked for
+    bool takes_wake_events = false;  // SDL is up on the window's thread
     std::vector<uint16_t> keys;
     std::optional<int> stop_code;
     uint64_t presented_sequence = 0;
@@ -37,7 +42,10 @@ struct WindowMailbox {
 // shut_down is set.
 void run_window_display(const WindowSettings& settings, WindowMailbox& mailbox);
 
-// Wakes the window's thread out of its wait for events.
-void wake_window_display();
+// Wakes the window's thread out of its wait for events. Called with the
+// mailbox's mutex held: the window's thread clears takes_wake_events under
+// the same mutex before it stops SDL, so no event is ever pushed into an SDL
+// that is shutting down.
+void wake_window_display(WindowMailbox& mailbox);
 
 }  // namespace lanterns::frontend

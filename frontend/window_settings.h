@@ -7,8 +7,12 @@
 
 #include "frontend/screen_layout.h"
 #include "machine/latched_image.h"
+#include "machine/timing.h"
 
 namespace lanterns::frontend {
+
+inline constexpr double kShowRefreshHz =
+    static_cast<double>(machine::kDotClockHz) / static_cast<double>(machine::kTicksPerRefresh);
 
 enum class Pacing {
     show_clock,       // wall time follows the virtual 70.086 Hz refresh
@@ -22,6 +26,9 @@ struct WindowSettings {
     Scaling scaling = Scaling::sharp;
     // Where F12 writes its screenshots.
     std::filesystem::path screenshot_folder = ".";
+    // Plays the run's sound: the audio device is opened and closed on the
+    // window's thread, with the rest of SDL.
+    bool sound = false;
     // Called on the window's thread with each image it has put on screen.
     std::function<void(const machine::LatchedImage&)> on_shown;
 };

@@ -5,13 +5,6 @@
 
 namespace lanterns::frontend {
 
-namespace {
-
-constexpr double kShowRefreshHz =
-    static_cast<double>(machine::kDotClockHz) / static_cast<double>(machine::kTicksPerRefresh);
-
-}  // namespace
-
 WindowSink::WindowSink(WindowSettings settings)
     : settings_(std::move(settings)), mailbox_(std::make_unique<WindowMailbox>()) {
     display_thread_ = std::thread([this] { run_window_display(settings_, *mailbox_); });
@@ -23,6 +16,8 @@ WindowSink::WindowSink(WindowSettings settings)
     }
     const double refresh_hz =
         settings_.pacing == Pacing::show_clock ? kShowRefreshHz : mailbox_->display_refresh_hz;
+    sound_ = mailbox_->sound;
+    sound_failure_ = mailbox_->sound_failure;
     pacer_ = std::make_unique<WallClockPacer>(refresh_hz);
 }
 
@@ -34,8 +29,8 @@ WindowSink::~WindowSink() {
     {
         std::lock_guard lock(mailbox_->mutex);
         mailbox_->shut_down = true;
+        wake_window_display(*mailbox_);
     }
-    if (failure_.empty()) wake_window_display();
     display_thread_.join();
 }
 
@@ -52,13 +47,13 @@ uint64_t WindowSink::hand_over(const machine::LatchedImage& image, machine::Inpu
     *last_handed_ = image;
     mailbox_->image = image;
     mailbox_->image_sequence = ++handed_sequence_;
+    wake_window_display(*mailbox_);
     return handed_sequence_;
 }
 
 void WindowSink::on_latch(const machine::LatchedImage& image, machine::InputPort& input) {
     if (!failure_.empty()) return;
     const uint64_t sequence = hand_over(image, input);
-    if (sequence != 0) wake_window_display();
     if (sequence != 0 && settings_.pacing == Pacing::display_refresh) {
         std::unique_lock lock(mailbox_->mutex);
         mailbox_->changed.wait(lock, [&] {

@@ -114,5 +114,41 @@ TEST_F(HostileInput, OutputsReplaceOnlyRegularFiles) {
     EXPECT_EQ(std::distance(fs::directory_iterator(frames), fs::directory_iterator()), 1);
 }
 
+TEST(NoDisplay, AWindowRunFailsAtOnceUnlessTheUserChoseADriver) {
+    const std::string bin = std::string(LANTERNS_BIN_DIR) + "/";
+    const std::string bare = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+    const std::string says =
+        ": no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+        "--headless plays without a window\n";
+    struct Command {
+        std::string command;
+        int exit_code;
+        std::string output;  // all of it
+    };
+    const Command cases[] = {
+        {bare + bin + "lanterns show", 1, "lanterns" + says},
+        {bare + bin + "lanterns run lenses --key-at 0", 1, "lanterns" + says},
+        {bare + bin + "opening", 1, "lanterns" + says},
+        // A display that cannot be reached is no better.
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:31999 " + bin +
+             "lanterns run lenses --key-at 0",
+         1,
+         "lanterns: no display to open a window on (the X display :31999 cannot be reached); "
+         "--headless plays without a window\n"},
+    };
+    for (const Command& c : cases) {
+        std::string output;
+        EXPECT_EQ(testing::run_command(c.command + " 2>&1", &output), c.exit_code) << c.command;
+        EXPECT_EQ(output, c.output) << c.command;
+    }
+    // A driver the user names is kept, even one that shows nothing.
+    std::string output;
+    EXPECT_EQ(testing::run_command(bare + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + bin +
+                                       "lanterns run lenses --key-at 0 --data " + kSample + " 2>&1",
+                                   &output),
+              0)
+        << output;
+}
+
 }  // namespace
 }  // namespace lanterns::apps

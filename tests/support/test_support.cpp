@@ -68,8 +68,6 @@ std::string text_row(const machine::Vga& vga, int row) {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-namespace {
-
 int run_command(const std::string& command, std::string* output) {
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
@@ -82,8 +80,6 @@ int run_command(const std::string& command, std::string* output) {
     if (output != nullptr) *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-}  // namespace
 
 int run_lanterns(const std::string& arguments, std::string* output) {
     return run_command(std::string(LANTERNS_BIN_DIR) + "/lanterns " + arguments + " 2>&1", output);

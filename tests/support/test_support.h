@@ -50,6 +50,9 @@ std::string text_row(const machine::Vga& vga, int row);
 // Runs the `lanterns` executable with arguments; returns the exit code and
 // fills `output` with standard error and standard output.
 int run_lanterns(const std::string& arguments, std::string* output = nullptr);
+// Runs a shell command; its exit code, and its standard output in `output`.
+int run_command(const std::string& command, std::string* output = nullptr);
+
 // The same with `folder` as the current folder.
 int run_lanterns_in(const std::filesystem::path& folder, const std::string& arguments,
                     std::string* output = nullptr);
