@@ -32,7 +32,6 @@ FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title,
 }
 
 void FrontEnds::attach_to(machine::Machine& machine) {
-    machine.attach_sink(&interrupt_);
     if (screenshot_) machine.attach_sink(screenshot_.get());
     // Last, because it sleeps until the wall clock has caught up.
     if (window_) machine.attach_sink(window_.get());

@@ -1,4 +1,4 @@
-// The front ends that watch a run besides the frame dump: Ctrl+C, the
+// The front ends that watch a run besides the frame dump and the signals: the
 // screenshot at a set time and, unless headless, the window and its sound.
 #pragma once
 
@@ -7,7 +7,6 @@
 
 #include "apps/play_options.h"
 #include "frontend/audio_device.h"
-#include "frontend/interrupt_sink.h"
 #include "frontend/screenshot.h"
 #include "frontend/window_sink.h"
 #include "machine/machine.h"
@@ -32,7 +31,6 @@ class FrontEnds {
     int exit_code_after_run(int exit_code) const;
 
   private:
-    frontend::InterruptSink interrupt_;
     std::unique_ptr<frontend::ScreenshotSink> screenshot_;
     std::unique_ptr<frontend::WindowSink> window_;
     frontend::AudioDevice* audio_ = nullptr;  // the window's, while it is open

@@ -9,6 +9,7 @@
 #include "apps/front_ends.h"
 #include "apps/program_table.h"
 #include "frontend/frame_dump.h"
+#include "frontend/interrupt_sink.h"
 #include "frontend/recording.h"
 #include "machine/machine.h"
 #include "machine/run_end.h"
@@ -107,6 +108,9 @@ machine::MachineSettings machine_settings(const PlayOptions& options,
 }  // namespace
 
 int play(const PlayOptions& options) {
+    // Before any output exists, so that a signal at any moment ends the run
+    // through the same unwind that finishes or removes what it writes.
+    frontend::InterruptSink interrupt;
     std::error_code error;
     if (!fs::is_directory(options.data_dir, error)) {
         std::cerr << "lanterns: --data " << options.data_dir.string() << ": no such folder\n";
@@ -174,6 +178,7 @@ int play(const PlayOptions& options) {
                                              : std::make_unique<player::SilentSong>());
     if (!options.no_player) music_player.install(machine);
     if (recording) machine.attach_sink(recording.get());
+    machine.attach_sink(&interrupt);
     front_ends.attach_to(machine);
 
     int exit_code = 0;
