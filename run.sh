@@ -2,8 +2,8 @@
 # Plays the show on a fresh Debian 12 machine: installs the Debian packages
 # the build needs when they are missing, builds a release and plays the show.
 # With a display it plays in a window; with none it records the whole show
-# to lanterns.mp4 in the current folder, with a progress bar. Arguments are
-# passed on to `lanterns show`.
+# to lanterns.mp4 in the current folder, with a progress bar, unless the
+# arguments say otherwise. Arguments are passed on to `lanterns show`.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -19,7 +19,21 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$lanterns" show "$@"
 fi
 
+# Where the arguments already say what to do without a window (help, a
+# recording of their own, headless, frames), they are followed as given, and
+# the runner says itself what became of the run.
+for argument in "$@"; do
+  case "$argument" in
+    -h|--help|--record|--record=*|--headless|--frames|--frames=*)
+      exec "$lanterns" show "$@" ;;
+  esac
+done
+
 video="$PWD/lanterns.mp4"
 echo "run.sh: no display here, so the show is recorded to $video" >&2
-"$lanterns" show --record "$video" "$@"
-echo "run.sh: the show is in $video" >&2
+status=0
+"$lanterns" show --record "$video" "$@" || status=$?
+if [ "$status" -eq 0 ]; then
+  echo "run.sh: the show is in $video" >&2
+fi
+exit "$status"

@@ -1,5 +1,6 @@
 #include "apps/front_ends.h"
 
+#include <cmath>
 #include <iostream>
 
 namespace lanterns::apps {
@@ -39,7 +40,15 @@ void FrontEnds::attach_to(machine::Machine& machine) {
 
 int FrontEnds::exit_code_after_run(int exit_code) const {
     if (audio_ && audio_->stalls() > 0) {
-        std::cerr << "lanterns: the sound ran dry " << audio_->stalls() << " times\n";
+        std::cerr << "lanterns: the sound ran dry " << audio_->stalls()
+                  << (audio_->stalls() == 1 ? " time\n" : " times\n");
+    }
+    // The queue keeps it within two refreshes; a device it could not keep up
+    // with is worth a word.
+    if (audio_ && audio_->worst_lag_seconds() > 2 / frontend::kShowRefreshHz) {
+        std::cerr << "lanterns: the sound was up to "
+                  << std::lround(audio_->worst_lag_seconds() * 1000)
+                  << " ms away from the picture\n";
     }
     if (!screenshot_) return exit_code;
     if (!screenshot_->taken()) {

@@ -1,7 +1,8 @@
 // The window's sound device under SDL's dummy and disk drivers, which take
 // frames at the pace of real time: fed as a window run feeds it, one refresh
-// of frames at each latch with the wall clock kept in step, it never runs
-// dry.
+// of frames at each latch with the wall clock kept in step, it runs dry only
+// when the feeding itself came a cushion late, which a busy computer may
+// make it; that is measured, not hoped for.
 #include "frontend/audio_device.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,11 @@ void play_two_seconds(const char* driver) {
     const double cpu_before = cpu_seconds();
     const uint64_t refreshes = 140;  // two seconds
     std::vector<float> frames;
+    uint64_t late_feeds = 0;
     for (uint64_t k = 1; k <= refreshes; ++k) {
+        const auto due = start + std::chrono::nanoseconds((k - 1) * machine::kTicksPerRefresh *
+                                                          1'000'000'000 / machine::kDotClockHz);
+        if (std::chrono::steady_clock::now() - due > std::chrono::milliseconds(10)) ++late_feeds;
         const uint64_t count = player::frames_due(machine::refresh_start_ticks(k)) -
                                player::frames_due(machine::refresh_start_ticks(k - 1));
         frames.assign(2 * count, 0.25f);
@@ -48,7 +53,7 @@ void play_two_seconds(const char* driver) {
             start + std::chrono::nanoseconds(k * machine::kTicksPerRefresh * 1'000'000'000 /
                                              machine::kDotClockHz));
     }
-    EXPECT_EQ(device->stalls(), 0u);
+    EXPECT_LE(device->stalls(), late_feeds);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ::testing::Test::RecordProperty(std::string(driver) + "_cpu_percent",

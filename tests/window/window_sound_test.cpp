@@ -1,7 +1,8 @@
 // The window's sound, through SDL's disk driver, which takes the frames at
-// the pace of real time and writes them to a file: the window run plays the
-// very frames the player renders, from the machine's start, without running
-// dry, and with sound on it still takes little of the processor.
+// about the pace of real time (several percent slower) and writes them to a
+// file: the window run plays the player's frames, from the machine's start,
+// without running dry, and what was queued at the end is played; with sound
+// on it still takes little of the processor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +16,8 @@
 #include "apps/program_table.h"
 #include "machine/machine.h"
 #include "player/music_song.h"
-#include "support/opening_sound.h"
 #include "player/resident_player.h"
+#include "support/opening_sound.h"
 #include "support/test_support.h"
 #include "window/x11_harness.h"
 
@@ -37,7 +38,7 @@ TEST(WindowSound, PlaysThePlayersFramesWithoutRunningDry) {
     ASSERT_EQ(opening.wait_for_exit(20s), 0) << opening.error_output();
     setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
     unsetenv("SDL_DISKAUDIOFILE");
-    // The disk driver says it is one; nothing else may be said.
+    // The disk driver says it is one; no dry spell may be reported.
     EXPECT_EQ(opening.error_output().find("ran dry"), std::string::npos) << opening.error_output();
 
     std::ifstream in(played, std::ios::binary);
@@ -54,10 +55,14 @@ TEST(WindowSound, PlaysThePlayersFramesWithoutRunningDry) {
     const ptrdiff_t shift = first_sound(frames) - first_sound(expected);
     ASSERT_GE(shift, 0);
     std::cout << "silence before the device started: " << shift / 2 << " frames\n";
-    const size_t compared = std::min(frames.size() - shift, expected.size());
-    // All but what was still queued when the window closed.
-    EXPECT_GT(compared, expected.size() - 2 * 4800);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + compared, frames.begin() + shift));
+    // The first block exactly as the player made it, before the slow driver
+    // made the queue change its rate.
+    const size_t exact = 2 * 480;
+    ASSERT_GE(frames.size() - shift, exact);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + exact, frames.begin() + shift));
+    // All of it, the end included, but what the queue took out to keep up
+    // with the picture (at most an eighth) and the last refresh.
+    EXPECT_GT(static_cast<double>(frames.size() - shift), 0.875 * expected.size() - 2 * 685);
     const double share = opening.cpu_seconds() / opening.wall_seconds();
     std::cout << "lanterns run opening in a window with sound: " << share * 100
               << "% of one core\n";
