@@ -128,7 +128,7 @@ TEST_F(WindowSinkTest, ScreenshotIsTheLatchedPictureScaledAndAKeyEndsIt) {
                 c.text_mode ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200,
             .on_print = [](std::string_view) {}});
         machine::LatchedImage latest;
-        struct Keeper : machine::DisplaySink {
+        struct Keeper : machine::LatchSink {
             machine::LatchedImage* latest;
             std::mutex* mutex;
             void on_latch(const machine::LatchedImage& image, machine::InputPort&) override {
