@@ -39,7 +39,7 @@ void RunBuilder::attach(Phase phase, machine::LatchSink* sink) {
 int RunBuilder::play_program(const Program& program) {
     printed_.clear();
     const int exit_code = program.entry(*machine_);
-    if (exit_code != 0 && !printed_.empty() && settings_.report_failure_stops) {
+    if (!printed_.empty() && settings_.report_dos_print) {
         std::cerr << "lanterns: " << program.name << ": " << printed_;
         // What the file layer knows of the cause.
         const std::string& why = machine_->files().last_failure();
@@ -72,7 +72,7 @@ RunOutcome RunBuilder::play() {
 
 uint64_t count_refreshes(const RunSettings& settings, std::unique_ptr<player::MusicSong> song) {
     RunSettings quiet = settings;
-    quiet.report_failure_stops = false;
+    quiet.report_dos_print = false;
     RunBuilder run(std::move(quiet), std::move(song));
     run.play();
     return run.machine().latched_refreshes();

@@ -55,9 +55,10 @@ struct RunSettings {
     std::vector<uint64_t> key_press_ticks;
     // Without it the run has no resident music player at all.
     bool resident_player = true;
-    // A failure stop's message goes to standard error, as "lanterns: NAME:
-    // MESSAGE"; a run nobody watches (the counting pass) keeps quiet.
-    bool report_failure_stops = true;
+    // What a program prints through DOS (in the show, only a failure stop's
+    // message) goes to standard error when it ends, as "lanterns: NAME:
+    // TEXT"; a run nobody watches (the counting pass) keeps quiet.
+    bool report_dos_print = true;
 };
 
 struct RunOutcome {
