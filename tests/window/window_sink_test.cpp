@@ -124,7 +124,10 @@ TEST_F(WindowSinkTest, ScreenshotIsTheLatchedPictureScaledAndAKeyEndsIt) {
         SCOPED_TRACE(c.name);
         setenv("SDL_RENDER_DRIVER", c.renderer, 1);
         const std::string title = std::string("lanterns-test-picture-") + c.name;
-        run::RunBuilder run({.programs = {&testing::held_picture_program(c.text_mode)}}, nullptr);
+        run::RunBuilder run({.programs = {&testing::held_picture_program(c.text_mode)},
+                             .resident_player = false,
+                             .report_dos_print = false},
+                            nullptr);
         machine::LatchedImage latest;
         struct Keeper : machine::LatchSink {
             machine::LatchedImage* latest;
