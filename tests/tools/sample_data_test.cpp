@@ -6,9 +6,9 @@
 #include <fstream>
 #include <set>
 
-#include "run/program_table.h"
 #include "common/picture.h"
 #include "frontend/sha1.h"
+#include "run/program_table.h"
 #include "support/test_support.h"
 #include "tools/colour.h"
 #include "tools/sample_data.h"
