@@ -5,8 +5,7 @@
 
 namespace lanterns::apps {
 
-FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title,
-                     player::SoundTrack* sound) {
+FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title, bool with_sound) {
     if (options.screenshot_at_ticks) {
         screenshot_ = std::make_unique<frontend::ScreenshotSink>(*options.screenshot_at_ticks, ".");
     }
@@ -17,25 +16,23 @@ FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title,
     settings.fullscreen = options.fullscreen;
     settings.pacing = options.pacing;
     settings.scaling = options.scaling;
-    settings.sound = sound != nullptr;
+    settings.sound = with_sound;
     window_ = std::make_unique<frontend::WindowSink>(settings);
     if (!window_->failure().empty()) {
         problem_ = window_->failure() + "; --headless plays without a window";
         return;
     }
-    if (sound == nullptr) return;
+    if (!with_sound) return;
     audio_ = window_->sound();
-    if (audio_ == nullptr) {
+    if (!audio_) {
         std::cerr << "lanterns: " << window_->sound_failure() << "; the show plays on without it\n";
-        return;
     }
-    sound->attach(audio_);
 }
 
-void FrontEnds::attach_to(machine::Machine& machine) {
-    if (screenshot_) machine.attach_sink(screenshot_.get());
-    // Last, because it sleeps until the wall clock has caught up.
-    if (window_) machine.attach_sink(window_.get());
+void FrontEnds::attach_to(run::RunBuilder& run) {
+    if (audio_) run.attach_audio(audio_);
+    if (screenshot_) run.attach(run::Phase::observes, screenshot_.get());
+    if (window_) run.attach(run::Phase::paces, window_.get());
 }
 
 int FrontEnds::exit_code_after_run(int exit_code) const {

@@ -22,7 +22,7 @@ constexpr int exit_code_for_signal(int signal_number) {
     return 128 + signal_number;
 }
 
-class InterruptSink : public machine::DisplaySink {
+class InterruptSink : public machine::LatchSink {
   public:
     // Installs the handlers; the destructor puts back the ones before them.
     InterruptSink();
