@@ -1,5 +1,6 @@
 #include "common/host.h"
 
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -32,23 +33,36 @@ void Host::read_exact(uint16_t handle, uint8_t* destination, uint32_t request_by
         machine_.dos_read(handle, std::span<uint8_t>(destination, request_bytes));
     if (!read.ok()) file_failure(handle);
     if (read.value != expected_bytes) {
-        machine_.files().note_failure(machine_.files().host_path(handle) + ": read " +
-                                      std::to_string(read.value) + " bytes where " +
-                                      std::to_string(expected_bytes) + " were expected");
+        const std::string path = machine_.files().host_path(handle);
+        // A read that got more than it expected only shows the file is too
+        // long; the file's own size says by how much.
+        std::error_code error;
+        const auto file_bytes = std::filesystem::file_size(path, error);
+        machine_.files().note_failure(
+            read.value > expected_bytes && !error
+                ? path + ": " + std::to_string(file_bytes) + " bytes, longer than the file can be"
+                : path + ": read " + std::to_string(read.value) + " bytes where " +
+                      std::to_string(expected_bytes) + " were expected");
         file_failure(handle);
     }
 }
 
-void Host::close_data_file(uint16_t handle) { machine_.dos_close(handle); }
+void Host::close_data_file(uint16_t handle) {
+    machine_.dos_close(handle);
+}
 
-void Host::allocation_failure() { failure_stop(kAllocationFailureMessage); }
+void Host::allocation_failure() {
+    failure_stop(kAllocationFailureMessage);
+}
 
 void Host::file_failure(uint16_t open_handle) {
     machine_.dos_close(open_handle);
     file_failure();
 }
 
-void Host::file_failure() { failure_stop(kFileFailureMessage); }
+void Host::file_failure() {
+    failure_stop(kFileFailureMessage);
+}
 
 void Host::failure_stop(std::string_view dollar_terminated_message) {
     machine_.bios_set_mode(machine::VideoMode::text80x25);
@@ -56,6 +70,8 @@ void Host::failure_stop(std::string_view dollar_terminated_message) {
     machine_.dos_end(kFailureExitCode);
 }
 
-void Host::end() { machine_.dos_end(0); }
+void Host::end() {
+    machine_.dos_end(0);
+}
 
 }  // namespace lanterns::common

@@ -29,7 +29,8 @@ int Recording::finish() {
     if (!recorder_->finish()) {
         std::fprintf(
             stderr,
-            "lanterns: --record %s: writing failed (%s); the run stopped and no file was kept\n",
+            "lanterns: --record %s: writing failed (%s); the run stopped and nothing was left at "
+            "that name\n",
             name.c_str(), recorder_->failure().c_str());
         return 1;
     }
@@ -37,11 +38,13 @@ int Recording::finish() {
         static_cast<double>(recorder_->frames() * machine::kTicksPerRefresh) /
         static_cast<double>(machine::kDotClockHz);
     const double elapsed = bar_.elapsed_seconds();
-    std::fprintf(
-        stderr,
-        "lanterns: recorded %llu refreshes (%s of the show) to %s in %s, %.1f times faster than real time\n",
-        static_cast<unsigned long long>(recorder_->frames()), clock_text(show_seconds).c_str(),
-        where.c_str(), clock_text(elapsed).c_str(), elapsed > 0 ? show_seconds / elapsed : 0.0);
+    std::fprintf(stderr,
+                 "lanterns: recorded %llu %s (%s of the show) to %s in %s, %.1f times faster than "
+                 "real time\n",
+                 static_cast<unsigned long long>(recorder_->frames()),
+                 recorder_->frames() == 1 ? "refresh" : "refreshes",
+                 clock_text(show_seconds).c_str(), where.c_str(), clock_text(elapsed).c_str(),
+                 elapsed > 0 ? show_seconds / elapsed : 0.0);
     return 0;
 }
 

@@ -52,11 +52,15 @@ void drop_alpha(const std::vector<uint8_t>& rgba, RgbImage& image) {
     }
 }
 
+// libpng's warnings (a wrong checksum in a chunk it can do without, an
+// unknown profile) are not printed: what matters is said in our own line.
+void png_quiet(png_structp, png_const_charp) {}
+
 // Decodes into `image`; libpng's errors land at the setjmp, so only plain
 // data lives in this frame.
 bool decode_png(const std::vector<uint8_t>& bytes, RgbImage& image, std::vector<uint8_t>& rgba) {
     PngReader reader;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_quiet);
     if (reader.png == nullptr) return false;
     reader.info = png_create_info_struct(reader.png);
     if (reader.info == nullptr) return false;
@@ -98,6 +102,23 @@ void jpeg_fail(j_common_ptr info) {
 // Warnings about damaged data are not printed: a failure says so in its own line.
 void jpeg_quiet(j_common_ptr) {}
 
+// One row of CMYK to RGB, each colour its ink's complement darkened by the
+// black: R = (255 - C)(255 - K) / 255. Adobe's files store the inks
+// inverted (255: no ink), which the Adobe marker tells.
+void cmyk_to_rgb(const std::vector<uint8_t>& inks, bool inverted, uint8_t* rgb) {
+    for (size_t i = 0; i < inks.size() / 4; ++i) {
+        const auto ink = [&](int c) -> unsigned {
+            const unsigned value = inks[i * 4 + static_cast<size_t>(c)];
+            return inverted ? value : 255 - value;  // 255 - ink
+        };
+        const unsigned black = ink(3);
+        for (int c = 0; c < 3; ++c) {
+            rgb[i * 3 + static_cast<size_t>(c)] =
+                static_cast<uint8_t>((ink(c) * black + 127) / 255);
+        }
+    }
+}
+
 struct JpegReader {
     jpeg_decompress_struct info{};
     bool created = false;
@@ -117,20 +138,27 @@ bool decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image) {
     reader.created = true;
     jpeg_mem_src(&reader.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&reader.info, TRUE);
-    reader.info.out_color_space = JCS_RGB;
+    // A CMYK (or YCCK) JPEG, as print software writes: libjpeg gives its four
+    // inks, which are turned into RGB here.
+    const bool cmyk =
+        reader.info.jpeg_color_space == JCS_CMYK || reader.info.jpeg_color_space == JCS_YCCK;
+    reader.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     if (reader.info.image_width > kMaxSide || reader.info.image_height > kMaxSide ||
         static_cast<uint64_t>(reader.info.image_width) * reader.info.image_height > kMaxPixels) {
         return false;
     }
     jpeg_start_decompress(&reader.info);
-    if (reader.info.output_components != 3) return false;
+    if (reader.info.output_components != (cmyk ? 4 : 3)) return false;
     image.width = static_cast<int>(reader.info.output_width);
     image.height = static_cast<int>(reader.info.output_height);
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    std::vector<uint8_t> inks(cmyk ? static_cast<size_t>(image.width) * 4 : 0);
     while (reader.info.output_scanline < reader.info.output_height) {
-        JSAMPROW row =
+        uint8_t* rgb =
             image.rgb.data() + static_cast<size_t>(reader.info.output_scanline) * image.width * 3;
+        JSAMPROW row = cmyk ? inks.data() : rgb;
         jpeg_read_scanlines(&reader.info, &row, 1);
+        if (cmyk) cmyk_to_rgb(inks, reader.info.saw_Adobe_marker != 0, rgb);
     }
     jpeg_finish_decompress(&reader.info);
     // libjpeg only warns of damaged or missing data and makes up the rest;

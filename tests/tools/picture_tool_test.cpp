@@ -2,7 +2,11 @@
 // framed, how close the palette comes to a photograph, and bad input.
 #include <gtest/gtest.h>
 
+#include <jpeglib.h>
 #include <sys/stat.h>
+
+#include <array>
+#include <cstdlib>
 
 #include <cstdio>
 
@@ -146,6 +150,62 @@ TEST(PictureTool, BadInputNamesItAndLeavesNothingBehind) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
     std::string output;
     EXPECT_EQ(lanterns::testing::run_lanterns("picture --fit onlyone", &output), 2);
+}
+
+// A JPEG of CMYK inks, as print software writes them: inverted, with
+// Adobe's marker, one colour all over.
+std::vector<uint8_t> cmyk_jpeg(int width, int height, const std::array<uint8_t, 4>& inks) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row;
+    for (int x = 0; x < width; ++x) {
+        for (const uint8_t ink : inks) row.push_back(static_cast<uint8_t>(255 - ink));
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
+}
+
+TEST(PictureTool, ACmykJpegIsTurnedIntoRgb) {
+    struct Case {
+        std::array<uint8_t, 4> inks;
+        std::array<int, 3> rgb;
+    };
+    // No ink is white; full black is black; cyan takes red away, and so on.
+    const Case cases[] = {
+        {{0, 0, 0, 0}, {255, 255, 255}},
+        {{0, 0, 0, 255}, {0, 0, 0}},
+        {{255, 0, 0, 0}, {0, 255, 255}},
+        {{0, 128, 255, 0}, {255, 127, 0}},
+    };
+    for (const Case& c : cases) {
+        const ImageRead read = decode_rgb_image(cmyk_jpeg(16, 8, c.inks), "cmyk.jpg");
+        ASSERT_TRUE(read.image) << read.error;
+        EXPECT_EQ(read.image->width, 16);
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(read.image->rgb[static_cast<size_t>(channel)], c.rgb[channel], 3)
+                << int(c.inks[0]) << " " << int(c.inks[1]) << " " << int(c.inks[2]) << " "
+                << int(c.inks[3]) << " channel " << channel;
+        }
+    }
 }
 
 TEST(PictureTool, ADeviceAsOutIsWrittenStraight) {
