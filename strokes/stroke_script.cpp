@@ -35,9 +35,9 @@ PassStop play_script_pass(std::span<const uint8_t> script, ScriptPass pass, Canv
         [&](uint32_t, const StrokeRecord& record) { draw_stroke(canvas, record); });
 }
 
-void load_script(common::Host& host, uint8_t* script_buffer) {
+void load_script(common::Host& host, ScriptBuffer script_buffer) {
     const uint16_t handle = host.open_data_file(kScriptFileName);
-    host.read_exact(handle, script_buffer, kScriptReadRequestBytes, kScriptFileBytes);
+    host.read_exact(handle, script_buffer.first<kScriptReadRequestBytes>(), kScriptFileBytes);
     host.close_data_file(handle);
 }
 

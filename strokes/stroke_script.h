@@ -30,8 +30,10 @@ void draw_stroke(Canvas canvas, const StrokeRecord& record);
 PassStop play_script_pass(std::span<const uint8_t> script, ScriptPass pass, Canvas canvas,
                           const std::function<void()>& frame_step);
 
+using ScriptBuffer = std::span<uint8_t, kScriptBufferBytes>;
+
 // Opens the script file, reads it into the start of `script_buffer` with the
 // exact-size check and closes it; any fault takes the file failure path.
-void load_script(common::Host& host, uint8_t* script_buffer);
+void load_script(common::Host& host, ScriptBuffer script_buffer);
 
 }  // namespace lanterns::strokes

@@ -19,7 +19,7 @@ void roller_pass(common::Host& host, uint8_t* frame, const uint8_t* picture, uin
     uint16_t base_row = 0;
     do {
         draw_roller_frame(frame, picture, base_row);
-        common::show_whole_frame(host.machine(), frame);
+        common::show_whole_frame(host.machine(), common::frame_view(frame));
         if (host.key_waiting()) host.end();
         base_row = static_cast<uint16_t>(base_row + 2);
     } while (base_row != pass_limit);
@@ -65,7 +65,9 @@ void run_picture_roller(common::Host& host) {
     uint8_t* picture = host.allocate_block(kPictureBlockBytes);
     // Header and pixels both go to the start of the buffer; the pixels
     // overwrite the header.
-    common::load_picture(host, picture, picture);
+    common::load_picture(
+        host, common::block_bytes<kPictureBlockBytes, common::kPictureHeaderBytes>(picture),
+        common::block_bytes<kPictureBlockBytes, common::kPicturePixelReadBytes>(picture));
     // After the file has been read: a key that ended the scenes ends here.
     if (host.key_waiting()) host.end();
     common::fill(frame, 0, common::kFrameBytes);

@@ -23,7 +23,7 @@ struct GlowFrame {
     explicit GlowFrame(uint8_t background = 0, uint32_t record_bytes = kPlotRecordBlockBytes)
         : frame(65570, background),
           record_block(record_bytes),
-          plotter(frame.data(), record_block.data(), record_bytes) {}
+          plotter(frame, record_block.data(), record_bytes) {}
     std::vector<uint8_t> frame;
     std::vector<uint8_t> record_block;
     GlowPlotter plotter;
@@ -103,6 +103,18 @@ TEST(GlowLine, NoSceneFrameNeedsMoreRecordsThanTheKnownMaxima) {
         EXPECT_EQ(most, known_maximum);
         EXPECT_LE(most, kPlotRecordCapacity);
     }
+}
+
+// The vertex tables keep every line inside the scene frame's block; a build
+// with invariant checks stops at a line that is not, before it writes.
+TEST(GlowLineDeathTest, APixelPastTheFrameBlockStopsABuildWithChecks) {
+#if defined(LANTERNS_CHECKS) || !defined(NDEBUG)
+    GlowFrame glow;
+    EXPECT_DEATH(glow.plotter.glow_line(0, 300, 5, 300), "invariant failed: offset < frame_.size");
+    EXPECT_DEATH(glow.plotter.erase_line(319, 204, 319, 205), "invariant failed");
+#else
+    GTEST_SKIP() << "invariant checks are compiled out of this build";
+#endif
 }
 
 TEST(ColourCycle, PaintColoursOfTheFramesAfterAReset) {
