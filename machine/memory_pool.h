@@ -20,7 +20,6 @@ class MemoryPool {
     void release_all();
 
     uint64_t used_bytes() const { return used_bytes_; }
-    uint64_t capacity_bytes() const { return capacity_bytes_; }
 
   private:
     uint64_t capacity_bytes_;

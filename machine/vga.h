@@ -46,7 +46,6 @@ public:
     void print_text(std::string_view text);
     const std::array<TextCell, kTextColumns * kTextRows>& text() const { return text_; }
     int cursor_column() const { return cursor_column_; }
-    int cursor_row() const { return cursor_row_; }
 
     // Copies what the display shows now into an image.
     void latch_into(LatchedImage& image) const;

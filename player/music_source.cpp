@@ -28,10 +28,6 @@ MusicSource::MusicSource(std::vector<uint8_t> module_bytes)
 
 MusicSource::~MusicSource() = default;
 
-double MusicSource::duration_seconds() const {
-    return module_->get_duration_seconds();
-}
-
 MusicSource::Position MusicSource::position() const {
     return {module_->get_current_order(), module_->get_current_row()};
 }
@@ -42,7 +38,6 @@ void MusicSource::rewind() {
     tick_read_floats_ = 0;
     last_tempo_ = 125;
     ticks_passed_ = 0;
-    frames_rendered_ = 0;
 }
 
 void MusicSource::render_next_tick() {
@@ -83,7 +78,6 @@ void MusicSource::render(std::span<float> stereo) {
             tick_.clear();
         }
     }
-    frames_rendered_ += stereo.size() / 2;
 }
 
 }  // namespace lanterns::player

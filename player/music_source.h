@@ -47,14 +47,11 @@ class MusicSource {
 
     // Ticks of the song whose frames have all been rendered.
     uint64_t ticks_passed() const { return ticks_passed_; }
-    uint64_t frames_rendered() const { return frames_rendered_; }
 
     // Back to the start, exactly as freshly loaded.
     void rewind();
 
     const std::string& title() const { return title_; }
-    // One pass through the song, as the module library reckons it.
-    double duration_seconds() const;
 
     // Where the module library is in the song: the order entry and row of
     // the tick it rendered last (the source renders a tick ahead).
@@ -74,7 +71,6 @@ class MusicSource {
     size_t tick_read_floats_ = 0;
     uint32_t last_tempo_ = 125;
     uint64_t ticks_passed_ = 0;
-    uint64_t frames_rendered_ = 0;
 };
 
 // Frames of a tick at this tempo.
