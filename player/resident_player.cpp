@@ -108,11 +108,5 @@ bool ResidentPlayer::playing() const {
 const Song& ResidentPlayer::song() const {
     return *state_->song;
 }
-machine::FarAddress ResidentPlayer::control_block() const {
-    return state_->block;
-}
-machine::FarAddress ResidentPlayer::command_entry() const {
-    return state_->entry;
-}
 
 }  // namespace lanterns::player

@@ -38,8 +38,6 @@ class ResidentPlayer {
 
     bool playing() const;
     const Song& song() const;
-    machine::FarAddress control_block() const;
-    machine::FarAddress command_entry() const;
 
   private:
     struct State;

@@ -94,7 +94,6 @@ class GlowPlotter {
     // pixel has several records the last one, carrying every addition, stays.
     void restore();
 
-    uint32_t record_count() const { return record_count_; }
     std::span<const PlotRecord> records() const { return {records_, record_count_}; }
     uint8_t* frame() { return frame_.data(); }
 

@@ -79,7 +79,7 @@ TEST(GlowLine, ValuesWrapAndEveryCrossingAddsItsOwnRecord) {
 TEST(GlowLine, RecordsBeyondTheListStillGlow) {
     GlowFrame glow(0, 4 * sizeof(PlotRecord));
     glow.plotter.glow_line(0, 0, 9, 0);
-    EXPECT_EQ(glow.plotter.record_count(), 4u);
+    EXPECT_EQ(glow.plotter.records().size(), 4u);
     // All ten glow; the sanitizer build shows the 32-byte list is not overrun.
     EXPECT_EQ(std::count(glow.frame.begin(), glow.frame.end(), 3), 10);
 }
@@ -90,7 +90,7 @@ TEST(GlowLine, NoSceneFrameNeedsMoreRecordsThanTheKnownMaxima) {
     const std::pair<std::span<const Edge>, uint32_t> scenes[] = {{kCubeEdges, 2136},
                                                                  {kHouseEdges, 1770}};
     for (const auto& [edges, known_maximum] : scenes) {
-        uint32_t most = 0;
+        size_t most = 0;
         for (int f = 0; f < kSceneFrames; ++f) {
             glow.plotter.clear_records();
             for (const Edge& edge : edges) {
@@ -98,7 +98,7 @@ TEST(GlowLine, NoSceneFrameNeedsMoreRecordsThanTheKnownMaxima) {
                 const ScreenPoint b = paths.position(edge.to, f);
                 glow.plotter.glow_line(a.x, a.y, b.x, b.y);
             }
-            most = std::max(most, glow.plotter.record_count());
+            most = std::max<size_t>(most, glow.plotter.records().size());
         }
         EXPECT_EQ(most, known_maximum);
         EXPECT_LE(most, kPlotRecordCapacity);
