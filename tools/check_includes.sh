@@ -26,7 +26,7 @@ frontend        frontend machine player                             std posix sd
 run             run machine common $programs player protocol        std
 web             web run frontend machine common player              std emscripten
 apps            $ours_all                                           std posix
-tests           $ours_all                                           std posix gtest x11 sdl png zlib ffmpeg
+tests           $ours_all                                           std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt
 bench           $ours_all                                           std posix benchmark
 fuzz            $ours_all                                           std
 EOF
