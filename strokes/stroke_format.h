@@ -65,7 +65,8 @@ void append_frame_marker(std::vector<uint8_t>& script);
 // Why a walk stopped.
 enum class PassEnding {
     met_end,  // the position equals the end offset, as in every valid script
-    overran,  // the last item started before the end offset and reaches past it
+    overran,  // the position is past the end offset: the last item reaches past
+              // it, or the pass started past it
     ran_out,  // the next item does not fit in the data before the end is reached
 };
 
