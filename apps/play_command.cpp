@@ -71,6 +71,7 @@ uint64_t count_refreshes(machine::MachineSettings settings, const PlayOptions& o
     std::string problem;
     std::unique_ptr<player::MusicSong> song;
     if (!options.no_player) song = player::load_music_song(options.music_file, problem);
+    if (song) song->set_mixing(player::Mixing::timing_only);
     player::ResidentPlayer music_player(song ? std::unique_ptr<player::Song>(std::move(song))
                                              : std::make_unique<player::SilentSong>());
     if (!options.no_player) music_player.install(machine);
@@ -166,7 +167,12 @@ int play(const PlayOptions& options) {
     // The sound, when something plays or records it: attached first, it
     // catches up with each latch's instant before the front ends see the image.
     if (sound && recording) sound->attach(recording->audio_sink());
-    if (sound && (recording || front_ends.plays_sound())) machine.attach_sink(sound);
+    if (sound && (recording || front_ends.plays_sound())) {
+        machine.attach_sink(sound);
+    } else if (song) {
+        // Nobody hears it: the song only keeps the counter's time.
+        song->set_mixing(player::Mixing::timing_only);
+    }
     if (dump) machine.attach_sink(dump.get());
     // The music player is resident before the show starts.
     player::ResidentPlayer music_player(song ? std::unique_ptr<player::Song>(std::move(song))
