@@ -10,10 +10,9 @@
 
 #include "apps/play_command.h"
 #include "apps/play_options.h"
-#include "apps/program_table.h"
-#include "machine/machine.h"
 #include "player/music_song.h"
-#include "player/resident_player.h"
+#include "run/program_table.h"
+#include "run/run_builder.h"
 #include "tools/sample_lookup.h"
 
 namespace {
@@ -28,24 +27,13 @@ apps::PlayOptions headless_show() {
     return options;
 }
 
-// The refreshes the show latches: the show played once on a machine of its
-// own, the song followed for its ticks only.
+// The refreshes the show latches, counted as the progress bar counts them.
 uint64_t show_refreshes() {
-    machine::MachineSettings settings;
-    settings.current_directory = tools::bundled_sample_folder();
-    settings.start_mode = machine::VideoMode::text80x25;
-    settings.on_print = [](std::string_view) {};
-    machine::Machine machine(settings);
+    run::RunSettings settings;
+    for (const run::Program& program : run::show_programs()) settings.programs.push_back(&program);
+    settings.data_folder = tools::bundled_sample_folder();
     std::string problem;
-    auto song = player::load_music_song(std::nullopt, problem);
-    song->set_mixing(player::Mixing::timing_only);
-    player::ResidentPlayer music_player(std::move(song));
-    music_player.install(machine);
-    for (const apps::ProgramEntry& program : apps::show_programs()) {
-        if (program.run(machine) != 0) break;
-    }
-    machine.finish();
-    return machine.latched_refreshes();
+    return run::count_refreshes(settings, player::load_music_song(std::nullopt, problem));
 }
 
 void BM_HeadlessShow(benchmark::State& state) {
