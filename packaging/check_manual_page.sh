@@ -20,7 +20,7 @@ if ! lexgrog "$page" >/dev/null; then
 fi
 
 # roff writes a hyphen that must stay one as \-.
-text=$(sed 's/\\-/-/g' "$page")
+text=$(zcat -f "$page" | sed 's/\\-/-/g')
 missing=()
 for help in "--help" "show --help" "run lenses --help" "picture --help" "script --help"; do
   # shellcheck disable=SC2086
