@@ -77,4 +77,23 @@ grep -qF "playing the bundled sample from $prefix/share/lanterns/data" "$work/pa
   fail "the package's runner did not play its own sample: $(cat "$work/package/said")"
 cmp -s "$work/package.sha1" "$work/build.sha1" ||
   fail "the package's runner latched other images than the build's: $(diff "$work/build.sha1" "$work/package.sha1" | head -n 5)"
+# A part on its own, from libexec/, finds the same sample by its own steps.
+# It plays in a window (SDL's dummy drivers here) until stopped; it names
+# the sample before its first frame.
+part="$work/part"
+mkdir -p "$part"
+[ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$part"
+(cd "$part" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec "${as_user[@]}" \
+  "$prefix/libexec/lanterns/strokes" 2>"$work/part.said") &
+pid=$!
+for _ in $(seq 200); do
+  grep -q "playing the bundled sample" "$work/part.said" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+grep -qF "playing the bundled sample from $prefix/share/lanterns/data" "$work/part.said" ||
+  fail "libexec/lanterns/strokes did not play the package's sample: $(cat "$work/part.said")"
+
 echo "check_package: ok ($(wc -l <"$work/package.sha1") images alike)"
