@@ -40,6 +40,11 @@ appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml >/dev/nul
 "$here/check_manual_page.sh" "$prefix/bin/lanterns" "$prefix/share/man/man1/lanterns.1.gz" >/dev/null ||
   fail "the manual page is not right (packaging/check_manual_page.sh says why)"
 
+# The metadata's newest release is the package's version.
+version="$(dpkg-deb -f "$deb" Version)"
+grep -q "<release version=\"$version\"" "$prefix"/share/metainfo/*.metainfo.xml ||
+  fail "the AppStream metadata has no release $version"
+
 # Each icon is a PNG of its folder's size: the width and height of its header.
 for folder in "$prefix"/share/icons/hicolor/*x*; do
   size="${folder##*/}"
