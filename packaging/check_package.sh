@@ -60,28 +60,31 @@ done
   fail "the package's --version differs from the build's"
 
 # The whole show, headless, from an empty folder, so that both runners play
-# their own bundled sample. As an ordinary user when run as root: the
-# installed data belongs to root and cannot be written by whoever plays it.
+# their own bundled sample. The package's runner as an ordinary user when run
+# as root: the installed data belongs to root and cannot be written by
+# whoever plays it. (The build's runner stays with the caller: its folder
+# need not be open to others.)
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  chown nobody:nogroup "$work"
 fi
+# play NAME RUNNER [WRAPPER...]: the show's images, one digest a file, in $work/NAME.sha1.
 play() {
-  local runner="$1" name="$2"
+  local name="$1" runner="$2"
+  shift 2
   mkdir -p "$work/$name/empty"
-  [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work/$name"
-  (cd "$work/$name/empty" &&
-    "${as_user[@]}" "$runner" show --headless --frames "$work/$name/frames" 2>"$work/$name/said") ||
-    fail "$runner show --headless failed: $(cat "$work/$name/said")"
+  [ $# -gt 0 ] && chown -R nobody:nogroup "$work/$name"
+  (cd "$work/$name/empty" && "$@" "$runner" show --headless --frames "$work/$name/frames" \
+    2>"$work/$name/said") || fail "$runner show --headless failed: $(cat "$work/$name/said")"
   (cd "$work/$name/frames" && sha1sum -- *.png) >"$work/$name.sha1"
 }
-play "$prefix/bin/lanterns" package
-play "$build/bin/lanterns" build
+play package "$prefix/bin/lanterns" "${as_user[@]}"
+play build "$build/bin/lanterns"
 grep -qF "playing the bundled sample from $prefix/share/lanterns/data" "$work/package/said" ||
   fail "the package's runner did not play its own sample: $(cat "$work/package/said")"
 cmp -s "$work/package.sha1" "$work/build.sha1" ||
   fail "the package's runner latched other images than the build's: $(diff "$work/build.sha1" "$work/package.sha1" | head -n 5)"
+
 # A part on its own, from libexec/, finds the same sample by its own steps.
 # It plays in a window (SDL's dummy drivers here) until stopped; it names
 # the sample before its first frame.
