@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
         numbers.push_back(*number);
     }
     const auto picture = lanterns::tools::read_rgb_image(words[0]);
-    if (!picture.image) return fail(picture.error);
+    if (!picture) return fail(picture.error());
     const lanterns::tools::Box region{numbers[0], numbers[1], numbers[2], numbers[3]};
-    const auto shape = lanterns::tools::cut_out_shape(*picture.image, region);
+    const auto shape = lanterns::tools::cut_out_shape(*picture, region);
     if (!shape) return fail(words[0] + ": " + shape.error());
     const std::filesystem::path folder = words[5];
     std::error_code error;
