@@ -8,12 +8,14 @@
 
 #include "apps/front_ends.h"
 #include "apps/program_table.h"
+#include "frontend/digest_log.h"
 #include "frontend/frame_dump.h"
 #include "frontend/recording.h"
 #include "machine/machine.h"
 #include "machine/run_end.h"
 #include "player/music_song.h"
 #include "player/resident_player.h"
+#include "tools/file_output.h"
 #include "tools/sample_lookup.h"
 
 namespace lanterns::apps {
@@ -131,6 +133,14 @@ int play(const PlayOptions& options) {
         }
         dump = std::make_unique<frontend::FrameDump>(*options.frames_dir);
     }
+    if (options.digests_path) {
+        const fs::path folder = fs::absolute(*options.digests_path, error).parent_path();
+        if (!fs::is_directory(folder, error)) {
+            std::cerr << "lanterns: --digests " << options.digests_path->string()
+                      << ": no such folder " << folder.string() << "\n";
+            return 2;
+        }
+    }
     std::unique_ptr<frontend::Recording> recording;
     if (options.record_path) {
         std::string why;
@@ -168,6 +178,8 @@ int play(const PlayOptions& options) {
     if (sound && recording) sound->attach(recording->audio_sink());
     if (sound && (recording || front_ends.plays_sound())) machine.attach_sink(sound);
     if (dump) machine.attach_sink(dump.get());
+    frontend::DigestLog digests;
+    if (options.digests_path) machine.attach_sink(&digests);
     // The music player is resident before the show starts.
     player::ResidentPlayer music_player(song ? std::unique_ptr<player::Song>(std::move(song))
                                              : std::make_unique<player::SilentSong>());
@@ -191,6 +203,16 @@ int play(const PlayOptions& options) {
     // The last picture is seen for one refresh; so is its sound.
     if (sound) sound->advance_to(machine.now_ticks() + machine::kTicksPerRefresh);
     if (recording && recording->finish() != 0) return 1;
+    if (options.digests_path) {
+        std::string text;
+        for (const std::string& line : digests.lines()) text += line + "\n";
+        const std::string problem = tools::write_file_atomically(
+            *options.digests_path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        if (!problem.empty()) {
+            std::cerr << "lanterns: --digests " << problem << "\n";
+            return 1;
+        }
+    }
     if (dump && !dump->failure().empty()) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
         return 1;

@@ -26,6 +26,8 @@ const char kPlayUsage[] =
     "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H (default: .)\n"
     "  --frames DIR       write every latched image that differs from the one\n"
     "                     before it as DIR/NNNNNN.png (NNNNNN: the refresh)\n"
+    "  --digests FILE     write \"NNNNNN <sha1>\" for every latched image that differs\n"
+    "                     from the one before it to FILE, to compare two builds\n"
     "  --record FILE      record every refresh as a video frame (1600x1200,\n"
     "                     70.086 fps, H.264) to FILE, ending in .mp4 or .mkv;\n"
     "                     plays headless at full speed, with a progress bar\n"
@@ -125,6 +127,8 @@ std::string apply_option(PlayOptions& options, const std::string& option,
         options.data_dir = value;
     } else if (option == "--frames") {
         options.frames_dir = value;
+    } else if (option == "--digests") {
+        options.digests_path = value;
     } else if (option == "--record") {
         options.record_path = value;
     } else if (option == "--key-at") {
