@@ -1,7 +1,7 @@
 #include "apps/play_options.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "apps/program_table.h"
 #include "machine/timing.h"
@@ -61,12 +61,17 @@ const char kPlayUsage[] =
 
 namespace {
 
+// A decimal number, whole text. The web page parses its options here too, and
+// its libc++ has no std::from_chars for double; strtod in the "C" locale (the
+// runner never sets another) reads the same numbers once what from_chars
+// refuses (leading blanks or "+", hexadecimal) is refused first.
 std::optional<double> parse_number(const std::string& text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    if (text.empty() || text.find_first_of(" \t\n\v\f\r+xXpP") != std::string::npos) {
         return std::nullopt;
     }
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

@@ -11,9 +11,11 @@ dir=$(realpath -m "$1")
 rm -rf "$dir/work" "$dir/install"
 cp -a "$dir/src" "$dir/work"
 cd "$dir/work"
-# Only the library: no codecs (modules with compressed samples are out of the
+# C++ exceptions on, as in the page (the library reports a file it cannot
+# read by throwing). Only the library: no codecs (modules with compressed samples are out of the
 # show's reach anyway), no programs, no tests, no documentation.
-emconfigure ./configure --prefix="$dir/install" --disable-shared --enable-static \
+CFLAGS="-O2" CXXFLAGS="-O2 -fexceptions" LDFLAGS="-fexceptions" \
+  emconfigure ./configure --prefix="$dir/install" --disable-shared --enable-static \
   --disable-openmpt123 --disable-examples --disable-tests --disable-doxygen-doc \
   --without-zlib --without-mpg123 --without-ogg --without-vorbis --without-vorbisfile \
   --without-portaudio --without-portaudiocpp --without-pulseaudio --without-sndfile \
