@@ -6,7 +6,8 @@
 
 const kRefreshesPerSecond = 25175000 / 359200;  // 70.086
 const kSampleRate = 48000;
-const kSoundLeadRefreshes = 4;  // as the run's own lead (page_main.cpp)
+// The sound queued ahead of the output, beyond the output's own latency.
+const kSoundCushionRefreshes = 6;
 const kMostBehindRefreshes = 7;  // 100 ms: a clock further ahead starts again
 
 const params = new URLSearchParams(location.search);
@@ -61,9 +62,10 @@ class SoundShowClock {
     const r = this.report;
     if (!r.started) return 0;
     const since = Math.max(0, this.audio.currentTime - r.time) * kSampleRate;
-    const latency = ((this.audio.outputLatency || 0) + (this.audio.baseLatency || 0)) * kSampleRate;
-    return Math.max(0, Math.min(r.played + since, this.posted) - latency);
+    return Math.max(0, Math.min(r.played + since, this.posted) - this.latency() * kSampleRate);
   }
+  // Seconds from the output playing a frame to its being heard.
+  latency() { return (this.audio.outputLatency || 0) + (this.audio.baseLatency || 0); }
   now() { return this.heardFrames() * kRefreshesPerSecond / kSampleRate; }
   start() {}
   pause() { this.audio.suspend(); }
@@ -195,8 +197,8 @@ async function loadModule() {
 async function runCheck() {
   const words = await prepareRun();
   const started = performance.now();
-  const exitCode = await lanterns.ccall('lanterns_play', 'number', ['string', 'number', 'number'],
-                                        [words, 1, 0], { async: true });
+  const exitCode = await lanterns.ccall('lanterns_play', 'number', ['string', 'number', 'number', 'number'],
+                                        [words, 1, 0, 0], { async: true });
   const text = lanterns.UTF8ToString(lanterns.ccall('lanterns_digests', 'number', [], []));
   window.lanternsResult = { exitCode, digests: text.split('\n').filter((line) => line !== ''),
                             seconds: (performance.now() - started) / 1000, messages };
@@ -209,7 +211,7 @@ async function startSound() {
     await audio.audioWorklet.addModule('audio-worklet.js');
     const node = new AudioWorkletNode(audio, 'lanterns-output', {
       numberOfInputs: 0, outputChannelCount: [2],
-      processorOptions: { cushionFrames: Math.ceil(kSoundLeadRefreshes * kSampleRate / kRefreshesPerSecond) },
+      processorOptions: { cushionFrames: Math.ceil(kSoundCushionRefreshes * kSampleRate / kRefreshesPerSecond) },
     });
     const gain = audio.createGain();
     gain.gain.value = muted ? 0 : 1;
@@ -235,8 +237,10 @@ async function runLive() {
   }
   stats.running = true;
   stats.runs += 1;
-  stats.exitCode = await lanterns.ccall('lanterns_play', 'number', ['string', 'number', 'number'],
-                                        [words, 0, sound ? 1 : 0], { async: true });
+  // The machine runs ahead of the picture by the output's latency and the cushion.
+  const lead = sound ? kSoundCushionRefreshes + Math.ceil(sound.clock.latency() * kRefreshesPerSecond) : 0;
+  stats.exitCode = await lanterns.ccall('lanterns_play', 'number', ['string', 'number', 'number', 'number'],
+                                        [words, 0, sound ? 1 : 0, lead], { async: true });
   if (sound) sound.node.port.postMessage({ end: true });
   stats.running = false;
   endScreen.classList.remove('hidden');

@@ -51,11 +51,6 @@ class BrowserHost : public PageHost {
     }
 };
 
-// How far the machine runs ahead of the show clock when the page plays
-// sound: the sound of these refreshes is queued for the audio output
-// (about 57 ms), so that it never runs dry between two latches.
-constexpr int kSoundLeadRefreshes = 4;
-
 // The one run playing, for the key and stop calls that come between latches.
 struct Page {
     PagePresenter* live = nullptr;
@@ -81,7 +76,7 @@ std::vector<const run::Program*> programs_of(const apps::PlayOptions& options) {
     return programs;
 }
 
-int play(const std::vector<std::string>& words, bool check, bool with_sound) {
+int play(const std::vector<std::string>& words, bool check, bool with_sound, int lead_refreshes) {
     if (words.empty()) return 2;
     const apps::PlayParse parse =
         apps::parse_play_options(words[0], {words.begin() + 1, words.end()});
@@ -113,7 +108,7 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound) {
     frontend::DigestLog digests;
     CheckYield yield(host);
     PageAudio audio;
-    PagePresenter presenter(host, with_sound ? kSoundLeadRefreshes : 0);
+    PagePresenter presenter(host, with_sound ? lead_refreshes : 0);
     if (check) {
         run.attach(run::Phase::observes, &digests);
         run.attach(run::Phase::paces, &yield);
@@ -145,9 +140,14 @@ void PageAudio::on_audio(std::span<const float> stereo) {
 extern "C" {
 
 // `arguments`: the runner's words, one a line ("run", "lenses", "--key-at",
-// "3"). `check`: headless, as fast as it goes, keeping the digests.
-EMSCRIPTEN_KEEPALIVE int lanterns_play(const char* arguments, int check, int sound) {
-    return lanterns::web::play(lanterns::web::words_of(arguments), check != 0, sound != 0);
+// "3"). `check`: headless, as fast as it goes, keeping the digests. With
+// `sound`, the machine runs `lead_refreshes` ahead of the show clock, so that
+// the audio output has the sound of those refreshes queued (its own latency
+// and a cushion against running dry between two latches).
+EMSCRIPTEN_KEEPALIVE int lanterns_play(const char* arguments, int check, int sound,
+                                       int lead_refreshes) {
+    return lanterns::web::play(lanterns::web::words_of(arguments), check != 0, sound != 0,
+                               lead_refreshes);
 }
 
 // The digest lines of the last check run.
