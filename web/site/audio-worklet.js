@@ -33,7 +33,7 @@ class LanternsOutput extends AudioWorkletProcessor {
     const left = outputs[0][0];
     const right = outputs[0][1] || outputs[0][0];
     const frames = left.length;
-    if (!this.started && (this.queued >= this.cushion || (this.ended && this.queued > 0))) {
+    if (!this.started && (this.queued >= this.cushion || this.ended)) {
       this.started = true;
     }
     let filled = 0;
@@ -51,7 +51,10 @@ class LanternsOutput extends AudioWorkletProcessor {
       }
       this.queued -= filled;
       this.played += filled;
-      if (filled < frames && !this.ended) this.underruns += 1;
+      // After the run's end the silence counts as played: the show clock
+      // goes on, so that the last picture comes at its time.
+      if (filled < frames && this.ended) this.played += frames - filled;
+      else if (filled < frames) this.underruns += 1;
     }
     for (let i = filled; i < frames; ++i) { left[i] = 0; right[i] = 0; }
     this.quanta += 1;

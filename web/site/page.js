@@ -56,13 +56,15 @@ class SoundShowClock {
     this.node = node;
     this.report = { played: 0, time: 0, started: false, underruns: 0 };
     this.posted = 0;
+    this.ended = false;  // no more frames come: the clock runs on past them
     node.port.onmessage = (event) => { this.report = event.data; stats.underruns = event.data.underruns; };
   }
   heardFrames() {
     const r = this.report;
     if (!r.started) return 0;
     const since = Math.max(0, this.audio.currentTime - r.time) * kSampleRate;
-    return Math.max(0, Math.min(r.played + since, this.posted) - this.latency() * kSampleRate);
+    const played = this.ended ? r.played + since : Math.min(r.played + since, this.posted);
+    return Math.max(0, played - this.latency() * kSampleRate);
   }
   // Seconds from the output playing a frame to its being heard.
   latency() { return (this.audio.outputLatency || 0) + (this.audio.baseLatency || 0); }
@@ -110,6 +112,11 @@ const pageHost = {
       // Where the sound stands against the picture just put up.
       stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / kRefreshesPerSecond) * 1000);
     }
+  },
+  soundEnded() {
+    if (!sound) return;
+    sound.clock.ended = true;
+    sound.node.port.postMessage({ end: true });
   },
   audio(samples) {
     if (!sound) return;
@@ -241,12 +248,20 @@ async function runLive() {
   const lead = sound ? kSoundCushionRefreshes + Math.ceil(sound.clock.latency() * kRefreshesPerSecond) : 0;
   stats.exitCode = await lanterns.ccall('lanterns_play', 'number', ['string', 'number', 'number', 'number'],
                                         [words, 0, sound ? 1 : 0, lead], { async: true });
-  if (sound) sound.node.port.postMessage({ end: true });
   stats.running = false;
   endScreen.classList.remove('hidden');
 }
 
 // ---- Keys, touch, fullscreen, files --------------------------------------
+
+// While a run sleeps, the page calls the run's exports directly: ccall would
+// take a call made during the run's sleep for one that went to sleep itself.
+let keyName = 0;  // a buffer in the module's memory for the key's name
+function pressKey(name, shift, ctrl, capsLock) {
+  if (!keyName) keyName = lanterns._malloc(64);
+  lanterns.stringToUTF8(name, keyName, 64);
+  lanterns._lanterns_key(keyName, shift ? 1 : 0, ctrl ? 1 : 0, capsLock ? 1 : 0);
+}
 
 // Keys the browser keeps for itself.
 function browserKeeps(event) {
@@ -276,15 +291,14 @@ document.addEventListener('keydown', (event) => {
   }
   event.preventDefault();
   if (event.repeat) return;
-  lanterns.ccall('lanterns_key', 'number', ['string', 'number', 'number', 'number'],
-                 [event.code, event.shiftKey, event.ctrlKey, event.getModifierState('CapsLock')]);
+  pressKey(event.code, event.shiftKey, event.ctrlKey, event.getModifierState('CapsLock'));
 });
 
 startScreen.addEventListener('click', (event) => start(event));
 canvas.addEventListener('pointerdown', (event) => {
   // A tap on a touch screen counts as a key.
   if (event.pointerType !== 'touch' || !stats.running) return;
-  lanterns.ccall('lanterns_key', 'number', ['string', 'number', 'number', 'number'], ['Space', 0, 0, 0]);
+  pressKey('Space', false, false, false);
 });
 
 function toggleFullscreen() {
@@ -316,7 +330,7 @@ async function takeFiles(files) {
   say(`playing with ${[...ownFiles.data.keys(), ownFiles.music ? ownFiles.music.name : null].filter(Boolean).join(', ')}`);
   if (stats.running) {
     // The run ends; the next one starts with the files.
-    lanterns.ccall('lanterns_stop', null, ['number'], [0]);
+    lanterns._lanterns_stop(0);
     while (stats.running) await new Promise((resolve) => setTimeout(resolve, 10));
   }
   if (started) await runLive(); else await start(null);

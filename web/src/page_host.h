@@ -23,6 +23,8 @@ class PageHost {
     // Puts `pixels` (R, G, B, A bytes, row-major) on the canvas; `refresh`
     // is the image's.
     virtual void draw(std::span<const uint32_t> rgba, int width, int height, uint64_t refresh) = 0;
+    // No more sound comes: the show clock goes on past the last of it.
+    virtual void sound_ended() = 0;
     // Returns to the browser for about `milliseconds`.
     virtual void sleep(double milliseconds) = 0;
 };

@@ -33,6 +33,7 @@ EM_JS(int, js_canvas_width, (), { return Module.lanternsPage.canvasWidth(); });
 EM_JS(int, js_canvas_height, (), { return Module.lanternsPage.canvasHeight(); });
 EM_JS(void, js_draw, (const uint32_t* pixels, int width, int height, double refresh),
       { Module.lanternsPage.draw(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height, refresh); });
+EM_JS(void, js_sound_ended, (), { Module.lanternsPage.soundEnded(); });
 EM_JS(void, js_audio, (const float* samples, int count),
       { Module.lanternsPage.audio(HEAPF32.slice(samples >> 2, (samples >> 2) + count)); });
 
@@ -46,6 +47,7 @@ class BrowserHost : public PageHost {
     void draw(std::span<const uint32_t> rgba, int width, int height, uint64_t refresh) override {
         js_draw(rgba.data(), width, height, static_cast<double>(refresh));
     }
+    void sound_ended() override { js_sound_ended(); }
     void sleep(double milliseconds) override {
         emscripten_sleep(static_cast<unsigned>(milliseconds + 0.5));
     }
@@ -118,7 +120,10 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
         page().live = &presenter;
     }
     const run::RunOutcome outcome = run.play();
-    if (!check) presenter.finish();
+    if (!check) {
+        host.sound_ended();
+        presenter.finish();
+    }
     page().live = nullptr;
     page().digests.clear();
     for (const std::string& line : digests.lines()) page().digests += line + "\n";
