@@ -13,6 +13,18 @@ const kMostBehindRefreshes = 7;  // 100 ms: a clock further ahead starts again
 const params = new URLSearchParams(location.search);
 const checkMode = params.has('check');
 const autoplay = params.has('autoplay');
+const keepSoundFrames = Math.round(Number(params.get('keep-sound')) * kSampleRate) || 0;
+const keptSound = { blocks: [], frames: 0 };
+// The kept sound as base64 of little-endian floats, left and right in turn.
+window.lanternsKeptSound = () => {
+  const all = new Float32Array(keptSound.frames * 2);
+  let at = 0;
+  for (const block of keptSound.blocks) { all.set(block, at); at += block.length; }
+  const bytes = new Uint8Array(all.buffer);
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+};
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
@@ -21,7 +33,7 @@ const endScreen = document.getElementById('end');
 const statusLine = document.getElementById('status');
 
 const stats = { firstImageMs: null, startScreenMs: null, shownRefresh: -1, underruns: 0, offsetsMs: [],
-                soundFrames: 0, soundHash: 0, running: false, exitCode: null, runs: 0 };
+                soundFrames: 0, audioState: null, running: false, exitCode: null, runs: 0 };
 window.lanternsStats = stats;
 
 let lanterns = null;  // the module
@@ -57,7 +69,11 @@ class SoundShowClock {
     this.report = { played: 0, time: 0, started: false, underruns: 0 };
     this.posted = 0;
     this.ended = false;  // no more frames come: the clock runs on past them
-    node.port.onmessage = (event) => { this.report = event.data; stats.underruns = event.data.underruns; };
+    node.port.onmessage = (event) => {
+      this.report = event.data;
+      stats.underruns = event.data.underruns;
+      stats.audioState = audioContext.state;
+    };
   }
   heardFrames() {
     const r = this.report;
@@ -121,13 +137,11 @@ const pageHost = {
   audio(samples) {
     if (!sound) return;
     sound.clock.posted += samples.length / 2;
-    if (stats.soundFrames < kSampleRate * 20) {
-      // A running hash of what the output is handed, to compare with native.
-      const words = new Uint32Array(samples.buffer, samples.byteOffset, samples.length);
-      let hash = stats.soundHash;
-      for (let i = 0; i < words.length; ++i) hash = (Math.imul(hash, 31) + words[i]) >>> 0;
-      stats.soundHash = hash;
-      stats.soundFrames += samples.length / 2;
+    stats.soundFrames += samples.length / 2;
+    // For comparing with another build: the first seconds of sound as given.
+    if (keptSound.frames < keepSoundFrames) {
+      keptSound.blocks.push(samples.slice());
+      keptSound.frames += samples.length / 2;
     }
     sound.node.port.postMessage({ samples }, [samples.buffer]);
   },
