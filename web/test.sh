@@ -14,4 +14,4 @@ fi
 [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund
 native=$(cd .. && realpath -m "${LANTERNS_NATIVE_BUILD:-build/release}")
 export LANTERNS_RUNNER=$native/bin/lanterns
-node --test --test-concurrency=1 test/
+node --test --test-concurrency=1 test/*.test.mjs
