@@ -210,9 +210,12 @@ function printError(text) {
   if (text.startsWith('lanterns: ') && !checkMode) say(text.slice('lanterns: '.length));
 }
 
-async function loadModule() {
-  lanterns = await createLanterns({ print: (text) => console.log(text), printErr: printError });
-  lanterns.lanternsPage = pageHost;
+// The module loads while the start screen shows; a start before then waits.
+let moduleReady = null;
+function loadModule() {
+  moduleReady = createLanterns({ print: (text) => console.log(text), printErr: printError })
+    .then((module) => { lanterns = module; lanterns.lanternsPage = pageHost; });
+  return moduleReady;
 }
 
 async function runCheck() {
@@ -289,6 +292,7 @@ async function start(event) {
   if (event) event.preventDefault();
   startScreen.classList.add('hidden');
   sound = await startSound();
+  await moduleReady;
   if (sound) clock = sound.clock;
   await runLive();
 }
@@ -360,7 +364,8 @@ document.getElementById('pick').addEventListener('change', (event) => takeFiles(
 
 (async () => {
   try {
-    await loadModule();
+    loadModule();
+    await moduleReady;
     if (checkMode) {
       startScreen.classList.add('hidden');
       await runCheck();
