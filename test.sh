@@ -17,6 +17,11 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 # against the release build.
 web/test.sh
 
+# The Debian package, built from these sources in a build of its own, then
+# unpacked and checked against the release build.
+deb=$(JOBS="$jobs" tools/make_deb.sh build)
+packaging/check_package.sh "$deb" build/release
+
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLANTERNS_WERROR=ON \
   -DLANTERNS_SANITIZE=ON -DLANTERNS_BENCH=OFF
 cmake --build build/sanitize -j "$jobs"
