@@ -3,10 +3,13 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/front_ends.h"
+#include "files/output_file.h"
+#include "frontend/digest_log.h"
 #include "frontend/frame_dump.h"
 #include "frontend/interrupt_sink.h"
 #include "frontend/recording.h"
@@ -77,6 +80,18 @@ int play(const PlayOptions& options) {
         }
         dump = std::make_unique<frontend::FrameDump>(*options.frames_dir);
     }
+    // The digests are written at the end, to a name checked now; a FIFO or a
+    // device (/dev/stdout) is written straight, as naming it asks.
+    std::optional<files::OutputFile> digests_file;
+    if (options.digests_path) {
+        Result<files::OutputFile> opened =
+            files::OutputFile::create(*options.digests_path, files::Existing::write_streams);
+        if (!opened) {
+            std::cerr << "lanterns: --digests " << opened.error() << "\n";
+            return 2;
+        }
+        digests_file.emplace(std::move(*opened));
+    }
     std::unique_ptr<frontend::Recording> recording;
     if (options.record_path) {
         std::string why;
@@ -118,6 +133,8 @@ int play(const PlayOptions& options) {
     run::RunBuilder run(settings, std::move(song));
     if (with_sound && recording) run.attach_audio(recording->audio_sink());
     if (dump) run.attach(run::Phase::observes, dump.get());
+    frontend::DigestLog digests;
+    if (options.digests_path) run.attach(run::Phase::observes, &digests);
     if (recording) run.attach(run::Phase::records, recording.get());
     run.attach(run::Phase::observes, &interrupt);
     front_ends.attach_to(run);
@@ -128,6 +145,16 @@ int play(const PlayOptions& options) {
         return 1;
     }
     if (recording && recording->finish() != 0) return 1;
+    if (options.digests_path) {
+        std::string text;
+        for (const std::string& line : digests.lines()) text += line + "\n";
+        const Status written = digests_file->commit_bytes(
+            {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        if (!written) {
+            std::cerr << "lanterns: --digests " << written.error() << "\n";
+            return 1;
+        }
+    }
     if (dump && !dump->failure().empty()) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
         return 1;

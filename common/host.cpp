@@ -12,13 +12,18 @@ namespace {
 // stop; the host reports the stop as a failure.
 constexpr int kFailureExitCode = 1;
 
+// A block's start is rounded up to a multiple of 4, by at most 3 bytes; the
+// block is asked for that much longer so that all of `bytes` lie inside it.
+constexpr uint32_t kBlockAlignment = 4;
+constexpr uint64_t kRoundingRoomBytes = kBlockAlignment - 1;
+
 }  // namespace
 
 uint8_t* Host::allocate_block(uint32_t bytes) {
-    uint8_t* block = machine_.allocate_extended(bytes);
+    uint8_t* block = machine_.allocate_extended(uint64_t{bytes} + kRoundingRoomBytes);
     if (block == nullptr) allocation_failure();
     const auto address = reinterpret_cast<uintptr_t>(block);
-    return block + ((4 - address % 4) % 4);
+    return block + ((kBlockAlignment - address % kBlockAlignment) % kBlockAlignment);
 }
 
 uint16_t Host::open_data_file(std::string_view name) {
@@ -27,10 +32,8 @@ uint16_t Host::open_data_file(std::string_view name) {
     return static_cast<uint16_t>(opened.value);
 }
 
-void Host::read_exact(uint16_t handle, uint8_t* destination, uint32_t request_bytes,
-                      uint32_t expected_bytes) {
-    const machine::DosResult read =
-        machine_.dos_read(handle, std::span<uint8_t>(destination, request_bytes));
+void Host::read_exact(uint16_t handle, std::span<uint8_t> destination, uint32_t expected_bytes) {
+    const machine::DosResult read = machine_.dos_read(handle, destination);
     if (!read.ok()) file_failure(handle);
     if (read.value != expected_bytes) {
         const std::string path = machine_.files().host_path(handle);

@@ -1,9 +1,9 @@
 #include <iostream>
 
 #include "files/input_file.h"
+#include "strokes/stroke_format.h"
 #include "tools/commands.h"
 #include "tools/script_check.h"
-#include "tools/stroke_format.h"
 
 namespace lanterns::tools {
 
@@ -39,13 +39,14 @@ int script_command(const std::vector<std::string>& arguments) {
         std::cerr << "lanterns script: " << size.error() << "\n";
         return 2;
     }
-    if (*size > kScriptFileBytes) {
+    if (*size > strokes::kScriptFileBytes) {
         std::cout << name << ": invalid: " << *size << " bytes; a stroke script has exactly "
-                  << kScriptFileBytes << " (" << *size - kScriptFileBytes << " too many)\n";
+                  << strokes::kScriptFileBytes << " (" << *size - strokes::kScriptFileBytes
+                  << " too many)\n";
         return 1;
     }
     const Result<std::vector<uint8_t>> bytes =
-        files::read_input_file(name, {kScriptFileBytes, "a stroke script"});
+        files::read_input_file(name, {strokes::kScriptFileBytes, "a stroke script"});
     if (!bytes) {
         std::cerr << "lanterns script: " << bytes.error() << "\n";
         return 2;

@@ -77,13 +77,13 @@ TEST(PictureTool, FillCropsAndFitShowsAllOnColourZero) {
 TEST(PictureTool, PhotographKeepsCloseToItsColours) {
     if (!fs::exists(testing::kPhotograph))
         GTEST_SKIP() << testing::kPhotograph << " is not installed";
-    const ImageRead read = read_rgb_image(testing::kPhotograph);
-    ASSERT_TRUE(read.image) << read.error;
-    const LinearImage picture = frame_to_picture(*read.image, Framing::fill);
+    const Result<RgbImage> read = read_rgb_image(testing::kPhotograph);
+    ASSERT_TRUE(read) << read.error();
+    const LinearImage picture = frame_to_picture(*read, Framing::fill);
     const ColourError plain = mean_colour_error(picture, map_to_palette(picture, false));
     const ColourError diffused = mean_colour_error(picture, map_to_palette(picture, true));
     std::printf("mean Oklab error of %s (%dx%d, filled to 640x480)\n", testing::kPhotograph,
-                read.image->width, read.image->height);
+                read->width, read->height);
     std::printf("  %-16s %10s %14s\n", "", "per pixel", "over 3x3");
     std::printf("  %-16s %10.4f %14.4f\n", "nearest colour", plain.per_pixel, plain.over_3x3);
     std::printf("  %-16s %10.4f %14.4f\n", "error diffusion", diffused.per_pixel,
@@ -197,11 +197,11 @@ TEST(PictureTool, ACmykJpegIsTurnedIntoRgb) {
         {{0, 128, 255, 0}, {255, 127, 0}},
     };
     for (const Case& c : cases) {
-        const ImageRead read = decode_rgb_image(cmyk_jpeg(16, 8, c.inks), "cmyk.jpg");
-        ASSERT_TRUE(read.image) << read.error;
-        EXPECT_EQ(read.image->width, 16);
+        const Result<RgbImage> read = decode_rgb_image(cmyk_jpeg(16, 8, c.inks), "cmyk.jpg");
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(read->width, 16);
         for (int channel = 0; channel < 3; ++channel) {
-            EXPECT_NEAR(read.image->rgb[static_cast<size_t>(channel)], c.rgb[channel], 3)
+            EXPECT_NEAR(read->rgb[static_cast<size_t>(channel)], c.rgb[channel], 3)
                 << int(c.inks[0]) << " " << int(c.inks[1]) << " " << int(c.inks[2]) << " "
                 << int(c.inks[3]) << " channel " << channel;
         }
