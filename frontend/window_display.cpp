@@ -17,6 +17,7 @@
 
 #include "frontend/screen_layout.h"
 #include "frontend/screenshot.h"
+#include "frontend/window_fullscreen.h"
 #include "frontend/window_keys.h"
 #include "frontend/window_mailbox.h"
 #include "frontend/window_painter.h"
@@ -133,22 +134,23 @@ class WindowDisplay {
     uint64_t shown_sequence_ = 0;
     bool needs_redraw_ = false;
     bool textures_lost_ = false;
-    bool fullscreen_ = false;
+    std::unique_ptr<WindowFullscreen> fullscreen_;
 };
 
 bool WindowDisplay::open() {
     SDL_Rect usable{0, 0, 1280, 960};
     SDL_GetDisplayUsableBounds(0, &usable);
     const WindowSize size = default_window_size(usable.w, usable.h);
-    fullscreen_ = settings_.fullscreen;
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Opened as a window and then made fullscreen, the one way that works
+    // with and without a window manager (window_fullscreen.h).
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window_.reset(SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, size.width, size.height, flags));
     if (!window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+    fullscreen_ = std::make_unique<WindowFullscreen>(window_.get());
+    fullscreen_->set(settings_.fullscreen);
     if (!painter_.open(window_.get(), settings_.scaling)) return fail("cannot draw in the window");
-    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_StopTextInput();
     SDL_DisplayMode mode{};
     const bool known_rate =
@@ -256,9 +258,7 @@ void WindowDisplay::handle_key(const SDL_KeyboardEvent& key) {
     switch (window_key(key.keysym)) {
         case WindowKey::toggle_fullscreen:
             if (key.repeat != 0) return;
-            fullscreen_ = !fullscreen_;
-            SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+            fullscreen_->set(!fullscreen_->on());
             needs_redraw_ = true;
             return;
         case WindowKey::screenshot:

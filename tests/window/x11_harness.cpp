@@ -25,6 +25,15 @@ bool have_display() {
     return display != nullptr && *display != '\0';
 }
 
+std::pair<int, int> screen_size() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return {0, 0};
+    const std::pair<int, int> size{DisplayWidth(display, DefaultScreen(display)),
+                                   DisplayHeight(display, DefaultScreen(display))};
+    XCloseDisplay(display);
+    return size;
+}
+
 std::string shell_output(const std::string& command, int* status) {
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {};

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -19,6 +20,9 @@ namespace lanterns::testing {
 
 // Whether there is a display to open windows on.
 bool have_display();
+
+// The width and height of the display's screen; 0 x 0 without one.
+std::pair<int, int> screen_size();
 
 // Runs a shell command; its standard output, and its exit code in `status`.
 std::string shell_output(const std::string& command, int* status = nullptr);
