@@ -9,20 +9,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 programs="lenses vectors strokes textscreens"
-ours_all="machine protocol common $programs player tools frontend run web apps"
+ours_all="machine protocol common files $programs player tools frontend run web apps"
 
 # folder        our folders it may include                          outside libraries
 table=$(cat <<EOF
 machine         machine                                             std
 protocol        protocol                                            std
 common          common machine                                      std
+files           files machine                                       std posix
 lenses          lenses common machine                               std
 vectors         vectors common machine                              std
 strokes         strokes common machine                              std
 textscreens     textscreens common machine protocol                 std
-player          player machine protocol                             std openmpt
-tools           tools strokes common machine                        std posix png jpeg
-frontend        frontend machine player                             std posix sdl png zlib ffmpeg
+player          player machine protocol files                       std openmpt
+tools           tools strokes common machine files                  std posix png jpeg
+frontend        frontend machine player files                       std posix sdl png zlib ffmpeg x11
 run             run machine common $programs player protocol        std
 web             web run frontend machine common player              std emscripten
 apps            $ours_all                                           std posix
@@ -45,7 +46,7 @@ library_of() {
     benchmark/*) library=benchmark ;;
     X11/*) library=x11 ;;
     emscripten.h | emscripten/*) library=emscripten ;;
-    unistd.h | fcntl.h | signal.h | sys/*) library=posix ;;
+    unistd.h | fcntl.h | signal.h | dlfcn.h | sys/*) library=posix ;;
     */* | *.*) library=unknown ;;
     *) library=std ;;  # the C++ standard headers: <vector>, <cstdint>, ...
   esac
