@@ -7,10 +7,14 @@
 #include <iostream>
 #include <new>
 
+#include "files/partial_files.h"
+
 namespace lanterns::apps {
 
+// Also: a signal removes what is partial (files/partial_files.h).
 template <typename Body>
 int guarded_main(const char* program, Body&& body) noexcept {
+    files::remove_partial_files_on_signals();
     try {
         return body();
     } catch (const std::bad_alloc&) {

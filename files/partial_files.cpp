@@ -1,5 +1,6 @@
 #include "files/partial_files.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -46,6 +47,28 @@ void forget_partial_file(int entry) {
 void remove_partial_files_now() {
     for (Entry& entry : entries) {
         if (entry.state.load() == kListed) ::unlink(entry.path);
+    }
+}
+
+namespace {
+
+extern "C" void remove_and_end(int signal_number) {
+    remove_partial_files_now();
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, nullptr);
+    raise(signal_number);
+}
+
+}  // namespace
+
+void remove_partial_files_on_signals() {
+    struct sigaction action {};
+    action.sa_handler = remove_and_end;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal_number, &action, nullptr);
     }
 }
 

@@ -20,4 +20,10 @@ void forget_partial_file(int entry);
 // Removes every file still listed. Async-signal-safe.
 void remove_partial_files_now();
 
+// For commands that do not stop cleanly on a signal of their own (the data
+// tools): SIGINT, SIGTERM and SIGHUP remove the partial files, then end the
+// process as the signal would have. A run replaces these with its own
+// handling while it plays (frontend/interrupt_sink.h).
+void remove_partial_files_on_signals();
+
 }  // namespace lanterns::files

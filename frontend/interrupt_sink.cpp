@@ -22,7 +22,7 @@ extern "C" void note_signal(int signal_number) {
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
     sigaction(signal_number, &default_action, nullptr);
-    raise(signal_number);
+    raise(signal_number);  // blocked in this handler; delivered as it returns
 }
 
 }  // namespace

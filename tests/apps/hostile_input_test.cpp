@@ -3,19 +3,25 @@
 // abort, a hang, or a file put where something else was.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace lanterns::apps {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const std::string kSample = std::string(LANTERNS_BIN_DIR) + "/data";
 
@@ -112,6 +118,24 @@ TEST_F(HostileInput, OutputsReplaceOnlyRegularFiles) {
     ASSERT_EQ(::lstat((frames / "000001.png").c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
     EXPECT_EQ(std::distance(fs::directory_iterator(frames), fs::directory_iterator()), 1);
+}
+
+TEST(ToolSignals, ASignalMidWayLeavesNothingPartial) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        testing::TempDir dir;
+        testing::ChildProcess picture(
+            std::string(LANTERNS_BIN_DIR) + "/lanterns",
+            {"picture", "/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg", "OUT.05H"},
+            dir.path());
+        // OUT's temporary file is made before the work begins.
+        for (const auto give_up = std::chrono::steady_clock::now() + 10s;
+             fs::is_empty(dir.path()) && std::chrono::steady_clock::now() < give_up;)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_FALSE(fs::is_empty(dir.path()));
+        ::kill(picture.pid(), signal_number);
+        EXPECT_EQ(picture.wait_for_exit(10s), 128 + signal_number);
+        EXPECT_TRUE(fs::is_empty(dir.path())) << signal_number;
+    }
 }
 
 TEST(NoDisplay, AWindowRunFailsAtOnceUnlessTheUserChoseADriver) {
