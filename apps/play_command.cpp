@@ -188,8 +188,9 @@ int play(const PlayOptions& options) {
         std::cerr << "lanterns: machine fault: " << fault.what() << "\n";
         return 1;
     }
-    // The last picture is seen for one refresh; so is its sound.
-    if (sound) sound->advance_to(machine.now_ticks() + machine::kTicksPerRefresh);
+    // The last picture is seen for one refresh; so is its sound, which fades
+    // out at its end.
+    if (sound) sound->finish(machine.now_ticks() + machine::kTicksPerRefresh);
     if (recording && recording->finish() != 0) return 1;
     if (dump && !dump->failure().empty()) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";

@@ -33,7 +33,7 @@ std::vector<float> opening_sound(double key_seconds, uint64_t extra_ticks) {
     music_player.install(machine);
     EXPECT_EQ(apps::find_program("opening")->run(machine), 0);
     machine.finish();
-    sound.advance_to(machine.now_ticks() + extra_ticks);
+    sound.finish(machine.now_ticks() + extra_ticks);
     return keeping.frames;
 }
 
