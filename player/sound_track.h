@@ -53,6 +53,8 @@ class SoundTrack : public machine::DisplaySink {
     // player that counts each tick as it plays it shows.
     uint64_t ticks_begun() const { return playing_ ? source_->ticks_passed() + 1 : 0; }
     uint64_t frames_out() const { return frames_out_; }
+    // The song, for watching where it is (MusicSource::position).
+    const MusicSource& source() const { return *source_; }
 
     static constexpr uint32_t kStopFadeFrames = 480;  // 10 ms
 

@@ -39,12 +39,14 @@ TEST(ScoreTest, TokensBecomeCells) {
                                "  drums (k s*3)*2\n"
                                "end\n"
                                "block two 4\n  both [e4 g4@snare]*4\nend\n"
-                               "order one two one\n");
+                               "order one two\norder one\n");
     EXPECT_EQ(module.name, "small");
     EXPECT_EQ(module.tempo_bpm, 140);
     EXPECT_EQ(module.speed, 3);
     EXPECT_EQ(module.channels, 4);
     EXPECT_EQ(module.order, (std::vector<uint8_t>{0, 1, 0}));
+    // Each order line begins a section.
+    EXPECT_EQ(module.section_starts, (std::vector<size_t>{0, 2}));
     ASSERT_EQ(module.patterns.size(), 2u);
     const Pattern& one = module.patterns[0];
     ASSERT_EQ(one.rows, 8);
@@ -148,9 +150,14 @@ TEST(TuneWriterTest, ModulesTheFormatCannotHoldAreRefused) {
 }
 
 // A looping sample has no seam: the step from its loop's last frame back to
-// the first is no larger than the steps inside the loop.
+// the first is no larger than the steps inside the loop. The instruments
+// come in the order of their names.
 TEST(TuneInstrumentsTest, LoopsAreSeamless) {
-    for (const Instrument& instrument : make_instruments()) {
+    const std::vector<Instrument> instruments = make_instruments();
+    std::vector<std::string> names;
+    for (const Instrument& instrument : instruments) names.push_back(instrument.name);
+    EXPECT_EQ(names, instrument_names());
+    for (const Instrument& instrument : instruments) {
         const Sample& sample = instrument.sample;
         if (sample.loop_length == 0) continue;
         SCOPED_TRACE(instrument.name);
