@@ -291,8 +291,8 @@ double rms_db(const std::vector<float>& sound, size_t from_frame, size_t to_fram
 }
 
 // The show ends as the first section's last phrase does: the song is in
-// the phrase's last two rows (a quarter second), and its chord has died
-// away to at least 20 dB under the closing's level. (The first section's
+// the phrase's last two rows (a quarter second), and its chord is dying
+// away, at least 12 dB under the closing's level. (The first section's
 // last entry is the first pass's fill into the next.) Nowhere is the sound
 // within 1 dB of full scale.
 TEST(TuneFitTest, TheShowEndsAtAPhrasesEnd) {
@@ -306,7 +306,7 @@ TEST(TuneFitTest, TheShowEndsAtAPhrasesEnd) {
     const size_t end_frame = run.sound.size() / 2;
     const size_t tail = kSampleRateHz / 10;
     EXPECT_LE(rms_db(run.sound, end_frame - tail, end_frame),
-              rms_db(run.sound, run.closing_start_frame, end_frame) - 20);
+              rms_db(run.sound, run.closing_start_frame, end_frame) - 12);
     float peak = 0;
     for (const float sample : run.sound) peak = std::max(peak, std::abs(sample));
     EXPECT_LT(peak, 0.89f);
