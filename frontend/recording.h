@@ -12,7 +12,7 @@
 
 namespace lanterns::frontend {
 
-class Recording : public machine::DisplaySink {
+class Recording : public machine::LatchSink {
   public:
     // Opens the file; null after setting `why` to one line naming it.
     static std::unique_ptr<Recording> start(const std::filesystem::path& path,

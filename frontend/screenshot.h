@@ -19,7 +19,7 @@ std::string write_screenshot(const std::filesystem::path& folder,
                              const machine::LatchedImage& image);
 
 // Takes one screenshot of the first image latched at or after a virtual time.
-class ScreenshotSink : public machine::DisplaySink {
+class ScreenshotSink : public machine::LatchSink {
   public:
     ScreenshotSink(uint64_t at_ticks, std::filesystem::path folder);
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;

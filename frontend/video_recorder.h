@@ -1,4 +1,4 @@
-// A display sink that writes every latched image as one frame of a video file.
+// A latch sink that writes every latched image as one frame of a video file.
 //
 // A refresh lasts 359200 dot clocks of 25.175 MHz, so the file runs at exactly
 // 125875/1796 frames per second (time base 1796/125875 s), one frame per
@@ -43,7 +43,7 @@ struct VideoSettings {
     bool audio = false;
 };
 
-class VideoRecorder : public machine::DisplaySink, public player::AudioSink {
+class VideoRecorder : public machine::LatchSink, public player::AudioSink {
   public:
     // Opens the file and writes its header. On failure returns null and sets
     // `why` to one line naming the path and what is wrong with it.

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "apps/program_table.h"
 #include "machine/machine.h"
 #include "machine/timing.h"
 #include "player/music_song.h"
-#include "player/resident_player.h"
 #include "player/tune/instruments.h"
 #include "player/tune/score.h"
+#include "run/program_table.h"
+#include "run/run_builder.h"
 
 namespace lanterns::player {
 namespace {
@@ -42,7 +42,7 @@ struct Seen {
     int row = 0;                  // and its row
 };
 
-class ShowWatch : public machine::DisplaySink, public AudioSink {
+class ShowWatch : public machine::LatchSink, public AudioSink {
   public:
     explicit ShowWatch(const SoundTrack& track) : track_(track) {}
 
@@ -92,33 +92,43 @@ struct ShowRun {
     uint64_t closing_start_frame = 0;
 };
 
-// The whole show with the bundled tune and the bundled sample data, played
-// as the runner plays it, once for all the tests here.
+// The whole show with the bundled tune and the bundled sample data, as
+// the runner plays it.
+run::RunSettings show_settings() {
+    run::RunSettings settings;
+    for (const run::Program& program : run::show_programs()) settings.programs.push_back(&program);
+    settings.data_folder = LANTERNS_BIN_DIR "/data";
+    settings.report_dos_print = false;
+    return settings;
+}
+
+std::unique_ptr<MusicSong> bundled_song() {
+    std::string problem;
+    return load_music_song(std::nullopt, problem);
+}
+
+// Played once for all the tests here. A part starts at the refresh after
+// the one in which the parts before it ended, where a run of only those
+// ends, its last screen latched.
 const ShowRun& show_run() {
     static const ShowRun run = [] {
-        machine::MachineSettings settings;
-        settings.current_directory = LANTERNS_BIN_DIR "/data";
-        settings.start_mode = machine::VideoMode::text80x25;
-        settings.on_print = [](std::string_view) {};
-        machine::Machine machine(settings);
-        std::string problem;
-        std::unique_ptr<MusicSong> song = load_music_song(std::nullopt, problem);
-        SoundTrack& sound = song->sound();
-        ShowWatch watch(sound);
-        sound.attach(&watch);
-        machine.attach_sink(&sound);
-        machine.attach_sink(&watch);
-        ResidentPlayer music_player(std::move(song));
-        music_player.install(machine);
         ShowRun result;
-        for (const apps::ProgramEntry& program : apps::show_programs()) {
-            result.part_start_refreshes.push_back(machine.current_refresh() + 1);
-            if (program.name == "closing")
-                result.closing_start_frame = frames_due(machine.now_ticks());
-            EXPECT_EQ(program.run(machine), 0) << program.name;
+        const run::RunSettings settings = show_settings();
+        for (size_t parts = 0; parts < settings.programs.size(); ++parts) {
+            run::RunSettings before = settings;
+            before.programs.resize(parts);
+            run::RunBuilder earlier(before, bundled_song());
+            EXPECT_EQ(earlier.play().exit_code, 0);
+            const uint64_t end_ticks = earlier.machine().now_ticks();
+            result.part_start_refreshes.push_back(end_ticks / machine::kTicksPerRefresh);
+            if (settings.programs[parts]->name == "closing")
+                result.closing_start_frame = frames_due(end_ticks);
         }
-        machine.finish();
-        sound.finish(machine.now_ticks() + machine::kTicksPerRefresh);
+        run::RunBuilder show(settings, bundled_song());
+        ShowWatch watch(*show.sound());
+        show.attach_audio(&watch);
+        show.attach(run::Phase::observes, &watch);
+        EXPECT_EQ(show.play().exit_code, 0);
         result.seen = watch.seen();
         result.sound = std::move(watch.sound);
         return result;

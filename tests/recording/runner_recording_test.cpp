@@ -6,8 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "apps/program_table.h"
-#include "player/resident_player.h"
+#include "run/run_builder.h"
 #include "support/test_support.h"
 #include "video_probe.h"
 
@@ -44,17 +43,17 @@ uint8_t picture_pixel(int x, int y) {
     return static_cast<uint8_t>(x / 8 + y / 8 * 3);
 }
 
-// The latched images of `lenses`, played here on a machine set up as the
-// runner sets up one for a 32-bit program alone: mode 13h, player resident.
+// The latched images of `lenses`, played here as the runner plays it with
+// the silent song.
 std::vector<machine::LatchedImage> lenses_images(const fs::path& data, double key_seconds) {
-    machine::MachineSettings settings = testing::program_settings(data);
-    settings.key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)};
-    machine::Machine machine(settings);
-    player::ResidentPlayer().install(machine);
+    run::RunBuilder run(
+        {.programs = {run::find_program("lenses")},
+         .data_folder = data,
+         .key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)}},
+        nullptr);
     testing::RecordingSink sink;
-    machine.attach_sink(&sink);
-    apps::find_program("lenses")->run(machine);
-    machine.finish();
+    run.attach(run::Phase::observes, &sink);
+    run.play();
     return sink.images;
 }
 
