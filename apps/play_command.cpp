@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "apps/front_ends.h"
+#include "frontend/digest_log.h"
 #include "frontend/frame_dump.h"
 #include "frontend/recording.h"
 #include "player/music_song.h"
 #include "run/program_table.h"
 #include "run/run_builder.h"
+#include "tools/file_output.h"
 #include "tools/sample_lookup.h"
 
 namespace lanterns::apps {
@@ -73,6 +75,14 @@ int play(const PlayOptions& options) {
         }
         dump = std::make_unique<frontend::FrameDump>(*options.frames_dir);
     }
+    if (options.digests_path) {
+        const fs::path folder = fs::absolute(*options.digests_path, error).parent_path();
+        if (!fs::is_directory(folder, error)) {
+            std::cerr << "lanterns: --digests " << options.digests_path->string()
+                      << ": no such folder " << folder.string() << "\n";
+            return 2;
+        }
+    }
     std::unique_ptr<frontend::Recording> recording;
     if (options.record_path) {
         std::string why;
@@ -111,6 +121,8 @@ int play(const PlayOptions& options) {
     run::RunBuilder run(settings, std::move(song));
     if (with_sound && recording) run.attach_audio(recording->audio_sink());
     if (dump) run.attach(run::Phase::observes, dump.get());
+    frontend::DigestLog digests;
+    if (options.digests_path) run.attach(run::Phase::observes, &digests);
     if (recording) run.attach(run::Phase::records, recording.get());
     front_ends.attach_to(run);
 
@@ -120,6 +132,16 @@ int play(const PlayOptions& options) {
         return 1;
     }
     if (recording && recording->finish() != 0) return 1;
+    if (options.digests_path) {
+        std::string text;
+        for (const std::string& line : digests.lines()) text += line + "\n";
+        const std::string problem = tools::write_file_atomically(
+            *options.digests_path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        if (!problem.empty()) {
+            std::cerr << "lanterns: --digests " << problem << "\n";
+            return 1;
+        }
+    }
     if (dump && !dump->failure().empty()) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
         return 1;

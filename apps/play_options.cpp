@@ -1,7 +1,7 @@
 #include "apps/play_options.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "machine/timing.h"
 #include "run/program_table.h"
@@ -26,6 +26,8 @@ const char kPlayUsage[] =
     "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H (default: .)\n"
     "  --frames DIR       write every latched image that differs from the one\n"
     "                     before it as DIR/NNNNNN.png (NNNNNN: the refresh)\n"
+    "  --digests FILE     write \"NNNNNN <sha1>\" for every latched image that differs\n"
+    "                     from the one before it to FILE, to compare two builds\n"
     "  --record FILE      record every refresh as a video frame (1600x1200,\n"
     "                     70.086 fps, H.264) to FILE, ending in .mp4 or .mkv;\n"
     "                     plays headless at full speed, with a progress bar\n"
@@ -59,12 +61,17 @@ const char kPlayUsage[] =
 
 namespace {
 
+// A decimal number, whole text. The web page parses its options here too, and
+// its libc++ has no std::from_chars for double; strtod in the "C" locale (the
+// runner never sets another) reads the same numbers once what from_chars
+// refuses (leading blanks or "+", hexadecimal) is refused first.
 std::optional<double> parse_number(const std::string& text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    if (text.empty() || text.find_first_of(" \t\n\v\f\r+xXpP") != std::string::npos) {
         return std::nullopt;
     }
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -125,6 +132,8 @@ std::string apply_option(PlayOptions& options, const std::string& option,
         options.data_dir = value;
     } else if (option == "--frames") {
         options.frames_dir = value;
+    } else if (option == "--digests") {
+        options.digests_path = value;
     } else if (option == "--record") {
         options.record_path = value;
     } else if (option == "--key-at") {
