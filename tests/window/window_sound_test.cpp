@@ -44,7 +44,7 @@ TEST(WindowSound, PlaysThePlayersFramesWithoutRunningDry) {
                                   std::istreambuf_iterator<char>());
     std::vector<float> frames(bytes.size() / sizeof(float));
     std::memcpy(frames.data(), bytes.data(), frames.size() * sizeof(float));
-    const std::vector<float> expected = opening_sound(3.0, machine::kTicksPerRefresh);
+    const std::vector<float> expected = opening_sound(3.0, 0);
     // The device plays silence while it waits for its cushion: line the two
     // up at the first sound of the song.
     auto first_sound = [](const std::vector<float>& v) {
