@@ -2,18 +2,9 @@
 
 #include <vector>
 
-#include "files/input_file.h"
 #include "player/tune/bundled_tune.h"
 
 namespace lanterns::player {
-
-namespace {
-
-// Tracker modules with all their samples run to tens of megabytes; this is
-// far beyond any, and still a read that memory holds.
-const files::InputLimit kModuleLimit{256u << 20, "a module"};
-
-}  // namespace
 
 void MusicSong::play_tick(uint64_t now_ticks) {
     if (sound_.playing()) {
@@ -32,7 +23,7 @@ std::unique_ptr<MusicSong> load_music_song(const std::optional<std::filesystem::
                                            std::string& problem) {
     std::vector<uint8_t> bytes;
     if (file) {
-        Result<std::vector<uint8_t>> read = files::read_input_file(*file, kModuleLimit);
+        Result<std::vector<uint8_t>> read = files::read_input_file(*file, kModuleFileLimit);
         if (!read) {
             problem = "--music " + read.error();
             return nullptr;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "files/input_file.h"
 #include "player/music_source.h"
 #include "player/song.h"
 #include "player/sound_track.h"
@@ -44,6 +45,10 @@ class MusicSong final : public Song {
     MusicSource* source_;  // owned by sound_
     SoundTrack sound_;
 };
+
+// Tracker modules with all their samples run to tens of megabytes; this is
+// far beyond any, and still a read that memory holds.
+inline const files::InputLimit kModuleFileLimit{256u << 20, "a module"};
 
 // The bundled tune, or the module in `file`. Null, with one line naming the
 // file and the reason in `problem`, when it cannot be read as a module.

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "files/input_file.h"
+#include "files/output_file.h"
+#include "player/music_song.h"
 #include "player/music_source.h"
 #include "player/tune/wav_writer.h"
-#include "tools/file_output.h"
 
 namespace {
 
@@ -32,21 +34,22 @@ int main(int argc, char** argv) {
         std::cerr << "render_module: " << argv[3] << ": not a length in seconds (0 to 3600)\n";
         return 2;
     }
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!lanterns::tools::read_whole_file(argv[1], bytes, why)) {
-        std::cerr << "render_module: " << why << "\n";
+    const lanterns::Result<std::vector<uint8_t>> bytes =
+        lanterns::files::read_input_file(argv[1], lanterns::player::kModuleFileLimit);
+    if (!bytes) {
+        std::cerr << "render_module: " << bytes.error() << "\n";
         return 1;
     }
     try {
-        lanterns::player::MusicSource source(bytes);
+        lanterns::player::MusicSource source(*bytes);
         const uint64_t frames = static_cast<uint64_t>(seconds * lanterns::player::kSampleRateHz);
         std::vector<float> audio(frames * 2);
         source.render(audio);
-        const std::string problem = lanterns::tools::write_file_atomically(
-            argv[2], lanterns::player::tune::float_wav(audio, 2, lanterns::player::kSampleRateHz));
-        if (!problem.empty()) {
-            std::cerr << "render_module: " << problem << "\n";
+        const lanterns::Status written = lanterns::files::write_output_file(
+            argv[2], lanterns::player::tune::float_wav(audio, 2, lanterns::player::kSampleRateHz),
+            lanterns::files::Existing::write_streams);
+        if (!written) {
+            std::cerr << "render_module: " << written.error() << "\n";
             return 1;
         }
         std::cout << source.title() << ": " << source.ticks_passed() << " ticks in " << frames
