@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -73,11 +72,17 @@ TEST(Runner, DigestsListEveryDistinctImageOfTheFrameDump) {
     for (const auto& entry : fs::directory_iterator(frames)) dumped.insert(entry.path().stem());
     std::set<std::string> listed;
     std::ifstream in(digests);
-    const std::regex line_form("([0-9]{6}) [0-9a-f]{40}");
+    // "NNNNNN <sha1>": six digits, a space, forty lower-case hex digits.
+    const auto is_digest_line = [](const std::string& line) {
+        const auto all_of = [&](size_t from, size_t count, const char* set) {
+            return line.find_first_not_of(set, from) >= from + count;
+        };
+        return line.size() == 47 && line[6] == ' ' && all_of(0, 6, "0123456789") &&
+               all_of(7, 40, "0123456789abcdef");
+    };
     for (std::string line; std::getline(in, line);) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(line, match, line_form)) << line;
-        listed.insert(match[1]);
+        ASSERT_TRUE(is_digest_line(line)) << line;
+        listed.insert(line.substr(0, 6));
     }
     EXPECT_FALSE(listed.empty());
     EXPECT_EQ(listed, dumped);
