@@ -140,7 +140,11 @@ TEST(ToolSignals, ASignalMidWayLeavesNothingPartial) {
 
 TEST(NoDisplay, AWindowRunFailsAtOnceUnlessTheUserChoseADriver) {
     const std::string bin = std::string(LANTERNS_BIN_DIR) + "/";
-    const std::string bare = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+    // SDL's video start loads D-Bus, which keeps memory at exit that the
+    // sanitizer build's leak check cannot tell from ours (as in the window
+    // tests); the leak check of every other run still holds.
+    const std::string bare =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 ";
     const std::string says =
         ": no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
         "--headless plays without a window\n";
@@ -154,8 +158,8 @@ TEST(NoDisplay, AWindowRunFailsAtOnceUnlessTheUserChoseADriver) {
         {bare + bin + "lanterns run lenses --key-at 0", 1, "lanterns" + says},
         {bare + bin + "opening", 1, "lanterns" + says},
         // A display that cannot be reached is no better.
-        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:31999 " + bin +
-             "lanterns run lenses --key-at 0",
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 DISPLAY=:31999 " +
+             bin + "lanterns run lenses --key-at 0",
          1,
          "lanterns: no display to open a window on (the X display :31999 cannot be reached); "
          "--headless plays without a window\n"},
