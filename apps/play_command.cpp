@@ -8,6 +8,7 @@
 
 #include "apps/front_ends.h"
 #include "apps/program_table.h"
+#include "frontend/clip_range.h"
 #include "frontend/frame_dump.h"
 #include "frontend/recording.h"
 #include "machine/machine.h"
@@ -122,6 +123,26 @@ int play(const PlayOptions& options) {
             return 2;
         }
     }
+    const std::vector<const ProgramEntry*> programs = programs_to_play(options);
+
+    std::vector<std::string> names;
+    for (const ProgramEntry* program : programs) names.emplace_back(program->name);
+    const tools::SampleUse sample =
+        tools::plan_sample_use(options.data_dir, names, tools::bundled_sample_folder());
+    player::SoundTrack* sound = song && !options.mute ? &song->sound() : nullptr;
+
+    std::string printed;
+    const machine::MachineSettings settings = machine_settings(options, sample, printed);
+    // A clip's start must lie inside the run, which only a run tells.
+    std::optional<uint64_t> refreshes;
+    if (options.media.from_given) {
+        refreshes = count_refreshes(settings, options, programs);
+        if (const std::string problem = frontend::check_clip_start(options.media.clip, *refreshes);
+            !problem.empty()) {
+            std::cerr << "lanterns: " << problem << "\n";
+            return 2;
+        }
+    }
     std::unique_ptr<frontend::FrameDump> dump;
     if (options.frames_dir) {
         const std::string problem = prepare_frames_dir(*options.frames_dir);
@@ -133,41 +154,45 @@ int play(const PlayOptions& options) {
     }
     std::unique_ptr<frontend::Recording> recording;
     if (options.record_path) {
-        std::string why;
         const bool audio = song && !options.mute;
-        recording = frontend::Recording::start(*options.record_path,
-                                               {.lossless = options.lossless, .audio = audio}, why);
-        if (!recording) {
-            std::cerr << "lanterns: --record " << why << "\n";
+        auto started =
+            frontend::Recording::start(*options.record_path, {.size = options.media.size,
+                                                              .rate = options.media.fps,
+                                                              .clip = options.media.clip,
+                                                              .lossless = options.lossless,
+                                                              .audio = audio});
+        if (!started) {
+            std::cerr << "lanterns: --record " << started.error() << "\n";
             return 2;
         }
+        recording = std::move(*started);
+        if (frontend::Recording::shows_bar()) {
+            if (!refreshes) refreshes = count_refreshes(settings, options, programs);
+            recording->set_run_refreshes(*refreshes);
+        }
     }
-    const std::vector<const ProgramEntry*> programs = programs_to_play(options);
-
-    std::vector<std::string> names;
-    for (const ProgramEntry* program : programs) names.emplace_back(program->name);
-    const tools::SampleUse sample =
-        tools::plan_sample_use(options.data_dir, names, tools::bundled_sample_folder());
+    // Said once the options and the output have been found good.
     if (!sample.note.empty()) std::cerr << "lanterns: " << sample.note << "\n";
-    player::SoundTrack* sound = song && !options.mute ? &song->sound() : nullptr;
     FrontEnds front_ends(options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program,
                          sound);
     if (!front_ends.problem().empty()) {
         std::cerr << "lanterns: " << front_ends.problem() << "\n";
         return 1;
     }
-
-    std::string printed;
-    const machine::MachineSettings settings = machine_settings(options, sample, printed);
-    if (recording && frontend::Recording::shows_bar()) {
-        recording->set_total_refreshes(count_refreshes(settings, options, programs));
-    }
     machine::Machine machine(settings);
     // The sound, when something plays or records it: attached first, it
     // catches up with each latch's instant before the front ends see the image.
     if (sound && recording) sound->attach(recording->audio_sink());
     if (sound && (recording || front_ends.plays_sound())) machine.attach_sink(sound);
-    if (dump) machine.attach_sink(dump.get());
+    std::unique_ptr<frontend::ClippedSink> clipped_dump;
+    if (dump && options.media.clip.is_clip()) {
+        clipped_dump = std::make_unique<frontend::ClippedSink>(options.media.clip, *dump);
+    }
+    if (clipped_dump) {
+        machine.attach_sink(clipped_dump.get());
+    } else if (dump) {
+        machine.attach_sink(dump.get());
+    }
     // The music player is resident before the show starts.
     player::ResidentPlayer music_player(song ? std::unique_ptr<player::Song>(std::move(song))
                                              : std::make_unique<player::SilentSong>());

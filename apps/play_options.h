@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/media_options.h"
 #include "frontend/window_settings.h"
 
 namespace lanterns::apps {
@@ -30,6 +31,7 @@ struct PlayOptions {
     bool no_player = false;                           // run without the resident music player
     std::optional<std::filesystem::path> music_file;  // another module than the bundled tune
     bool mute = false;                                // the player plays, nothing is heard
+    MediaOptions media;  // the recording's rate and size, the stretch written
 };
 
 struct PlayParse {
@@ -41,5 +43,9 @@ struct PlayParse {
 PlayParse parse_play_options(const std::string& command, const std::vector<std::string>& arguments);
 
 extern const char kPlayUsage[];
+
+// Seconds of virtual time as dot-clock ticks; none for what is not a time
+// from 0 to 10^6 seconds.
+std::optional<uint64_t> seconds_to_ticks(const std::string& text);
 
 }  // namespace lanterns::apps

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "frontend/dac_colours.h"
 #include "frontend/text_render.h"
 
 namespace lanterns::frontend {
@@ -43,9 +44,10 @@ std::vector<uint8_t> enlarge(const uint8_t* pixels, int width, int height, int c
     return out;
 }
 
-// Encodes rows into an open file; false on a libpng error.
-bool encode(std::FILE* file, const machine::LatchedImage& image, const std::vector<uint8_t>& rows,
-            int width, int height) {
+// Encodes rows into an open file, indexed when there is a palette, else RGB;
+// false on a libpng error.
+bool encode(std::FILE* file, const DacColours* palette_colours, const uint8_t* rows, int width,
+            int height) {
     PngWriter writer;
     writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (writer.png == nullptr) return false;
@@ -53,7 +55,7 @@ bool encode(std::FILE* file, const machine::LatchedImage& image, const std::vect
     if (writer.info == nullptr) return false;
     if (setjmp(png_jmpbuf(writer.png))) return false;
     png_init_io(writer.png, file);
-    const bool indexed = image.mode == machine::VideoMode::graphics320x200;
+    const bool indexed = palette_colours != nullptr;
     png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(width),
                  static_cast<png_uint_32>(height), 8,
                  indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -61,16 +63,15 @@ bool encode(std::FILE* file, const machine::LatchedImage& image, const std::vect
     png_color palette[256];
     if (indexed) {
         for (int i = 0; i < 256; ++i) {
-            palette[i].red = machine::dac6_to_rgb8(image.dac6[i * 3]);
-            palette[i].green = machine::dac6_to_rgb8(image.dac6[i * 3 + 1]);
-            palette[i].blue = machine::dac6_to_rgb8(image.dac6[i * 3 + 2]);
+            const Rgb8& colour = (*palette_colours)[i];
+            palette[i] = png_color{colour.red, colour.green, colour.blue};
         }
         png_set_PLTE(writer.png, writer.info, palette, 256);
     }
     png_write_info(writer.png, writer.info);
     const size_t stride = static_cast<size_t>(width) * (indexed ? 1 : 3);
     for (int y = 0; y < height; ++y) {
-        png_write_row(writer.png, const_cast<png_bytep>(rows.data() + y * stride));
+        png_write_row(writer.png, const_cast<png_bytep>(rows + y * stride));
     }
     png_write_end(writer.png, writer.info);
     return true;
@@ -120,36 +121,56 @@ std::optional<IndexedPng> read_indexed_png(const std::filesystem::path& path) {
     return png;
 }
 
-std::string write_png(const std::filesystem::path& path, const machine::LatchedImage& image,
-                      int scale_x, int scale_y) {
-    std::vector<uint8_t> rows;
-    int width = 0, height = 0;
-    if (image.mode == machine::VideoMode::graphics320x200) {
-        width = machine::kScreenWidth * scale_x;
-        height = machine::kScreenHeight * scale_y;
-        rows = enlarge(image.pixels.data(), machine::kScreenWidth, machine::kScreenHeight, 1, width,
-                       height);
-    } else {
-        // The 640x400 render covers the same 4:3 screen as 320x200, so it is
-        // enlarged to the same size, and never made smaller than itself.
-        const std::vector<uint8_t> rgb = render_text_rgb8(image);
-        width = std::max(kTextRenderWidth, machine::kScreenWidth * scale_x);
-        height = std::max(kTextRenderHeight, machine::kScreenHeight * scale_y);
-        rows = enlarge(rgb.data(), kTextRenderWidth, kTextRenderHeight, 3, width, height);
-    }
+namespace {
+
+// Writes to a temporary name and renames, so that no half-written file is
+// left behind.
+Status write_png_file(const std::filesystem::path& path, const DacColours* palette,
+                      const uint8_t* rows, int width, int height) {
     const std::filesystem::path partial = path.string() + ".partial";
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));
-    if (!file) return partial.string() + ": " + std::strerror(errno);
-    const bool encoded = encode(file.get(), image, rows, width, height);
+    if (!file) return Failure{partial.string() + ": " + std::strerror(errno)};
+    const bool encoded = encode(file.get(), palette, rows, width, height);
     const bool closed = std::fclose(file.release()) == 0;
     std::error_code error;
     if (!encoded || !closed) {
         std::filesystem::remove(partial, error);
-        return path.string() + ": could not write the PNG (disk full?)";
+        return Failure{path.string() + ": could not write the PNG (disk full?)"};
     }
     std::filesystem::rename(partial, path, error);
-    if (error) return path.string() + ": " + error.message();
+    if (error) return Failure{path.string() + ": " + error.message()};
     return {};
+}
+
+}  // namespace
+
+Status write_png(const std::filesystem::path& path, const machine::LatchedImage& image, int scale_x,
+                 int scale_y) {
+    if (image.mode == machine::VideoMode::graphics320x200) {
+        const int width = machine::kScreenWidth * scale_x;
+        const int height = machine::kScreenHeight * scale_y;
+        const std::vector<uint8_t> rows = enlarge(image.pixels.data(), machine::kScreenWidth,
+                                                  machine::kScreenHeight, 1, width, height);
+        const DacColours palette = dac_colours(image.dac6);
+        return write_png_file(path, &palette, rows.data(), width, height);
+    }
+    // The 640x400 render covers the same 4:3 screen as 320x200, so it is
+    // enlarged to the same size, and never made smaller than itself.
+    const std::vector<uint8_t> rgb = render_text_rgb8(image);
+    const int width = std::max(kTextRenderWidth, machine::kScreenWidth * scale_x);
+    const int height = std::max(kTextRenderHeight, machine::kScreenHeight * scale_y);
+    const std::vector<uint8_t> rows =
+        enlarge(rgb.data(), kTextRenderWidth, kTextRenderHeight, 3, width, height);
+    return write_png_file(path, nullptr, rows.data(), width, height);
+}
+
+Status write_rgb_png(const std::filesystem::path& path, int width, int height,
+                     std::span<const uint8_t> rgb) {
+    if (rgb.size() != static_cast<size_t>(width) * height * 3) {
+        return Failure{path.string() + ": the picture is not " + std::to_string(width) + "x" +
+                       std::to_string(height) + " RGB"};
+    }
+    return write_png_file(path, nullptr, rgb.data(), width, height);
 }
 
 }  // namespace lanterns::frontend

@@ -34,18 +34,18 @@ struct Recorded {
 };
 
 Recorded record_tiny_run(const fs::path& file, const VideoSettings& settings) {
-    std::string why;
-    std::unique_ptr<VideoRecorder> recorder = VideoRecorder::open(file, settings, why);
-    EXPECT_TRUE(recorder) << why;
-    if (!recorder) return {};
+    auto opened = VideoRecorder::open(file, settings);
+    EXPECT_TRUE(opened) << opened.error();
+    if (!opened) return {};
+    std::unique_ptr<VideoRecorder> recorder = std::move(*opened);
     testing::RecordingSink sink;
     machine::Machine machine(testing::program_settings("."));
     machine.attach_sink(recorder.get());
     machine.attach_sink(&sink);
     testing::play_tiny_run(machine, kTinyFrames);
-    const bool finished = recorder->finish();
+    const Status finished = recorder->finish();
     EXPECT_EQ(recorder->frames(), machine.latched_refreshes());
-    return {std::move(sink.images), machine.latched_refreshes(), finished, recorder->failure()};
+    return {std::move(sink.images), machine.latched_refreshes(), finished.ok(), finished.error()};
 }
 
 // BT.709 limited range back to 8-bit RGB, as a player shows it.
@@ -165,9 +165,9 @@ TEST(VideoRecorder, AFailedWriteStopsTheRunAndKeepsNoFile) {
     // A file size limit makes writes fail part way, as a full disk does.
     testing::TempDir dir;
     const fs::path file = dir.path() / "full.mp4";
-    std::string why;
-    std::unique_ptr<VideoRecorder> recorder = VideoRecorder::open(file, {}, why);
-    ASSERT_TRUE(recorder) << why;
+    auto opened = VideoRecorder::open(file, {});
+    ASSERT_TRUE(opened) << opened.error();
+    std::unique_ptr<VideoRecorder> recorder = std::move(*opened);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -188,8 +188,9 @@ TEST(VideoRecorder, AFailedWriteStopsTheRunAndKeepsNoFile) {
 
     EXPECT_EQ(stop_code, 1);
     EXPECT_LT(machine.latched_refreshes(), 200u);
-    EXPECT_FALSE(recorder->finish());
-    EXPECT_NE(recorder->failure().find("too large"), std::string::npos) << recorder->failure();
+    const Status finished = recorder->finish();
+    EXPECT_FALSE(finished);
+    EXPECT_NE(finished.error().find("too large"), std::string::npos) << finished.error();
     recorder.reset();
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
