@@ -7,7 +7,10 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "frontend/bt709.h"
 #include "frontend/progress_bar.h"
 #include "frontend/text_render.h"
 #include "frontend/video_picture.h"
@@ -161,6 +164,20 @@ TEST(VideoRecorder, LosslessKeepsEveryPixelOfBothModes) {
     }
 }
 
+TEST(VideoRecorder, ItsOwnThreadChangesNoByteOfTheFile) {
+    testing::TempDir dir;
+    std::vector<uint8_t> bytes[2];
+    for (const int queue_length : {0, 8}) {
+        const fs::path file = dir.path() / ("queue" + std::to_string(queue_length) + ".mp4");
+        const Recorded recorded = record_tiny_run(file, {.queue_length = queue_length});
+        ASSERT_TRUE(recorded.finished) << recorded.failure;
+        std::ifstream in(file, std::ios::binary);
+        bytes[queue_length == 0 ? 0 : 1].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_GT(bytes[0].size(), 1000u);
+    EXPECT_TRUE(bytes[0] == bytes[1]);
+}
+
 TEST(VideoRecorder, AFailedWriteStopsTheRunAndKeepsNoFile) {
     // A file size limit makes writes fail part way, as a full disk does.
     testing::TempDir dir;
@@ -210,6 +227,59 @@ TEST(VideoPicture, Bt709LimitedRangeOfKnownColours) {
         EXPECT_EQ((std::array<int, 3>{got.y, got.cb, got.cr}),
                   (std::array<int, 3>{c.yuv.y, c.yuv.cb, c.yuv.cr}))
             << int(c.rgb[0]) << "," << int(c.rgb[1]) << "," << int(c.rgb[2]);
+    }
+}
+
+// Every frame pixel of mode 13h at 1600x1200 and its double against the
+// pixel under it: luma its colour's, RGB its colour, and each chroma sample
+// the mean (rounded once) of the chroma of the 2x2 frame pixels it covers.
+TEST(VideoPicture, EveryFramePixelTakesThePixelUnderIt) {
+    LatchedImage image;
+    image.mode = machine::VideoMode::graphics320x200;
+    uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 16; };
+    // Runs of equal pixels of every length from 1 to 8, and lone ones.
+    for (size_t i = 0; i < image.pixels.size();) {
+        const uint8_t index = static_cast<uint8_t>(next());
+        for (size_t n = next() % 8 + 1; n > 0 && i < image.pixels.size(); --n) image.pixels[i++] = index;
+    }
+    for (uint8_t& level : image.dac6) level = static_cast<uint8_t>(next() % 64);
+    for (const int multiple : {1, 2}) {
+        const int width = 1600 * multiple, height = 1200 * multiple;
+        FramePainter painter(width, height);
+        std::vector<uint8_t> luma(static_cast<size_t>(width) * height);
+        std::vector<uint8_t> cb(luma.size() / 4), cr(luma.size() / 4), rgb(luma.size() * 3);
+        painter.paint_yuv420_bt709(image, {luma.data(), width}, {cb.data(), width / 2},
+                                   {cr.data(), width / 2});
+        painter.paint_rgb24(image, {rgb.data(), width * 3});
+        const auto colour = [&](int x, int y) {
+            const uint8_t* dac = &image.dac6[image.pixels[(y / (6 * multiple)) * 320 +
+                                                          x / (5 * multiple)] * 3];
+            return std::array<uint8_t, 3>{machine::dac6_to_rgb8(dac[0]),
+                                          machine::dac6_to_rgb8(dac[1]),
+                                          machine::dac6_to_rgb8(dac[2])};
+        };
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const auto c = colour(x, y);
+                const size_t at = static_cast<size_t>(y) * width + x;
+                wrong += luma[at] != rgb8_to_bt709(c[0], c[1], c[2]).y;
+                wrong += !std::equal(c.begin(), c.end(), &rgb[at * 3]);
+                if (x % 2 != 0 || y % 2 != 0) continue;
+                int32_t sum_cb = 0, sum_cr = 0;
+                for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+                    const auto d = colour(x + dx, y + dy);
+                    const bt709::YuvFixed value = bt709::to_fixed(d[0], d[1], d[2]);
+                    sum_cb += value.cb;
+                    sum_cr += value.cr;
+                }
+                const size_t chroma = static_cast<size_t>(y / 2) * (width / 2) + x / 2;
+                wrong += cb[chroma] != bt709::round_fixed(sum_cb, 2);
+                wrong += cr[chroma] != bt709::round_fixed(sum_cr, 2);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << width << "x" << height;
     }
 }
 
