@@ -116,8 +116,6 @@ void AudioStream::trim() {
         const uint64_t drop = std::min<uint64_t>(first_kept - pending_first_, pending_.size() / 2);
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(2 * drop));
         pending_first_ += drop;
-        // Frames not yet come that would be dropped on arrival.
-        if (pending_.empty()) pending_first_ = std::max(pending_first_, first_kept);
     }
     if (end_frame_) {
         const uint64_t end = std::max(*end_frame_, pending_first_);

@@ -20,11 +20,26 @@ TEST(FrameRate, ReadsWholeFractionalAndDecimalRatesAndRefusesTheRest) {
         uint32_t frames, seconds;  // 0, 0: refused
     };
     const Case cases[] = {
-        {"70.086", 125875, 1796}, {"60", 60, 1},     {"50", 50, 1},       {"30", 30, 1},
-        {"30000/1001", 30000, 1001}, {"120/2", 60, 1}, {"29.97", 2997, 100}, {"1", 1, 1},
-        {"1000", 1000, 1},        {"0", 0, 0},       {"abc", 0, 0},       {"", 0, 0},
-        {"60/0", 0, 0},           {"1001", 0, 0},    {"1/2", 0, 0},       {"-60", 0, 0},
-        {"60fps", 0, 0},          {"6.0000001", 0, 0}, {"/", 0, 0},       {".", 0, 0},
+        {"70.086", 125875, 1796},
+        {"60", 60, 1},
+        {"50", 50, 1},
+        {"30", 30, 1},
+        {"30000/1001", 30000, 1001},
+        {"120/2", 60, 1},
+        {"29.97", 2997, 100},
+        {"1", 1, 1},
+        {"1000", 1000, 1},
+        {"0", 0, 0},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"60/0", 0, 0},
+        {"1001", 0, 0},
+        {"1/2", 0, 0},
+        {"-60", 0, 0},
+        {"60fps", 0, 0},
+        {"6.0000001", 0, 0},
+        {"/", 0, 0},
+        {".", 0, 0},
         {"99999999999999999999", 0, 0},
     };
     for (const Case& c : cases) {
@@ -50,11 +65,11 @@ TEST(VideoSize, ReadsEvenSizesAndKnowsTheExactMultiples) {
         int exact_multiple;
     };
     const Case cases[] = {
-        {"1600x1200", true, 1}, {"3200x2400", true, 2}, {"4800x3600", true, 3},
-        {"1440x1080", true, 0}, {"2880x2160", true, 0}, {"1920x1080", true, 0},
-        {"1600x1000", true, 0}, {"1601x1200", false, 0}, {"1600x1201", false, 0},
-        {"1600", false, 0},     {"x1200", false, 0},     {"1600x", false, 0},
-        {"0x0", false, 0},      {"8000x6000", false, 0}, {"1600X1200", false, 0},
+        {"1600x1200", true, 1},   {"3200x2400", true, 2},  {"4800x3600", true, 3},
+        {"1440x1080", true, 0},   {"2880x2160", true, 0},  {"1920x1080", true, 0},
+        {"1600x1000", true, 0},   {"1601x1200", false, 0}, {"1600x1201", false, 0},
+        {"1600", false, 0},       {"x1200", false, 0},     {"1600x", false, 0},
+        {"0x0", false, 0},        {"8000x6000", false, 0}, {"1600X1200", false, 0},
         {"-1600x1200", false, 0},
     };
     for (const Case& c : cases) {
@@ -142,11 +157,11 @@ TEST(ClipRange, CountsTheRefreshesOnScreenInItAndRefusesAStartPastTheEnd) {
     };
     const Case cases[] = {
         {{}, kLatches},
-        {{r70, std::nullopt}, kLatches - 69},          // from refresh 70 on
-        {{r70 + 1, std::nullopt}, kLatches - 69},      // 70 is still on screen
-        {{r70 - 1, std::nullopt}, kLatches - 68},      // 69 is, for one tick
-        {{0, r70}, 69},                                // up to 69
-        {{0, r70 + 1}, 70},                            // 70 for one tick
+        {{r70, std::nullopt}, kLatches - 69},      // from refresh 70 on
+        {{r70 + 1, std::nullopt}, kLatches - 69},  // 70 is still on screen
+        {{r70 - 1, std::nullopt}, kLatches - 68},  // 69 is, for one tick
+        {{0, r70}, 69},                            // up to 69
+        {{0, r70 + 1}, 70},                        // 70 for one tick
         {{r70, r70 + machine::kTicksPerRefresh}, 1},
     };
     for (const Case& c : cases) {

@@ -59,24 +59,6 @@ std::array<double, 3> bt709_to_rgb(double y, double cb, double cr) {
     return {luma + 1.5748 * v, luma - 0.1873 * u - 0.4681 * v, luma + 1.8556 * u};
 }
 
-// What a person sees, 1600x1200 RGB: a mode 13h pixel is 5x6 frame pixels,
-// a pixel of the 640x400 text render 2.5x3 (columns of 3 and 2 in turn).
-std::vector<uint8_t> as_shown_1600x1200(const LatchedImage& image) {
-    const bool text = image.mode == machine::VideoMode::text80x25;
-    const std::vector<uint8_t> render = text ? render_text_rgb8(image) : std::vector<uint8_t>();
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                rgb.push_back(text ? render[((y / 3) * 640 + x * 2 / 5) * 3 + c]
-                                   : machine::dac6_to_rgb8(
-                                         image.dac6[image.pixels[(y / 6) * 320 + x / 5] * 3 + c]));
-            }
-        }
-    }
-    return rgb;
-}
-
 // How far a decoded 4:2:0 frame is from the image as a person sees it:
 // luma at every frame pixel against the luma of the colour shown there, and
 // red, green and blue at the centre of each 5x6 block of mode 13h (where the
@@ -86,7 +68,7 @@ struct Distance {
     double rgb = 0;
 };
 Distance distance(const std::vector<uint8_t>& yuv, const LatchedImage& image) {
-    const std::vector<uint8_t> shown = as_shown_1600x1200(image);
+    const std::vector<uint8_t> shown = testing::as_shown(image);
     const uint8_t* cb = yuv.data() + kWidth * kHeight;
     const uint8_t* cr = cb + kWidth * kHeight / 4;
     Distance worst;
@@ -159,7 +141,7 @@ TEST(VideoRecorder, LosslessKeepsEveryPixelOfBothModes) {
     ASSERT_EQ(recorded.images[last].mode, machine::VideoMode::text80x25);
     for (const int n : {0, kTinyFrames - 1, last}) {
         EXPECT_TRUE(testing::decode_frame(file, n, "rgb24") ==
-                    as_shown_1600x1200(recorded.images[n]))
+                    testing::as_shown(recorded.images[n]))
             << "frame " << n;
     }
 }
@@ -241,7 +223,8 @@ TEST(VideoPicture, EveryFramePixelTakesThePixelUnderIt) {
     // Runs of equal pixels of every length from 1 to 8, and lone ones.
     for (size_t i = 0; i < image.pixels.size();) {
         const uint8_t index = static_cast<uint8_t>(next());
-        for (size_t n = next() % 8 + 1; n > 0 && i < image.pixels.size(); --n) image.pixels[i++] = index;
+        for (size_t n = next() % 8 + 1; n > 0 && i < image.pixels.size(); --n)
+            image.pixels[i++] = index;
     }
     for (uint8_t& level : image.dac6) level = static_cast<uint8_t>(next() % 64);
     for (const int multiple : {1, 2}) {
@@ -253,8 +236,8 @@ TEST(VideoPicture, EveryFramePixelTakesThePixelUnderIt) {
                                    {cr.data(), width / 2});
         painter.paint_rgb24(image, {rgb.data(), width * 3});
         const auto colour = [&](int x, int y) {
-            const uint8_t* dac = &image.dac6[image.pixels[(y / (6 * multiple)) * 320 +
-                                                          x / (5 * multiple)] * 3];
+            const uint8_t* dac =
+                &image.dac6[image.pixels[(y / (6 * multiple)) * 320 + x / (5 * multiple)] * 3];
             return std::array<uint8_t, 3>{machine::dac6_to_rgb8(dac[0]),
                                           machine::dac6_to_rgb8(dac[1]),
                                           machine::dac6_to_rgb8(dac[2])};
