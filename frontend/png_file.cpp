@@ -2,15 +2,15 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "frontend/dac_colours.h"
 #include "frontend/text_render.h"
+#include "tools/file_output.h"
+#include "tools/image_files.h"
 
 namespace lanterns::frontend {
 
@@ -18,12 +18,6 @@ namespace {
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-struct PngWriter {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngWriter() { png_destroy_write_struct(&png, &info); }
 };
 
 // Nearest-neighbour enlargement of `width` x `height` pixels of `channels`
@@ -42,39 +36,6 @@ std::vector<uint8_t> enlarge(const uint8_t* pixels, int width, int height, int c
         }
     }
     return out;
-}
-
-// Encodes rows into an open file, indexed when there is a palette, else RGB;
-// false on a libpng error.
-bool encode(std::FILE* file, const DacColours* palette_colours, const uint8_t* rows, int width,
-            int height) {
-    PngWriter writer;
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (writer.png == nullptr) return false;
-    writer.info = png_create_info_struct(writer.png);
-    if (writer.info == nullptr) return false;
-    if (setjmp(png_jmpbuf(writer.png))) return false;
-    png_init_io(writer.png, file);
-    const bool indexed = palette_colours != nullptr;
-    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(width),
-                 static_cast<png_uint_32>(height), 8,
-                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[256];
-    if (indexed) {
-        for (int i = 0; i < 256; ++i) {
-            const Rgb8& colour = (*palette_colours)[i];
-            palette[i] = png_color{colour.red, colour.green, colour.blue};
-        }
-        png_set_PLTE(writer.png, writer.info, palette, 256);
-    }
-    png_write_info(writer.png, writer.info);
-    const size_t stride = static_cast<size_t>(width) * (indexed ? 1 : 3);
-    for (int y = 0; y < height; ++y) {
-        png_write_row(writer.png, const_cast<png_bytep>(rows + y * stride));
-    }
-    png_write_end(writer.png, writer.info);
-    return true;
 }
 
 struct PngReader {
@@ -123,22 +84,20 @@ std::optional<IndexedPng> read_indexed_png(const std::filesystem::path& path) {
 
 namespace {
 
-// Writes to a temporary name and renames, so that no half-written file is
-// left behind.
+// Encodes the rows, indexed when there is a palette, and writes the file
+// under a temporary name that is renamed when it is whole.
 Status write_png_file(const std::filesystem::path& path, const DacColours* palette,
-                      const uint8_t* rows, int width, int height) {
-    const std::filesystem::path partial = path.string() + ".partial";
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));
-    if (!file) return Failure{partial.string() + ": " + std::strerror(errno)};
-    const bool encoded = encode(file.get(), palette, rows, width, height);
-    const bool closed = std::fclose(file.release()) == 0;
-    std::error_code error;
-    if (!encoded || !closed) {
-        std::filesystem::remove(partial, error);
-        return Failure{path.string() + ": could not write the PNG (disk full?)"};
+                      std::span<const uint8_t> rows, int width, int height) {
+    std::vector<std::array<uint8_t, 3>> colours;
+    if (palette != nullptr) {
+        for (const Rgb8& colour : *palette)
+            colours.push_back({colour.red, colour.green, colour.blue});
     }
-    std::filesystem::rename(partial, path, error);
-    if (error) return Failure{path.string() + ": " + error.message()};
+    const auto png = tools::encode_png(width, height, rows, colours);
+    if (!png) return Failure{path.string() + ": " + png.error()};
+    if (std::string why = tools::write_file_atomically(path, *png); !why.empty()) {
+        return Failure{std::move(why)};
+    }
     return {};
 }
 
@@ -152,7 +111,7 @@ Status write_png(const std::filesystem::path& path, const machine::LatchedImage&
         const std::vector<uint8_t> rows = enlarge(image.pixels.data(), machine::kScreenWidth,
                                                   machine::kScreenHeight, 1, width, height);
         const DacColours palette = dac_colours(image.dac6);
-        return write_png_file(path, &palette, rows.data(), width, height);
+        return write_png_file(path, &palette, rows, width, height);
     }
     // The 640x400 render covers the same 4:3 screen as 320x200, so it is
     // enlarged to the same size, and never made smaller than itself.
@@ -161,16 +120,12 @@ Status write_png(const std::filesystem::path& path, const machine::LatchedImage&
     const int height = std::max(kTextRenderHeight, machine::kScreenHeight * scale_y);
     const std::vector<uint8_t> rows =
         enlarge(rgb.data(), kTextRenderWidth, kTextRenderHeight, 3, width, height);
-    return write_png_file(path, nullptr, rows.data(), width, height);
+    return write_png_file(path, nullptr, rows, width, height);
 }
 
 Status write_rgb_png(const std::filesystem::path& path, int width, int height,
                      std::span<const uint8_t> rgb) {
-    if (rgb.size() != static_cast<size_t>(width) * height * 3) {
-        return Failure{path.string() + ": the picture is not " + std::to_string(width) + "x" +
-                       std::to_string(height) + " RGB"};
-    }
-    return write_png_file(path, nullptr, rgb.data(), width, height);
+    return write_png_file(path, nullptr, rgb, width, height);
 }
 
 }  // namespace lanterns::frontend
