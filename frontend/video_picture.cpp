@@ -74,6 +74,9 @@ FramePainter::FramePainter(int width, int height)
     if (!sharp_ && width % machine::kScreenWidth == 0 && height % machine::kScreenHeight == 0) {
         block_width_ = width / machine::kScreenWidth;
         block_height_ = height / machine::kScreenHeight;
+        for (int i = 0; i < width / 2; ++i) {
+            chroma_columns_.emplace_back(2 * i / block_width_, (2 * i + 1) / block_width_);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "frontend/bt709.h"
@@ -96,6 +97,8 @@ class FramePainter {
     bool sharp_;
     int block_width_ = 0;  // 0: the picture's pixels are not whole blocks
     int block_height_ = 0;
+    // For each chroma column of a block row, the two picture columns it covers.
+    std::vector<std::pair<int, int>> chroma_columns_;
     Layout graphics_;
     Layout text_;
     std::vector<uint8_t> rgb8_;

@@ -20,6 +20,23 @@ int run_end(const uint8_t* row, int x) {
     return end;
 }
 
+// Fills `bytes` bytes from `out` on with a pattern of kPatternBytes bytes (a
+// whole number of pixels); `room` is how far the row goes on. Most runs are short, so
+// while the row leaves room one store of 8 does: bytes past the run are
+// written again by the runs after it.
+template <size_t kPatternBytes>
+void fill(uint8_t* out, size_t bytes, size_t room, const uint8_t* pattern) {
+    if (bytes <= kPatternBytes && room >= kPatternBytes) {
+        std::memcpy(out, pattern, kPatternBytes);
+        return;
+    }
+    size_t done = 0;
+    for (; done + kPatternBytes <= bytes; done += kPatternBytes) {
+        std::memcpy(out + done, pattern, kPatternBytes);
+    }
+    std::memcpy(out + done, pattern, bytes - done);
+}
+
 }  // namespace
 
 bool FramePainter::paints_blocks(const machine::LatchedImage& image) const {
@@ -27,66 +44,77 @@ bool FramePainter::paints_blocks(const machine::LatchedImage& image) const {
 }
 
 void FramePainter::paint_blocks_rgb24(const machine::LatchedImage& image, Plane rgb) {
+    // Eight pixels of each colour: a whole number of pixels in 24 bytes.
+    constexpr size_t kPatternBytes = 24;
     const DacColours colours = dac_colours(image.dac6);
+    std::array<std::array<uint8_t, kPatternBytes>, 256> patterns;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        for (size_t k = 0; k < kPatternBytes; k += 3) {
+            patterns[i][k] = colours[i].red;
+            patterns[i][k + 1] = colours[i].green;
+            patterns[i][k + 2] = colours[i].blue;
+        }
+    }
     const size_t row_bytes = static_cast<size_t>(width_) * 3;
+    const size_t pixel_bytes = static_cast<size_t>(block_width_) * 3;
     for (int py = 0; py < machine::kScreenHeight; ++py) {
         const uint8_t* row = &image.pixels[static_cast<size_t>(py) * machine::kScreenWidth];
         uint8_t* first = rgb.data + static_cast<ptrdiff_t>(py) * block_height_ * rgb.stride;
-        uint8_t* out = first;
         for (int x = 0; x < machine::kScreenWidth;) {
             const int end = run_end(row, x);
-            const Rgb8 colour = colours[row[x]];
-            for (int k = (end - x) * block_width_; k > 0; --k, out += 3) {
-                out[0] = colour.red;
-                out[1] = colour.green;
-                out[2] = colour.blue;
-            }
+            const size_t at = x * pixel_bytes;
+            fill<kPatternBytes>(first + at, (end - x) * pixel_bytes, row_bytes - at,
+                                patterns[row[x]].data());
             x = end;
         }
         for (int r = 1; r < block_height_; ++r)
             std::memcpy(first + r * rgb.stride, first, row_bytes);
     }
 }
-
 void FramePainter::paint_blocks_yuv420(const machine::LatchedImage& image, Plane luma, Plane cb,
                                        Plane cr) {
     const DacColours colours = dac_colours(image.dac6);
     std::array<bt709::YuvFixed, 256> palette;
-    std::array<uint8_t, 256> luma8;
+    std::array<uint64_t, 256> luma8;  // eight frame pixels of each entry's luma
+    std::array<uint8_t, 256> cb8, cr8;
     for (size_t i = 0; i < palette.size(); ++i) {
         palette[i] = bt709::to_fixed(colours[i].red, colours[i].green, colours[i].blue);
-        luma8[i] = bt709::round_fixed(palette[i].y);
+        luma8[i] = bt709::round_fixed(palette[i].y) * 0x0101010101010101ull;
+        cb8[i] = bt709::round_fixed(palette[i].cb);
+        cr8[i] = bt709::round_fixed(palette[i].cr);
     }
     // Blocks are an even number of rows tall, so each chroma row lies in one
     // block row and its sample is the mean of the two columns it covers.
     const int chroma_rows_per_block = block_height_ / 2;
-    const size_t chroma_width = static_cast<size_t>(width_ + 1) / 2;
+    const size_t chroma_width = static_cast<size_t>(width_) / 2;
+    const size_t row_bytes = static_cast<size_t>(width_);
     for (int py = 0; py < machine::kScreenHeight; ++py) {
         const uint8_t* row = &image.pixels[static_cast<size_t>(py) * machine::kScreenWidth];
         uint8_t* first = luma.data + static_cast<ptrdiff_t>(py) * block_height_ * luma.stride;
         for (int x = 0; x < machine::kScreenWidth;) {
             const int end = run_end(row, x);
-            std::memset(first + x * block_width_, luma8[row[x]],
-                        static_cast<size_t>(end - x) * block_width_);
+            const size_t at = static_cast<size_t>(x) * block_width_;
+            fill<sizeof(uint64_t)>(first + at, static_cast<size_t>(end - x) * block_width_,
+                                   row_bytes - at,
+                                   reinterpret_cast<const uint8_t*>(&luma8[row[x]]));
             x = end;
         }
-        for (int r = 1; r < block_height_; ++r) {
-            std::memcpy(first + r * luma.stride, first, static_cast<size_t>(width_));
-        }
+        for (int r = 1; r < block_height_; ++r)
+            std::memcpy(first + r * luma.stride, first, row_bytes);
         uint8_t* first_cb =
             cb.data + static_cast<ptrdiff_t>(py) * chroma_rows_per_block * cb.stride;
         uint8_t* first_cr =
             cr.data + static_cast<ptrdiff_t>(py) * chroma_rows_per_block * cr.stride;
-        uint8_t* out_cb = first_cb;
-        uint8_t* out_cr = first_cr;
-        for (const ChromaRun& run : graphics_.chroma_runs) {
-            const bt709::YuvFixed& left = palette[row[run.column0]];
-            const bt709::YuvFixed& right = palette[row[run.column1]];
-            const size_t length = static_cast<size_t>(run.length);
-            std::memset(out_cb, bt709::round_fixed(2 * (left.cb + right.cb), 2), length);
-            std::memset(out_cr, bt709::round_fixed(2 * (left.cr + right.cr), 2), length);
-            out_cb += length;
-            out_cr += length;
+        for (size_t i = 0; i < chroma_width; ++i) {
+            const uint8_t left = row[chroma_columns_[i].first];
+            const uint8_t right = row[chroma_columns_[i].second];
+            if (left == right) {
+                first_cb[i] = cb8[left];
+                first_cr[i] = cr8[left];
+                continue;
+            }
+            first_cb[i] = bt709::round_fixed(2 * (palette[left].cb + palette[right].cb), 2);
+            first_cr[i] = bt709::round_fixed(2 * (palette[left].cr + palette[right].cr), 2);
         }
         for (int r = 1; r < chroma_rows_per_block; ++r) {
             std::memcpy(first_cb + r * cb.stride, first_cb, chroma_width);
