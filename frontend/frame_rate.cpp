@@ -1,7 +1,11 @@
 #include "frontend/frame_rate.h"
 
-#include <charconv>
 #include <numeric>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "frontend/whole_number.h"
 
 namespace lanterns::frontend {
 
@@ -10,12 +14,7 @@ namespace {
 constexpr uint64_t kLargestTerm = 1'000'000;
 
 std::optional<uint64_t> whole_number(std::string_view text) {
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return parse_whole_number<uint64_t>(text);
 }
 
 // "N", "N/D" or a decimal "I.F", as an unreduced fraction.

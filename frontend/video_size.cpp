@@ -1,8 +1,8 @@
 #include "frontend/video_size.h"
 
-#include <charconv>
 #include <optional>
-#include <string_view>
+
+#include "frontend/whole_number.h"
 
 namespace lanterns::frontend {
 
@@ -12,21 +12,14 @@ constexpr int kSmallestWidth = 64;
 constexpr int kSmallestHeight = 48;
 constexpr int kLargestSide = 7680;
 
-std::optional<int> side(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 }  // namespace
 
 Result<VideoSize> parse_video_size(const std::string& text) {
     const size_t cross = text.find('x');
-    const auto width = cross == std::string::npos ? std::nullopt : side(text.substr(0, cross));
-    const auto height = cross == std::string::npos ? std::nullopt : side(text.substr(cross + 1));
+    const auto width =
+        cross == std::string::npos ? std::nullopt : parse_whole_number<int>(text.substr(0, cross));
+    const auto height =
+        cross == std::string::npos ? std::nullopt : parse_whole_number<int>(text.substr(cross + 1));
     if (!width || !height) return Failure{"--size: not WIDTHxHEIGHT (1440x1080): " + text};
     if (*width < kSmallestWidth || *height < kSmallestHeight || *width > kLargestSide ||
         *height > kLargestSide) {
