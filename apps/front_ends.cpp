@@ -17,6 +17,7 @@ FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title,
     settings.fullscreen = options.fullscreen;
     settings.pacing = options.pacing;
     settings.scaling = options.scaling;
+    settings.screenshot_size = options.media.size;
     window_ = std::make_unique<frontend::WindowSink>(settings);
     if (!window_->failure().empty()) {
         problem_ = window_->failure() + "; --headless plays without a window";

@@ -34,8 +34,10 @@ std::optional<std::string> apply_media_option(MediaOptions& media, const std::st
 std::string check_media_options(const PlayOptions& options) {
     const MediaOptions& media = options.media;
     if (media.fps_given && !options.record_path) return "--fps needs --record FILE";
-    if (media.size_given && !options.record_path && !options.screenshot_at_ticks) {
-        return "--size needs --record FILE or --screenshot-at SECONDS";
+    // The size of a recording, or of screenshots (F12 in the window).
+    if (media.size_given && options.headless && !options.record_path &&
+        !options.screenshot_at_ticks) {
+        return "--size needs --record FILE, --screenshot-at SECONDS or the window";
     }
     const bool writes = options.record_path || options.frames_dir || options.screenshot_at_ticks;
     if ((media.from_given || media.clip.to_ticks) && !writes) {

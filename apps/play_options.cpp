@@ -35,7 +35,7 @@ const char kPlayUsage[] =
     "                     frame per refresh, every image kept), 60, 50, 30 or\n"
     "                     N/D; each frame shows the newest image latched by its\n"
     "                     instant (at 60 about one image in seven is never shown)\n"
-    "  --size WxH         of the recording and --screenshot-at (default\n"
+    "  --size WxH         of the recording and the screenshots (default\n"
     "                     1600x1200, 5x6 per pixel); even sizes; other sizes are\n"
     "                     scaled as the window's sharp scaling, with black bars\n"
     "                     when not 4:3; 2880x2160 suits video sites\n"

@@ -204,7 +204,8 @@ void WindowDisplay::handle_key(const SDL_KeyboardEvent& key) {
         case WindowKey::screenshot:
             if (key.repeat == 0 && shown_sequence_ != 0) {
                 // It says on standard error what became of it.
-                static_cast<void>(write_screenshot(settings_.screenshot_folder, *shown_));
+                static_cast<void>(write_screenshot(settings_.screenshot_folder, *shown_,
+                                                   settings_.screenshot_size));
             }
             return;
         case WindowKey::none:
