@@ -1,6 +1,7 @@
 #include "apps/media_options.h"
 
 #include "apps/play_options.h"
+#include "machine/timing.h"
 
 namespace lanterns::apps {
 
@@ -46,6 +47,10 @@ std::string check_media_options(const PlayOptions& options) {
     }
     if (media.clip.to_ticks && *media.clip.to_ticks <= media.clip.from_ticks) {
         return "--to must come after --from";
+    }
+    // The first picture is latched one refresh after the start.
+    if (media.clip.to_ticks && *media.clip.to_ticks <= machine::kTicksPerRefresh) {
+        return "--to: the first picture comes at 0.0143 seconds";
     }
     return {};
 }

@@ -35,6 +35,7 @@ TEST(SharingRunner, BadValuesAreRefusedInOneLineAndWriteNothing) {
         {"run strokes --size 1601x1200" + record, "1601x1200"},
         {"run strokes --from 20 --to 10" + record, "--to"},
         {"run strokes --from 1000" + record, "the run ends at"},
+        {"run strokes --to 0.01" + record, "first picture"},
         {"run strokes --fps 60", "--record"},
         {"run strokes --from 1 --headless", "--from"},
         {"run strokes --frames " + (dir.path() / "frames").string() + " --from 1000", "1000"},
