@@ -4,8 +4,7 @@
 
 namespace lanterns::apps {
 
-FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title,
-                     player::SoundTrack* sound) {
+FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title, bool with_sound) {
     if (options.screenshot_at_ticks) {
         screenshot_ = std::make_unique<frontend::ScreenshotSink>(
             *options.screenshot_at_ticks, ".", options.media.size, options.media.clip);
@@ -23,21 +22,17 @@ FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title,
         problem_ = window_->failure() + "; --headless plays without a window";
         return;
     }
-    if (sound == nullptr) return;
+    if (!with_sound) return;
     std::string why;
     audio_ = frontend::AudioDevice::open(window_->show_speed(), why);
-    if (!audio_) {
-        std::cerr << "lanterns: " << why << "; the show plays on without it\n";
-        return;
-    }
-    sound->attach(audio_.get());
+    if (!audio_) std::cerr << "lanterns: " << why << "; the show plays on without it\n";
 }
 
-void FrontEnds::attach_to(machine::Machine& machine) {
-    machine.attach_sink(&interrupt_);
-    if (screenshot_) machine.attach_sink(screenshot_.get());
-    // Last, because it sleeps until the wall clock has caught up.
-    if (window_) machine.attach_sink(window_.get());
+void FrontEnds::attach_to(run::RunBuilder& run) {
+    if (audio_) run.attach_audio(audio_.get());
+    run.attach(run::Phase::observes, &interrupt_);
+    if (screenshot_) run.attach(run::Phase::observes, screenshot_.get());
+    if (window_) run.attach(run::Phase::paces, window_.get());
 }
 
 int FrontEnds::exit_code_after_run(int exit_code) const {

@@ -10,22 +10,20 @@
 #include "frontend/interrupt_sink.h"
 #include "frontend/screenshot.h"
 #include "frontend/window_sink.h"
-#include "machine/machine.h"
-#include "player/sound_track.h"
+#include "run/run_builder.h"
 
 namespace lanterns::apps {
 
 class FrontEnds {
   public:
     // Opens what the options ask for; problem() says why the window could not.
-    // With a window, `sound` (null: none) plays through the audio device.
-    FrontEnds(const PlayOptions& options, const std::string& title, player::SoundTrack* sound);
+    // With a window and `with_sound`, the run's sound plays through the audio
+    // device.
+    FrontEnds(const PlayOptions& options, const std::string& title, bool with_sound);
 
     const std::string& problem() const { return problem_; }
-    void attach_to(machine::Machine& machine);
-    // Whether the sound is played: the sound track must then be the
-    // machine's first sink, so that it has caught up before the window waits.
-    bool plays_sound() const { return audio_ != nullptr; }
+    // Ctrl+C and the screenshot observe the run; the window paces it.
+    void attach_to(run::RunBuilder& run);
     // The run's exit code after the front ends have had their say: 1 when the
     // screenshot could not be written (it said why), with a note when the run
     // ended before the screenshot's time.

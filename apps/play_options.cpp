@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "apps/program_table.h"
 #include "machine/timing.h"
+#include "run/program_table.h"
 
 namespace lanterns::apps {
 
@@ -175,7 +175,8 @@ PlayParse parse_play_options(const std::string& command,
             const std::string problem = apply_option(options, argument, arguments[++i]);
             if (!problem.empty()) return failure(problem);
         } else if (!options.whole_show && options.program.empty()) {
-            if (find_program(argument) == nullptr) return failure("unknown program " + argument);
+            if (run::find_program(argument) == nullptr)
+                return failure("unknown program " + argument);
             options.program = argument;
         } else {
             return failure("unexpected argument " + argument);

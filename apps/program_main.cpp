@@ -1,8 +1,9 @@
 // One part of the show on its own: `opening`, `lenses`, `vectors`, `strokes`
 // or `closing`, built from this file with LANTERNS_PROGRAM naming the part.
 // Like the DOS program it stands for, it has no options: it plays its part in
-// a window with the data files of the current folder, starting in mode 13h as
-// if the opening had run before it.
+// a window with the data files of the current folder, starting in the mode
+// the program table gives it (the text screens at the DOS prompt in text
+// mode, the 32-bit programs in mode 13h as if the opening had run before).
 #include <iostream>
 
 #include "apps/play_command.h"

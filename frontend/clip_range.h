@@ -38,14 +38,14 @@ uint64_t refreshes_in_clip(const ClipRange& clip, uint64_t latched_refreshes);
 std::string check_clip_start(const ClipRange& clip, uint64_t latched_refreshes);
 
 // Hands on only the images latched in the range.
-class ClippedSink : public machine::DisplaySink {
+class ClippedSink : public machine::LatchSink {
   public:
-    ClippedSink(ClipRange clip, machine::DisplaySink& inner) : clip_(clip), inner_(inner) {}
+    ClippedSink(ClipRange clip, machine::LatchSink& inner) : clip_(clip), inner_(inner) {}
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
 
   private:
     ClipRange clip_;
-    machine::DisplaySink& inner_;
+    machine::LatchSink& inner_;
 };
 
 }  // namespace lanterns::frontend

@@ -1,4 +1,4 @@
-// A display sink that keeps "refresh sha1" for every latched image that
+// A latch sink that keeps "refresh sha1" for every latched image that
 // differs from the one before it: the digest of a golden run.
 #pragma once
 
@@ -14,7 +14,7 @@ namespace lanterns::frontend {
 // text cells that the mode shows.
 std::string image_digest(const machine::LatchedImage& image);
 
-class DigestLog : public machine::DisplaySink {
+class DigestLog : public machine::LatchSink {
 public:
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
     // One line per distinct image: "000123 <sha1>".

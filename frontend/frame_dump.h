@@ -1,4 +1,4 @@
-// A display sink that writes each latched image that differs from the one
+// A latch sink that writes each latched image that differs from the one
 // before it as NNNNNN.png (the refresh number, six digits) in a folder.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 namespace lanterns::frontend {
 
-class FrameDump : public machine::DisplaySink {
+class FrameDump : public machine::LatchSink {
   public:
     explicit FrameDump(std::filesystem::path folder);
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;

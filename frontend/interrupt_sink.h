@@ -15,7 +15,7 @@ namespace lanterns::frontend {
 
 inline constexpr int kInterruptedExitCode = 130;
 
-class InterruptSink : public machine::DisplaySink {
+class InterruptSink : public machine::LatchSink {
   public:
     // Installs the handler; the destructor puts back the one before it.
     InterruptSink();

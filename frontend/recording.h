@@ -11,7 +11,7 @@
 
 namespace lanterns::frontend {
 
-class Recording : public machine::DisplaySink {
+class Recording : public machine::LatchSink {
   public:
     // Opens the file; a failure names it. A lossless recording at a size
     // whose pixels are not whole blocks says on standard error what it keeps.

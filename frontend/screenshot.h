@@ -25,7 +25,7 @@ Status write_screenshot(const std::filesystem::path& folder, const machine::Latc
 
 // Takes one screenshot of the first image latched at or after a virtual time,
 // and inside the clip.
-class ScreenshotSink : public machine::DisplaySink {
+class ScreenshotSink : public machine::LatchSink {
   public:
     ScreenshotSink(uint64_t at_ticks, std::filesystem::path folder, VideoSize size = {},
                    ClipRange clip = {});

@@ -1,4 +1,4 @@
-// A display sink that writes latched images as the frames of a video file.
+// A latch sink that writes latched images as the frames of a video file.
 //
 // By default the file runs at the show's exact rate, one frame per refresh
 // (125875/1796 frames per second: a refresh lasts 359200 dot clocks of
@@ -58,7 +58,7 @@ struct VideoSettings {
     int queue_length = 8;
 };
 
-class VideoRecorder : public machine::DisplaySink, public player::AudioSink {
+class VideoRecorder : public machine::LatchSink, public player::AudioSink {
   public:
     // Opens the file and writes its header; a failure names the path and
     // what is wrong with it.

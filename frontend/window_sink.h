@@ -26,7 +26,7 @@ namespace lanterns::frontend {
 
 struct WindowMailbox;
 
-class WindowSink : public machine::DisplaySink {
+class WindowSink : public machine::LatchSink {
   public:
     // Opens the window; failure() says why when it could not.
     explicit WindowSink(WindowSettings settings);

@@ -1,8 +1,10 @@
 // The value that crosses the seam between the machine and its front ends.
 //
 // At every refresh start the display latches what VGA memory, the DAC and the
-// video mode hold; each display sink is handed that image. The window, the
-// PNG dump, the video recorder and the tests' hashes are all sinks of it.
+// video mode hold; each latch sink is handed that image. The window, the
+// PNG dump, the video recorder and the tests' hashes are all sinks of it, and
+// so are those that only need the instant: the sound track, which catches up
+// with it, and the Ctrl+C handler, which may ask the run to stop there.
 #pragma once
 
 #include <array>
@@ -57,9 +59,10 @@ public:
     virtual void request_stop(int exit_code) = 0;
 };
 
-class DisplaySink {
+// Something handed each latched image, at the instant it is latched.
+class LatchSink {
 public:
-    virtual ~DisplaySink() = default;
+    virtual ~LatchSink() = default;
     virtual void on_latch(const LatchedImage& image, InputPort& input) = 0;
 };
 

@@ -18,10 +18,6 @@ Machine::Machine(MachineSettings settings)
     vga_.set_mode(settings_.start_mode);
 }
 
-void Machine::detach_sink(DisplaySink* sink) {
-    sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
-}
-
 void Machine::check_stop() const {
     if (stop_code_) throw RunStopped{*stop_code_};
 }
@@ -31,7 +27,7 @@ void Machine::latch(uint64_t refresh) {
     if (sinks_.empty()) return;
     image_->refresh = refresh;
     vga_.latch_into(*image_);
-    for (DisplaySink* sink : sinks_) sink->on_latch(*image_, *this);
+    for (LatchSink* sink : sinks_) sink->on_latch(*image_, *this);
 }
 
 void Machine::advance_to(uint64_t target_ticks) {

@@ -8,7 +8,7 @@
 // call to a resident program's entry (ticks_per_far_call). Whenever the clock
 // passes or reaches an R(k), k >= 1, the display latches VGA memory, the DAC
 // and the mode at that instant, before anything else happens then, and hands
-// the image to every display sink. The player's 50 Hz timer fires at
+// the image to every latch sink. The player's 50 Hz timer fires at
 // j x 503500 ticks in the same walk, after a latch of the same instant.
 #pragma once
 
@@ -41,8 +41,7 @@ public:
     const MachineSettings& settings() const { return settings_; }
 
     // --- Front ends ----------------------------------------------------------
-    void attach_sink(DisplaySink* sink) { sinks_.push_back(sink); }
-    void detach_sink(DisplaySink* sink);
+    void attach_sink(LatchSink* sink) { sinks_.push_back(sink); }
     void press_key(uint16_t key) override { keyboard_.press(key); }
     void request_stop(int exit_code) override { stop_code_ = exit_code; }
     // After the last program: move to the next refresh start and latch once
@@ -130,7 +129,7 @@ private:
     std::vector<std::pair<FarAddress, FarEntry>> far_entries_;
     std::vector<Timer> timers_;
 
-    std::vector<DisplaySink*> sinks_;
+    std::vector<LatchSink*> sinks_;
     std::unique_ptr<LatchedImage> image_;  // reused for every latch
     std::function<void(uint16_t, uint8_t)> port_observer_;
 };

@@ -14,10 +14,6 @@ constexpr uint64_t kChunkFrames = 4096;
 
 SoundTrack::SoundTrack(std::unique_ptr<MusicSource> source) : source_(std::move(source)) {}
 
-void SoundTrack::detach(AudioSink* sink) {
-    sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
-}
-
 void SoundTrack::advance_to(uint64_t ticks) {
     const uint64_t due = frames_due(ticks);
     if (due > frames_out_) emit(due - frames_out_);

@@ -8,7 +8,7 @@
 // the frames come from it; while it is stopped they are silence. Frames go
 // to every attached AudioSink in order, from frame 0 on.
 //
-// Attached to the machine as a display sink ahead of the front ends, the
+// Attached to the machine as a latch sink ahead of the front ends, the
 // sound catches up with each latch's instant before they are handed the
 // image, so a front end has the sound up to the picture it shows.
 #pragma once
@@ -24,12 +24,11 @@
 
 namespace lanterns::player {
 
-class SoundTrack : public machine::DisplaySink {
+class SoundTrack : public machine::LatchSink {
   public:
     explicit SoundTrack(std::unique_ptr<MusicSource> source);
 
     void attach(AudioSink* sink) { sinks_.push_back(sink); }
-    void detach(AudioSink* sink);
 
     // Renders every frame due by machine time `ticks` and hands it on.
     void advance_to(uint64_t ticks);

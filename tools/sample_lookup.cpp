@@ -1,6 +1,5 @@
 #include "tools/sample_lookup.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace lanterns::tools {
@@ -33,18 +32,10 @@ fs::path bundled_sample_folder() {
     return executable.parent_path() / "data";
 }
 
-SampleUse plan_sample_use(const fs::path& data_folder, const std::vector<std::string>& programs,
+SampleUse plan_sample_use(const fs::path& data_folder, const std::vector<std::string>& data_files,
                           const fs::path& sample_folder) {
-    std::vector<std::string> wanted;
-    auto want = [&wanted](const std::string& name) {
-        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) wanted.push_back(name);
-    };
-    for (const std::string& program : programs) {
-        if (program == "lenses" || program == "vectors") want("LANTERNS.05H");
-        if (program == "strokes") want("LANTERNS.04H");
-    }
     std::string names;
-    for (const std::string& name : wanted) {
+    for (const std::string& name : data_files) {
         if (holds(data_folder, name) || sample_folder.empty() || !holds(sample_folder, name))
             continue;
         names += (names.empty() ? "" : " and ") + name;

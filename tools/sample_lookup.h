@@ -1,6 +1,7 @@
 // Where the runner finds the bundled sample data, and when it plays it: for
-// each data file that a program to be played reads and the data folder
-// lacks, the sample's file of that name is used instead.
+// each data file that the programs to be played read (the program table
+// says which) and the data folder lacks, the sample's file of that name is
+// used instead.
 #pragma once
 
 #include <filesystem>
@@ -18,7 +19,7 @@ struct SampleUse {
 };
 
 SampleUse plan_sample_use(const std::filesystem::path& data_folder,
-                          const std::vector<std::string>& programs,
+                          const std::vector<std::string>& data_files,
                           const std::filesystem::path& sample_folder);
 
 }  // namespace lanterns::tools

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/program_table.h"
 #include "frontend/digest_log.h"
-#include "machine/machine.h"
-#include "player/resident_player.h"
+#include "run/run_builder.h"
 #include "support/test_support.h"
 
 namespace lanterns::golden {
@@ -41,10 +39,11 @@ std::vector<uint8_t> golden_script_bytes() {
         while (bytes.size() + 82 <= end) {
             for (int i = 0; i < 8; ++i) {
                 const uint32_t offset = (150 + next(40)) * 320 + 70 + next(120);
-                const uint8_t record[8] = {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
-                                           static_cast<uint8_t>(10 + next(50)), static_cast<uint8_t>(next(3)),
-                                           static_cast<uint8_t>(next(256)), static_cast<uint8_t>(1 + next(200)),
-                                           static_cast<uint8_t>(100 + next(150)), static_cast<uint8_t>(next(2))};
+                const uint8_t record[8] = {
+                    static_cast<uint8_t>(offset),          static_cast<uint8_t>(offset >> 8),
+                    static_cast<uint8_t>(10 + next(50)),   static_cast<uint8_t>(next(3)),
+                    static_cast<uint8_t>(next(256)),       static_cast<uint8_t>(1 + next(200)),
+                    static_cast<uint8_t>(100 + next(150)), static_cast<uint8_t>(next(2))};
                 bytes.insert(bytes.end(), record, record + 8);
             }
             bytes.insert(bytes.end(), {0xFF, 0xFF});
@@ -58,16 +57,12 @@ std::vector<uint8_t> golden_script_bytes() {
     return bytes;
 }
 
+// The program alone, as the runner plays it headless with the silent song.
 std::vector<std::string> play(const std::string& program, const fs::path& data) {
-    machine::MachineSettings settings = testing::program_settings(data);
-    if (program == "opening" || program == "closing") settings.start_mode = machine::VideoMode::text80x25;
-    machine::Machine machine(settings);
-    player::ResidentPlayer music_player;
-    music_player.install(machine);
+    run::RunBuilder run({.programs = {run::find_program(program)}, .data_folder = data}, nullptr);
     frontend::DigestLog log;
-    machine.attach_sink(&log);
-    EXPECT_EQ(apps::find_program(program)->run(machine), 0) << program;
-    machine.finish();
+    run.attach(run::Phase::observes, &log);
+    EXPECT_EQ(run.play().exit_code, 0) << program;
     return log.lines();
 }
 

@@ -94,7 +94,7 @@ TEST(Clock, TimersFireAtWholeMultiplesAfterALatchOfTheSameInstant) {
 }
 
 TEST(Clock, AStopRequestedInALatchUnwindsTheRun) {
-    struct Stopper : DisplaySink {
+    struct Stopper : LatchSink {
         void on_latch(const LatchedImage& image, InputPort& input) override {
             if (image.refresh == 2) input.request_stop(130);
         }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "apps/program_table.h"
 #include "frontend/digest_log.h"
 #include "machine/machine.h"
 #include "machine/timing.h"
 #include "player/resident_player.h"
 #include "player/tune/bundled_tune.h"
+#include "run/program_table.h"
 #include "support/test_support.h"
 #include "test_modules.h"
 
@@ -62,7 +62,7 @@ TEST(MusicSongTest, TheOpeningWaitsFor25TicksOfTheSong) {
             if (port == machine::kPortDacWriteIndex && palette_at == 0)
                 palette_at = machine.now_ticks();
         });
-        ASSERT_EQ(apps::find_program("opening")->run(machine), 0);
+        ASSERT_EQ(run::find_program("opening")->entry(machine), 0);
         // The song starts at the player's first timer tick after command 3;
         // its 25th tick begins 24 ticks later, and the next poll (a command
         // call, 2000 ticks) sees the counter at 25.
@@ -79,7 +79,7 @@ std::vector<std::string> digests(const std::string& program, std::unique_ptr<Son
     player.install(machine);
     frontend::DigestLog log;
     machine.attach_sink(&log);
-    EXPECT_EQ(apps::find_program(program)->run(machine), 0);
+    EXPECT_EQ(run::find_program(program)->entry(machine), 0);
     machine.finish();
     return log.lines();
 }
@@ -109,11 +109,11 @@ TEST(MusicSongTest, TheClosingStartsTheTuneAgain) {
     ResidentPlayer player(std::move(song));
     player.install(machine);
 
-    ASSERT_EQ(apps::find_program("opening")->run(machine), 0);
+    ASSERT_EQ(run::find_program("opening")->entry(machine), 0);
     sound.advance_to(machine.now_ticks());
     const uint64_t first_start = frames_due(machine::kTicksPerPlayerTimer);
     const uint64_t closing_called = machine.now_ticks();
-    ASSERT_EQ(apps::find_program("closing")->run(machine), 0);
+    ASSERT_EQ(run::find_program("closing")->entry(machine), 0);
     machine.finish();
     sound.advance_to(machine.now_ticks());
 
@@ -141,7 +141,7 @@ TEST(MusicSongTest, TheTunesFirstSectionLastsAsLongAsTheClosing) {
     SoundTrack& sound = song->sound();
     ResidentPlayer player(std::move(song));
     player.install(machine);
-    ASSERT_EQ(apps::find_program("closing")->run(machine), 0);
+    ASSERT_EQ(run::find_program("closing")->entry(machine), 0);
     machine.finish();
     const double closing_seconds =
         static_cast<double>(machine.now_ticks() - machine::kTicksPerPlayerTimer) /

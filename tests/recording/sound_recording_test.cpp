@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "apps/program_table.h"
 #include "machine/machine.h"
 #include "player/music_song.h"
 #include "support/opening_sound.h"

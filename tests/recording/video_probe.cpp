@@ -6,10 +6,9 @@
 
 #include <cstring>
 
-#include "apps/program_table.h"
 #include "common/frame.h"
 #include "frontend/text_render.h"
-#include "player/resident_player.h"
+#include "run/run_builder.h"
 #include "support/test_support.h"
 
 namespace lanterns::testing {
@@ -98,14 +97,14 @@ uint8_t block_picture_pixel(int x, int y) {
 }
 
 std::vector<machine::LatchedImage> lenses_images(const fs::path& data, double key_seconds) {
-    machine::MachineSettings settings = program_settings(data);
-    settings.key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)};
-    machine::Machine machine(settings);
-    player::ResidentPlayer().install(machine);
+    run::RunBuilder run(
+        {.programs = {run::find_program("lenses")},
+         .data_folder = data,
+         .key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)}},
+        nullptr);
     RecordingSink sink;
-    machine.attach_sink(&sink);
-    apps::find_program("lenses")->run(machine);
-    machine.finish();
+    run.attach(run::Phase::observes, &sink);
+    run.play();
     return sink.images;
 }
 

@@ -34,9 +34,8 @@ std::vector<uint8_t> as_shown(const machine::LatchedImage& image, int multiple =
 // A picture file's pixel: blocks of 8x8 of one index each.
 uint8_t block_picture_pixel(int x, int y);
 
-// The latched images of `lenses` with the picture file in `data`, played on
-// a machine set up as the runner sets up one for a 32-bit program alone:
-// mode 13h, player resident, a key pressed at `key_seconds`.
+// The latched images of `lenses` with the picture file in `data`, played as
+// the runner plays it with the silent song, a key pressed at `key_seconds`.
 std::vector<machine::LatchedImage> lenses_images(const std::filesystem::path& data,
                                                  double key_seconds);
 

@@ -2,38 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 
-#include "apps/program_table.h"
 #include "player/audio_sink.h"
 #include "player/music_song.h"
-#include "player/resident_player.h"
+#include "run/run_builder.h"
 #include "support/test_support.h"
 
 namespace lanterns::testing {
 
 std::vector<float> opening_sound(double key_seconds, uint64_t extra_ticks) {
     TempDir folder;
-    machine::MachineSettings settings = program_settings(folder.path());
-    settings.start_mode = machine::VideoMode::text80x25;
-    settings.key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)};
-    machine::Machine machine(settings);
     std::string problem;
-    auto song = player::load_music_song(std::nullopt, problem);
+    run::RunBuilder run(
+        {.programs = {run::find_program("opening")},
+         .data_folder = folder.path(),
+         .key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)}},
+        player::load_music_song(std::nullopt, problem));
     struct Keeping : player::AudioSink {
         void on_audio(std::span<const float> stereo) override {
             frames.insert(frames.end(), stereo.begin(), stereo.end());
         }
         std::vector<float> frames;
     } keeping;
-    player::SoundTrack& sound = song->sound();
-    sound.attach(&keeping);
-    player::ResidentPlayer music_player(std::move(song));
-    music_player.install(machine);
-    EXPECT_EQ(apps::find_program("opening")->run(machine), 0);
-    machine.finish();
-    sound.advance_to(machine.now_ticks() + extra_ticks);
+    run.attach_audio(&keeping);
+    EXPECT_EQ(run.play().exit_code, 0);
+    // The run's sound goes one refresh past the final latch; keep what was
+    // asked for.
+    const uint64_t end_ticks = run.machine().now_ticks() + extra_ticks;
+    run.sound()->advance_to(end_ticks);
+    keeping.frames.resize(
+        std::min<size_t>(keeping.frames.size(), 2 * player::frames_due(end_ticks)));
     return keeping.frames;
 }
 

@@ -26,7 +26,7 @@ private:
 };
 
 // Keeps every latched image.
-class RecordingSink : public machine::DisplaySink {
+class RecordingSink : public machine::LatchSink {
 public:
     void on_latch(const machine::LatchedImage& image, machine::InputPort&) override {
         images.push_back(image);

@@ -35,7 +35,7 @@ constexpr uint64_t kClosingPauseTicks = 2 * 800000;
 // sequence, where character i is drawn at start + i x pause (so n counts those
 // drawn before R, up to the characters the run draws), each page on a cleared
 // grid; after the end, text mode if the program returns to it.
-class ScreenTimeline : public machine::DisplaySink {
+class ScreenTimeline : public machine::LatchSink {
   public:
     ScreenTimeline(std::vector<std::string_view> pages, uint64_t pause_ticks, size_t characters,
                    bool ends_in_text_mode)

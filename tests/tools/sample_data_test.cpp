@@ -6,9 +6,9 @@
 #include <fstream>
 #include <set>
 
-#include "apps/program_table.h"
 #include "common/picture.h"
 #include "frontend/sha1.h"
+#include "run/program_table.h"
 #include "support/test_support.h"
 #include "tools/colour.h"
 #include "tools/sample_data.h"
@@ -69,7 +69,7 @@ TEST(SampleData, PictureIsDarkWhereTheProgramsPutTheirSeams) {
 }
 
 // Keeps what the end-to-end runs need to tell a real play from a stop.
-class PlaySummary : public machine::DisplaySink {
+class PlaySummary : public machine::LatchSink {
   public:
     void on_latch(const machine::LatchedImage& image, machine::InputPort&) override {
         ++latches;
@@ -104,14 +104,14 @@ TEST(SampleData, PlaysToTheEndInTheProgramsThatReadIt) {
                           {"strokes", frame_steps, frame_steps - 300, 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        const apps::ProgramEntry* program = apps::find_program(c.program);
+        const run::Program* program = run::find_program(c.program);
         ASSERT_NE(program, nullptr);
         std::string printed;
         machine::Machine machine(
             lanterns::testing::program_settings(testing::built_sample_folder(), &printed));
         PlaySummary summary;
         machine.attach_sink(&summary);
-        EXPECT_EQ(program->run(machine), 0);
+        EXPECT_EQ(program->entry(machine), 0);
         machine.finish();
         EXPECT_EQ(printed, "");
         EXPECT_GE(summary.latches, c.fewest_refreshes);

@@ -19,7 +19,7 @@ using testing::offset_of;
 using testing::refresh_ticks;
 
 // Keeps the images of chosen refreshes.
-class KeepingSink : public machine::DisplaySink {
+class KeepingSink : public machine::LatchSink {
   public:
     explicit KeepingSink(std::set<uint64_t> refreshes) : wanted_(std::move(refreshes)) {}
     void on_latch(const machine::LatchedImage& image, machine::InputPort&) override {

@@ -20,19 +20,6 @@ void load_test_palette(machine::Machine& machine) {
     }
 }
 
-}  // namespace
-
-void play_changing_frames(machine::Machine& machine, int frames) {
-    load_test_palette(machine);
-    std::vector<uint8_t> frame(machine::kScreenBytes);
-    for (int n = 0; n < frames; ++n) {
-        for (int i = 0; i < machine::kScreenBytes; ++i)
-            frame[i] = static_cast<uint8_t>(i / 320 + n * 3);
-        machine.present_to_vga(frame.data(), 0, machine::kScreenBytes);
-    }
-    machine.finish();
-}
-
 void hold_picture_until_key(machine::Machine& machine, bool text_mode) {
     if (text_mode) {
         machine.dos_print("Lanterns window test: text mode in the console font.\r\n$");
@@ -48,6 +35,37 @@ void hold_picture_until_key(machine::Machine& machine, bool text_mode) {
     }
     const uint64_t give_up = 30 * machine::kDotClockHz;
     while (!machine.bios_key_waiting() && machine.now_ticks() < give_up) machine.busy_wait(20000);
+}
+
+const run::Program kHeldPicture{"held picture",
+                                [](machine::Machine& machine) {
+                                    hold_picture_until_key(machine, false);
+                                    return 0;
+                                },
+                                machine::VideoMode::graphics320x200,
+                                {}};
+const run::Program kHeldText{"held text",
+                             [](machine::Machine& machine) {
+                                 hold_picture_until_key(machine, true);
+                                 return 0;
+                             },
+                             machine::VideoMode::text80x25,
+                             {}};
+
+}  // namespace
+
+const run::Program& held_picture_program(bool text_mode) {
+    return text_mode ? kHeldText : kHeldPicture;
+}
+
+void play_changing_frames(machine::Machine& machine, int frames) {
+    load_test_palette(machine);
+    std::vector<uint8_t> frame(machine::kScreenBytes);
+    for (int n = 0; n < frames; ++n) {
+        for (int i = 0; i < machine::kScreenBytes; ++i)
+            frame[i] = static_cast<uint8_t>(i / 320 + n * 3);
+        machine.present_to_vga(frame.data(), 0, machine::kScreenBytes);
+    }
     machine.finish();
 }
 

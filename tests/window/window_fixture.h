@@ -9,6 +9,7 @@
 #include "frontend/screen_argb.h"
 #include "frontend/screen_layout.h"
 #include "machine/machine.h"
+#include "run/program_table.h"
 #include "window/x11_harness.h"
 
 namespace lanterns::testing {
@@ -16,9 +17,10 @@ namespace lanterns::testing {
 // `frames` refreshes of pictures that all differ, one per refresh.
 void play_changing_frames(machine::Machine& machine, int frames);
 
-// A still picture (mode 13h with a palette of distinct colours, or a text
-// screen) held until a key is pressed or 30 virtual seconds have passed.
-void hold_picture_until_key(machine::Machine& machine, bool text_mode);
+// A program that holds a still picture (mode 13h with a palette of distinct
+// colours, or a text screen) until a key is pressed or 30 virtual seconds
+// have passed; it starts in the mode of its picture.
+const run::Program& held_picture_program(bool text_mode);
 
 struct PictureCheck {
     size_t compared = 0;  // pixels compared exactly

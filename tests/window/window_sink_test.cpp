@@ -15,6 +15,7 @@
 #include "frontend/frame_dump.h"
 #include "frontend/window_sink.h"
 #include "machine/run_end.h"
+#include "run/run_builder.h"
 #include "window/window_fixture.h"
 
 namespace lanterns::frontend {
@@ -123,12 +124,12 @@ TEST_F(WindowSinkTest, ScreenshotIsTheLatchedPictureScaledAndAKeyEndsIt) {
         SCOPED_TRACE(c.name);
         setenv("SDL_RENDER_DRIVER", c.renderer, 1);
         const std::string title = std::string("lanterns-test-picture-") + c.name;
-        machine::Machine machine(machine::MachineSettings{
-            .start_mode =
-                c.text_mode ? machine::VideoMode::text80x25 : machine::VideoMode::graphics320x200,
-            .on_print = [](std::string_view) {}});
+        run::RunBuilder run({.programs = {&testing::held_picture_program(c.text_mode)},
+                             .resident_player = false,
+                             .report_dos_print = false},
+                            nullptr);
         machine::LatchedImage latest;
-        struct Keeper : machine::DisplaySink {
+        struct Keeper : machine::LatchSink {
             machine::LatchedImage* latest;
             std::mutex* mutex;
             void on_latch(const machine::LatchedImage& image, machine::InputPort&) override {
@@ -141,8 +142,8 @@ TEST_F(WindowSinkTest, ScreenshotIsTheLatchedPictureScaledAndAKeyEndsIt) {
         keeper.mutex = &latest_mutex;
         WindowSink window(WindowSettings{.title = title, .scaling = c.scaling});
         ASSERT_EQ(window.failure(), "");
-        machine.attach_sink(&keeper);
-        machine.attach_sink(&window);
+        run.attach(run::Phase::observes, &keeper);
+        run.attach(run::Phase::paces, &window);
 
         testing::PictureCheck best;
         bool key_sent = false;
@@ -173,14 +174,14 @@ TEST_F(WindowSinkTest, ScreenshotIsTheLatchedPictureScaledAndAKeyEndsIt) {
             key_sent = testing::press_key_in(*id, "space");
         });
         const auto start = Clock::now();
-        testing::hold_picture_until_key(machine, c.text_mode);
+        EXPECT_EQ(run.play().exit_code, 0);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         tester.join();
         EXPECT_GT(best.compared, 60000u);  // about one pixel inside each picture pixel at least
         EXPECT_EQ(best.wrong, 0u) << best.first_wrong;
         EXPECT_TRUE(key_sent);
         EXPECT_LT(seconds, 15) << "the key in the window did not reach the machine";
-        EXPECT_GE(machine.keys_waiting(), 1u);
+        EXPECT_GE(run.machine().keys_waiting(), 1u);
     }
     unsetenv("SDL_RENDER_DRIVER");
 }

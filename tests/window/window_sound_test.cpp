@@ -12,7 +12,6 @@
 #include <iterator>
 #include <vector>
 
-#include "apps/program_table.h"
 #include "machine/machine.h"
 #include "player/music_song.h"
 #include "support/opening_sound.h"

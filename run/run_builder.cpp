@@ -1,0 +1,81 @@
+#include "run/run_builder.h"
+
+#include <iostream>
+#include <utility>
+
+#include "machine/run_end.h"
+#include "machine/timing.h"
+
+namespace lanterns::run {
+
+RunBuilder::RunBuilder(RunSettings settings, std::unique_ptr<player::MusicSong> song)
+    : settings_(std::move(settings)) {
+    machine::MachineSettings machine_settings;
+    machine_settings.current_directory = settings_.data_folder;
+    machine_settings.fallback_directory = settings_.fallback_folder;
+    machine_settings.memory_pool_bytes = settings_.memory_pool_bytes;
+    machine_settings.key_press_ticks = settings_.key_press_ticks;
+    machine_settings.start_mode = start_mode_of(settings_.programs);
+    machine_settings.on_print = [this](std::string_view text) { printed_ += text; };
+    machine_ = std::make_unique<machine::Machine>(std::move(machine_settings));
+    if (!settings_.resident_player) return;
+    // The music player is resident before the first program starts.
+    if (song) sound_ = &song->sound();
+    player_.emplace(song ? std::unique_ptr<player::Song>(std::move(song))
+                         : std::make_unique<player::SilentSong>());
+    player_->install(*machine_);
+}
+
+void RunBuilder::attach_audio(player::AudioSink* sink) {
+    if (sound_ == nullptr) return;
+    sound_->attach(sink);
+    sound_taken_ = true;
+}
+
+void RunBuilder::attach(Phase phase, machine::LatchSink* sink) {
+    sinks_[static_cast<size_t>(phase)].push_back(sink);
+}
+
+int RunBuilder::play_program(const Program& program) {
+    printed_.clear();
+    const int exit_code = program.entry(*machine_);
+    if (!printed_.empty() && settings_.report_dos_print) {
+        std::cerr << "lanterns: " << program.name << ": " << printed_;
+        // What the file layer knows of the cause.
+        const std::string& why = machine_->files().last_failure();
+        if (!why.empty()) std::cerr << " (" << why << ")";
+        std::cerr << "\n";
+    }
+    return exit_code;
+}
+
+RunOutcome RunBuilder::play() {
+    if (sound_taken_) machine_->attach_sink(sound_);
+    for (const std::vector<machine::LatchSink*>& phase : sinks_) {
+        for (machine::LatchSink* sink : phase) machine_->attach_sink(sink);
+    }
+    RunOutcome outcome;
+    try {
+        for (const Program* program : settings_.programs) {
+            outcome.exit_code = play_program(*program);
+            if (outcome.exit_code != 0) break;
+        }
+        machine_->finish();
+    } catch (const machine::RunStopped& stopped) {
+        outcome.exit_code = stopped.exit_code;
+    } catch (const machine::MachineFault& fault) {
+        return RunOutcome{.exit_code = 1, .fault = fault.what()};
+    }
+    if (sound_taken_) sound_->advance_to(machine_->now_ticks() + machine::kTicksPerRefresh);
+    return outcome;
+}
+
+uint64_t count_refreshes(const RunSettings& settings, std::unique_ptr<player::MusicSong> song) {
+    RunSettings quiet = settings;
+    quiet.report_dos_print = false;
+    RunBuilder run(std::move(quiet), std::move(song));
+    run.play();
+    return run.machine().latched_refreshes();
+}
+
+}  // namespace lanterns::run

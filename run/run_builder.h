@@ -1,0 +1,113 @@
+// The run builder: every run of the show's programs is built here, whoever
+// watches it (the runner's window, a recording, the progress bar's counting
+// pass, the tests, the web page).
+//
+// A run is a machine set up for its programs (data folder, fallback folder,
+// memory, key presses, and the start mode that the program table gives the
+// first program), the resident music player with its song, the song's sound
+// track, and the latch sinks. Sinks see each latched image in phases, in this
+// order whatever order they were attached in:
+//
+//   follows_clock  what must catch up with the latch's instant first: the
+//                  sound track, attached by the builder itself as soon as
+//                  anything takes the sound, so that the sound is there up to
+//                  the picture before anything shows or records the picture;
+//   observes       what looks at the image or the instant: Ctrl+C, the
+//                  screenshot, the digest log, the frame dump;
+//   records        what keeps every image: the recorder;
+//   paces          what waits for the wall clock: the window, the web canvas.
+//                  Last, so that its wait holds back nothing that came before.
+//
+// play() plays the programs in order and stops at the first that fails
+// (reporting its failure stop's message), finishes the machine so that the
+// last screen is latched, and then has the sound run one refresh past it, so
+// that the last picture is heard as long as it is seen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/latched_image.h"
+#include "machine/machine.h"
+#include "player/audio_sink.h"
+#include "player/music_song.h"
+#include "player/resident_player.h"
+#include "player/sound_track.h"
+#include "run/program_table.h"
+
+namespace lanterns::run {
+
+enum class Phase : uint8_t { follows_clock, observes, records, paces };
+
+struct RunSettings {
+    // Played in order on one machine; the first one's start mode is the run's.
+    std::vector<const Program*> programs;
+    // DOS's current directory, and where an open looks for a name it lacks
+    // (the bundled sample data); empty: nowhere.
+    std::filesystem::path data_folder = ".";
+    std::filesystem::path fallback_folder;
+    uint64_t memory_pool_bytes = 16u << 20;
+    std::vector<uint64_t> key_press_ticks;
+    // Without it the run has no resident music player at all.
+    bool resident_player = true;
+    // What a program prints through DOS (in the show, only a failure stop's
+    // message) goes to standard error when it ends, as "lanterns: NAME:
+    // TEXT"; a run nobody watches (the counting pass) keeps quiet.
+    bool report_dos_print = true;
+};
+
+struct RunOutcome {
+    // The last program's exit code, a failed program's, or the one a sink's
+    // stop request carried; 1 after a machine fault.
+    int exit_code = 0;
+    // What the machine could not do, when a program made it fault; empty
+    // otherwise. The run ended at the fault, its sound not run on.
+    std::string fault;
+};
+
+class RunBuilder {
+  public:
+    // `song` is what the player plays: the music of a module file or of
+    // bytes the caller fetched; null plays the silent song. A run without a
+    // resident player plays no song at all and has no sound.
+    RunBuilder(RunSettings settings, std::unique_ptr<player::MusicSong> song);
+    RunBuilder(const RunBuilder&) = delete;
+    RunBuilder& operator=(const RunBuilder&) = delete;
+
+    // The run's sound track; null when the run has no music.
+    player::SoundTrack* sound() { return sound_; }
+    // Hands the run's sound to `sink` from the machine's start (nothing
+    // when the run has no music), and puts the sound track first among the
+    // sinks.
+    void attach_audio(player::AudioSink* sink);
+    void attach(Phase phase, machine::LatchSink* sink);
+
+    // Plays the run; once.
+    RunOutcome play();
+
+    machine::Machine& machine() { return *machine_; }
+
+  private:
+    int play_program(const Program& program);
+
+    RunSettings settings_;
+    std::string printed_;  // DOS print of the program playing, for its failure stop
+    std::unique_ptr<machine::Machine> machine_;
+    player::SoundTrack* sound_ = nullptr;
+    bool sound_taken_ = false;
+    std::optional<player::ResidentPlayer> player_;
+    std::array<std::vector<machine::LatchSink*>, 4> sinks_;
+};
+
+// How many refreshes a run with these settings and this song latches: the
+// same run built and played once more with no sinks, which latches no images
+// and so costs a small part of a recording. Exact, since the run is
+// deterministic and built the same way.
+uint64_t count_refreshes(const RunSettings& settings, std::unique_ptr<player::MusicSong> song);
+
+}  // namespace lanterns::run
