@@ -14,6 +14,11 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANTERNS_WERRO
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+# The Debian package, built from these sources in a build of its own, then
+# unpacked and checked against the release build.
+deb=$(JOBS="$jobs" tools/make_deb.sh build)
+packaging/check_package.sh "$deb" build/release
+
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLANTERNS_WERROR=ON \
   -DLANTERNS_SANITIZE=ON -DLANTERNS_BENCH=OFF
 cmake --build build/sanitize -j "$jobs"

@@ -5,6 +5,7 @@
 
 #include "apps/play_command.h"
 #include "apps/play_options.h"
+#include "apps/version.h"
 #include "tools/commands.h"
 
 namespace {
@@ -17,6 +18,10 @@ const char kUsage[] =
     "  run PROGRAM      play one part: opening, lenses, vectors, strokes, closing\n"
     "  picture IN OUT   make a picture file from a PNG or JPEG image (or back)\n"
     "  script check FILE  say whether a stroke script is valid, and why not\n"
+    "\n"
+    "options:\n"
+    "  -h, --help       this text\n"
+    "  --version        the version, and the source revision it was built from\n"
     "\n"
     "lanterns COMMAND --help tells more of each.\n";
 
@@ -42,6 +47,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(words.begin() + 1, words.end());
     if (command == "-h" || command == "--help") {
         std::cout << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "lanterns " << lanterns::apps::kVersion << " (source revision "
+                  << lanterns::apps::kSourceRevision << ")\n";
         return 0;
     }
     if (command == "run" || command == "show") return play_command(command, rest);

@@ -25,7 +25,7 @@ void BM_ShowWholeFrame(benchmark::State& state) {
     Machine machine;
     const std::vector<uint8_t> frame = test_frame();
     for (auto _ : state) {
-        lanterns::common::show_whole_frame(machine, frame.data());
+        lanterns::common::show_whole_frame(machine, lanterns::common::frame_view(frame.data()));
         benchmark::DoNotOptimize(machine.vga_memory());
     }
 }
@@ -46,7 +46,8 @@ void BM_ShowWindow(benchmark::State& state) {
     Machine machine;
     const std::vector<uint8_t> frame = test_frame();
     for (auto _ : state) {
-        lanterns::common::show_window(machine, frame.data(), 13831, 36664);
+        lanterns::common::show_window(machine, lanterns::common::frame_view(frame.data()), 13831,
+                                      36664);
         benchmark::DoNotOptimize(machine.vga_memory());
     }
 }

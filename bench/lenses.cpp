@@ -61,8 +61,8 @@ void BM_LensFrame(benchmark::State& state) {
     lenses::LensScene scene;
     for (auto _ : state) {
         scene.draw(tiled.data(), work_frame.data());
-        common::show_window(machine, work_frame.data(), lenses::kWindowStartOffset,
-                            lenses::kWindowBytes);
+        common::show_window(machine, common::frame_view(work_frame.data()),
+                            lenses::kWindowStartOffset, lenses::kWindowBytes);
         scene.advance();
     }
 }
@@ -77,8 +77,8 @@ void BM_SmearStep(benchmark::State& state) {
         const auto column = static_cast<uint16_t>(318 - 2 * step);
         lenses::smear_pass(work_frame.data(), column);
         lenses::smear_pass(work_frame.data(), column - 1);
-        common::show_window(machine, work_frame.data(), lenses::kWindowStartOffset,
-                            lenses::kWindowBytes);
+        common::show_window(machine, common::frame_view(work_frame.data()),
+                            lenses::kWindowStartOffset, lenses::kWindowBytes);
         step = (step + 1) % 159;
     }
 }

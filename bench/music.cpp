@@ -1,6 +1,7 @@
 // The player's music: one second of the bundled tune rendered (the show's
 // sound must come many times faster than real time, since recordings never
-// sleep), and the opening with music against the silent player.
+// sleep), the same second followed for its ticks only, and the opening with
+// music against the silent player.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,8 +22,9 @@ std::vector<uint8_t> tune_bytes() {
     return {tune.begin(), tune.end()};
 }
 
-void BM_RenderOneSecondOfTheTune(benchmark::State& state) {
+void render_one_second(benchmark::State& state, player::Mixing mixing) {
     player::MusicSource source(tune_bytes());
+    source.set_mixing(mixing);
     std::vector<float> second(2 * player::kSampleRateHz);
     // Past the quiet start, into the body where every channel plays.
     for (int i = 0; i < 40; ++i) source.render(second);
@@ -31,7 +33,16 @@ void BM_RenderOneSecondOfTheTune(benchmark::State& state) {
         benchmark::DoNotOptimize(second.data());
     }
 }
+
+void BM_RenderOneSecondOfTheTune(benchmark::State& state) {
+    render_one_second(state, player::Mixing::mix);
+}
 BENCHMARK(BM_RenderOneSecondOfTheTune)->Unit(benchmark::kMillisecond);
+
+void BM_FollowOneSecondOfTheTune(benchmark::State& state) {
+    render_one_second(state, player::Mixing::timing_only);
+}
+BENCHMARK(BM_FollowOneSecondOfTheTune)->Unit(benchmark::kMillisecond);
 
 void BM_OpeningWithMusic(benchmark::State& state) {
     const std::vector<uint8_t> bytes = tune_bytes();

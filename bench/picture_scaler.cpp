@@ -1,6 +1,9 @@
 // The window's processor-side scaling: one latched picture into a 960x720
-// window (the default size on a 1280x1024 screen) and into 1920x1080.
+// window (the default size on a 1280x1024 screen) and into 1920x1080, each
+// beside a memset of the same output.
 #include <benchmark/benchmark.h>
+
+#include <cstring>
 
 #include "frontend/picture_scaler.h"
 
@@ -25,5 +28,15 @@ void scale_picture(benchmark::State& state) {
     }
 }
 BENCHMARK(scale_picture)->Args({960, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+void memset_output(benchmark::State& state) {
+    std::vector<uint32_t> output(static_cast<size_t>(state.range(0)) * state.range(1));
+    for (auto _ : state) {
+        std::memset(output.data(), 0x40, output.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(memset_output)->Args({960, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -28,7 +28,7 @@ void BM_CubeSceneFrame(benchmark::State& state) {
     machine::Machine machine;
     std::vector<uint8_t> frame(65570, 1);
     std::vector<uint8_t> record_block(vectors::kPlotRecordBlockBytes);
-    vectors::GlowPlotter plotter(frame.data(), record_block.data(), vectors::kPlotRecordBlockBytes);
+    vectors::GlowPlotter plotter(frame, record_block.data(), vectors::kPlotRecordBlockBytes);
     const vectors::VertexPaths paths;
     vectors::SweepPoint sweep;
     int f = 0;
@@ -42,7 +42,7 @@ void BM_CubeSceneFrame(benchmark::State& state) {
         plotter.erase_line(160, 100, sweep.x, sweep.y);
         sweep.step();
         plotter.paint(7);
-        common::show_whole_frame(machine, frame.data());
+        common::show_whole_frame(machine, common::frame_view(frame.data()));
         plotter.restore();
         benchmark::DoNotOptimize(machine.vga_memory());
         f = (f + 1) % vectors::kSceneFrames;
@@ -59,7 +59,7 @@ void BM_RollerFrame(benchmark::State& state) {
     uint16_t base_row = 0;
     for (auto _ : state) {
         vectors::draw_roller_frame(frame.data(), picture.data(), base_row);
-        common::show_whole_frame(machine, frame.data());
+        common::show_whole_frame(machine, common::frame_view(frame.data()));
         benchmark::DoNotOptimize(machine.vga_memory());
         base_row = static_cast<uint16_t>((base_row + 2) % 480);
     }

@@ -13,14 +13,20 @@
 namespace lanterns::common {
 
 inline constexpr uint32_t kFrameBytes = 64000;
+using FrameView = std::span<const uint8_t, kFrameBytes>;
+
+// The frame buffer at the start of a block of at least 64000 bytes.
+inline FrameView frame_view(const uint8_t* frame_buffer) {
+    return FrameView(frame_buffer, kFrameBytes);
+}
 
 void fill(uint8_t* destination, uint8_t value, uint32_t length_bytes);
 
 // Copies the whole frame to VGA memory from offset 0.
-void show_whole_frame(machine::Machine& machine, const uint8_t* frame);
+void show_whole_frame(machine::Machine& machine, FrameView frame);
 // Copies bytes start..start+length-1 of the frame to the same offsets of VGA
-// memory: a linear range of offsets, not a rectangle.
-void show_window(machine::Machine& machine, const uint8_t* frame, uint32_t start_offset,
+// memory: a linear range of offsets, not a rectangle, inside the frame.
+void show_window(machine::Machine& machine, FrameView frame, uint32_t start_offset,
                  uint32_t length_bytes);
 
 // Writes every entry through the DAC ports: index to 3C8h, then red, green and

@@ -11,13 +11,18 @@ namespace {
 // stop; the host reports the stop as a failure.
 constexpr int kFailureExitCode = 1;
 
+// A block's start is rounded up to a multiple of 4, by at most 3 bytes; the
+// block is asked for that much longer so that all of `bytes` lie inside it.
+constexpr uint32_t kBlockAlignment = 4;
+constexpr uint64_t kRoundingRoomBytes = kBlockAlignment - 1;
+
 }  // namespace
 
 uint8_t* Host::allocate_block(uint32_t bytes) {
-    uint8_t* block = machine_.allocate_extended(bytes);
+    uint8_t* block = machine_.allocate_extended(uint64_t{bytes} + kRoundingRoomBytes);
     if (block == nullptr) allocation_failure();
     const auto address = reinterpret_cast<uintptr_t>(block);
-    return block + ((4 - address % 4) % 4);
+    return block + ((kBlockAlignment - address % kBlockAlignment) % kBlockAlignment);
 }
 
 uint16_t Host::open_data_file(std::string_view name) {
@@ -26,10 +31,8 @@ uint16_t Host::open_data_file(std::string_view name) {
     return static_cast<uint16_t>(opened.value);
 }
 
-void Host::read_exact(uint16_t handle, uint8_t* destination, uint32_t request_bytes,
-                      uint32_t expected_bytes) {
-    const machine::DosResult read =
-        machine_.dos_read(handle, std::span<uint8_t>(destination, request_bytes));
+void Host::read_exact(uint16_t handle, std::span<uint8_t> destination, uint32_t expected_bytes) {
+    const machine::DosResult read = machine_.dos_read(handle, destination);
     if (!read.ok()) file_failure(handle);
     if (read.value != expected_bytes) {
         machine_.files().note_failure(machine_.files().host_path(handle) + ": read " +
@@ -39,16 +42,22 @@ void Host::read_exact(uint16_t handle, uint8_t* destination, uint32_t request_by
     }
 }
 
-void Host::close_data_file(uint16_t handle) { machine_.dos_close(handle); }
+void Host::close_data_file(uint16_t handle) {
+    machine_.dos_close(handle);
+}
 
-void Host::allocation_failure() { failure_stop(kAllocationFailureMessage); }
+void Host::allocation_failure() {
+    failure_stop(kAllocationFailureMessage);
+}
 
 void Host::file_failure(uint16_t open_handle) {
     machine_.dos_close(open_handle);
     file_failure();
 }
 
-void Host::file_failure() { failure_stop(kFileFailureMessage); }
+void Host::file_failure() {
+    failure_stop(kFileFailureMessage);
+}
 
 void Host::failure_stop(std::string_view dollar_terminated_message) {
     machine_.bios_set_mode(machine::VideoMode::text80x25);
@@ -56,6 +65,8 @@ void Host::failure_stop(std::string_view dollar_terminated_message) {
     machine_.dos_end(kFailureExitCode);
 }
 
-void Host::end() { machine_.dos_end(0); }
+void Host::end() {
+    machine_.dos_end(0);
+}
 
 }  // namespace lanterns::common

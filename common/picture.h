@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "common/host.h"
 
@@ -16,12 +17,16 @@ inline constexpr int kPictureHeight = 480;
 inline constexpr uint32_t kPictureHeaderBytes = 8;
 inline constexpr uint32_t kPicturePixelBytes = kPictureWidth * kPictureHeight;  // 307200
 inline constexpr uint32_t kPictureFileBytes = kPictureHeaderBytes + kPicturePixelBytes;
+// The pixel read asks for 2 bytes more than the pixels, so a longer file fails
+// too; its destination holds them.
+inline constexpr uint32_t kPicturePixelReadBytes = kPicturePixelBytes + 2;
 
 extern const std::array<uint8_t, 768> kPicturePalette;
 
-// Opens the file, reads 8 header bytes to `header_destination`, reads the
-// pixels to `pixel_destination` asking for 2 bytes more than their size so a
-// longer file fails too, and closes it. Any fault takes the file failure path.
-void load_picture(Host& host, uint8_t* header_destination, uint8_t* pixel_destination);
+// Opens the file, reads the 8 header bytes to `header_destination`, reads the
+// pixels to `pixel_destination` and closes it. Any fault takes the file
+// failure path. The two destinations may overlap.
+void load_picture(Host& host, std::span<uint8_t, kPictureHeaderBytes> header_destination,
+                  std::span<uint8_t, kPicturePixelReadBytes> pixel_destination);
 
 }  // namespace lanterns::common

@@ -8,6 +8,16 @@ namespace lanterns::frontend {
 
 namespace {
 
+// The row loops below are written to vectorise. Built for the baseline
+// x86-64 processor, that is 16 bytes at a time; where the processor has
+// 32-byte vectors, a second build of each loop takes them, chosen when the
+// program loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LANTERNS_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define LANTERNS_ROW_LOOP
+#endif
+
 // A blend of two 0xAARRGGBB pixels, `weight` 256ths of the way to `b`.
 uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
     const uint32_t keep = 256 - weight;
@@ -17,7 +27,8 @@ uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
 }
 
 // The same blend for a whole row, byte by byte, in a form that vectorises.
-void blend_row(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out, size_t width) {
+LANTERNS_ROW_LOOP void blend_row(const uint32_t* a, const uint32_t* b, uint32_t weight,
+                                 uint32_t* out, size_t width) {
     const auto* first = reinterpret_cast<const uint8_t*>(a);
     const auto* second = reinterpret_cast<const uint8_t*>(b);
     auto* result = reinterpret_cast<uint8_t*>(out);
@@ -25,6 +36,16 @@ void blend_row(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* 
     const auto take = static_cast<uint16_t>(weight);
     for (size_t i = 0; i < width * 4; ++i) {
         result[i] = static_cast<uint8_t>((first[i] * keep + second[i] * take) >> 8);
+    }
+}
+
+// Each source pixel `Multiple` times over; the count a compile-time constant,
+// so that the copies become a few wide stores.
+template <int Multiple>
+LANTERNS_ROW_LOOP void repeat_pixels(const uint32_t* source, size_t source_width, uint32_t* out) {
+    for (size_t x = 0; x < source_width; ++x) {
+        const uint32_t pixel = source[x];
+        for (int k = 0; k < Multiple; ++k) out[x * Multiple + k] = pixel;
     }
 }
 
@@ -69,52 +90,162 @@ void PictureScaler::prepare(const ArgbPicture& picture, const ScreenLayout& layo
     layout_ = layout;
     const std::vector<Tap> columns =
         taps(layout.picture.width, picture.width, layout.prescale_x, layout.smooth);
-    column_sources_.clear();
-    blended_columns_.clear();
-    for (int x = 0; x < layout.picture.width; ++x) {
-        column_sources_.push_back(columns[x].first);
-        if (columns[x].weight != 0) {
-            blended_columns_.push_back(BlendedColumn{x, columns[x].second, columns[x].weight});
+    // Columns left to right: a run of plain copies of one source pixel,
+    // closed by a blend with the next pixel or by a copy of another one.
+    column_runs_.clear();
+    for (const Tap& column : columns) {
+        const auto source = static_cast<uint16_t>(column.first);
+        const bool open = !column_runs_.empty() && column_runs_.back().source == source &&
+                          column_runs_.back().weight == 0;
+        if (!open) column_runs_.push_back(ColumnRun{source, 0, 0});
+        if (column.weight == 0) {
+            ++column_runs_.back().copies;
+        } else {
+            column_runs_.back().weight = static_cast<uint16_t>(column.weight);
         }
     }
+    column_multiple_ = 0;
+    const int multiple = column_runs_.empty() ? 0 : column_runs_.front().copies;
+    bool repeats = static_cast<int>(column_runs_.size()) == picture.width;
+    for (size_t x = 0; repeats && x < column_runs_.size(); ++x) {
+        const ColumnRun& run = column_runs_[x];
+        repeats = run.source == x && run.copies == multiple && run.weight == 0;
+    }
+    if (repeats && multiple <= kMaxRepeat) column_multiple_ = multiple;
+    // Few weights, as at the usual sizes: each one's blends of every source
+    // pixel with the next, worked out a whole row at a time.
+    neighbour_weights_.clear();
+    for (ColumnRun& run : column_runs_) {
+        if (run.weight == 0) continue;
+        const auto known =
+            std::find(neighbour_weights_.begin(), neighbour_weights_.end(), run.weight);
+        run.table = static_cast<uint8_t>(known - neighbour_weights_.begin());
+        if (known == neighbour_weights_.end()) neighbour_weights_.push_back(run.weight);
+    }
+    if (neighbour_weights_.size() > kMaxNeighbourTables) neighbour_weights_.clear();
+    neighbour_blends_.assign(neighbour_weights_.size(), std::vector<uint32_t>(picture.width));
     rows_ = taps(layout.picture.height, picture.height, layout.prescale_y, layout.smooth);
-    stretched_rows_.resize(static_cast<size_t>(picture.height) * layout.picture.width);
+    // Room for the last run's whole group of four.
+    for (StretchedRow& row : stretched_rows_) row.pixels.resize(layout.picture.width + 3);
+    blended_source_.resize(static_cast<size_t>(picture.width));
 }
 
-void PictureScaler::stretch_row(const uint32_t* source, uint32_t* stretched) const {
-    const size_t width = column_sources_.size();
-    for (size_t x = 0; x < width; ++x) stretched[x] = source[column_sources_[x]];
-    for (const BlendedColumn& column : blended_columns_) {
-        stretched[column.x] = blend(stretched[column.x], source[column.second], column.weight);
+void PictureScaler::repeat_row(const uint32_t* source, uint32_t* out) const {
+    const auto source_width = static_cast<size_t>(source_width_);
+    switch (column_multiple_) {
+        case 1:
+            std::memcpy(out, source, source_width * sizeof(uint32_t));
+            return;
+        case 2:
+            repeat_pixels<2>(source, source_width, out);
+            return;
+        case 3:
+            repeat_pixels<3>(source, source_width, out);
+            return;
+        case 4:
+            repeat_pixels<4>(source, source_width, out);
+            return;
+        case 5:
+            repeat_pixels<5>(source, source_width, out);
+            return;
+        default:
+            repeat_pixels<6>(source, source_width, out);
+            return;
     }
+}
+
+void PictureScaler::stretch_row(const uint32_t* source, uint32_t* stretched) {
+    uint32_t* out = stretched;
+    if (neighbour_weights_.empty()) {
+        for (const ColumnRun& run : column_runs_) {
+            const uint32_t pixel = source[run.source];
+            out = std::fill_n(out, run.copies, pixel);
+            if (run.weight != 0) *out++ = blend(pixel, source[run.source + 1], run.weight);
+        }
+        return;
+    }
+    const auto source_width = static_cast<size_t>(source_width_);
+    for (size_t k = 0; k < neighbour_weights_.size(); ++k) {
+        blend_row(source, source + 1, neighbour_weights_[k], neighbour_blends_[k].data(),
+                  source_width - 1);
+    }
+    for (const ColumnRun& run : column_runs_) {
+        // Copies in groups of four, one store each; the group that runs
+        // past the run is overwritten by the next one.
+        const uint32_t pixel = source[run.source];
+        const uint32_t group[4] = {pixel, pixel, pixel, pixel};
+        for (int n = 0; n < run.copies; n += 4) std::memcpy(out + n, group, sizeof group);
+        out += run.copies;
+        if (run.weight != 0) *out++ = neighbour_blends_[run.table][run.source];
+    }
+}
+
+const uint32_t* PictureScaler::stretched(const ArgbPicture& picture, int row, int keep) {
+    for (const StretchedRow& held : stretched_rows_) {
+        if (held.source_row == row) return held.pixels.data();
+    }
+    StretchedRow& slot =
+        stretched_rows_[0].source_row == keep ? stretched_rows_[1] : stretched_rows_[0];
+    slot.source_row = row;
+    stretch_row(picture.pixels.data() + static_cast<size_t>(row) * picture.width,
+                slot.pixels.data());
+    return slot.pixels.data();
 }
 
 void PictureScaler::scale(const ArgbPicture& picture, const ScreenLayout& layout, uint32_t* output,
                           int output_width, int output_height, int output_pitch) {
     prepare(picture, layout);
+    // A new picture: nothing held is of it.
+    for (StretchedRow& held : stretched_rows_) held.source_row = -1;
     const PixelRect& rect = layout.picture;
     const size_t width = static_cast<size_t>(rect.width);
-    for (int y = 0; y < picture.height; ++y) {
-        stretch_row(picture.pixels.data() + static_cast<size_t>(y) * picture.width,
-                    stretched_rows_.data() + y * width);
+    const auto source_row = [&](int row) {
+        return picture.pixels.data() + static_cast<size_t>(row) * picture.width;
+    };
+    if (black_row_.size() < static_cast<size_t>(output_width)) {
+        black_row_.assign(static_cast<size_t>(output_width), 0xFF000000u);
     }
+    // Black through memcpy, which takes the widest stores there are.
+    const auto fill_black = [&](uint32_t* to, size_t count) {
+        std::memcpy(to, black_row_.data(), count * sizeof(uint32_t));
+    };
+    const uint32_t* previous = nullptr;  // the picture part of the output row before
+    Tap previous_tap{-1, -1, 0};
     for (int y = 0; y < output_height; ++y) {
         uint32_t* out = output + static_cast<size_t>(y) * output_pitch;
         const int row = y - rect.y;
         if (row < 0 || row >= rect.height) {
-            std::fill_n(out, output_width, 0xFF000000u);
+            fill_black(out, static_cast<size_t>(output_width));
             continue;
         }
-        std::fill_n(out, rect.x, 0xFF000000u);
-        std::fill_n(out + rect.x + width, output_width - rect.x - width, 0xFF000000u);
+        fill_black(out, static_cast<size_t>(rect.x));
+        fill_black(out + rect.x + width, output_width - rect.x - width);
         const Tap& tap = rows_[row];
-        const uint32_t* first = stretched_rows_.data() + tap.first * width;
-        if (tap.weight == 0) {
-            std::memcpy(out + rect.x, first, width * sizeof(uint32_t));
-            continue;
+        uint32_t* picture_part = out + rect.x;
+        if (previous != nullptr && tap.first == previous_tap.first &&
+            tap.second == previous_tap.second && tap.weight == previous_tap.weight) {
+            // A whole-multiple prescale repeats rows exactly.
+            std::memcpy(picture_part, previous, width * sizeof(uint32_t));
+        } else if (column_multiple_ != 0) {
+            // Columns that only repeat pixels: a blend of the source rows,
+            // repeated, is the blend of the rows repeated, at a fraction of
+            // the work.
+            const uint32_t* from = source_row(tap.first);
+            if (tap.weight != 0) {
+                blend_row(from, source_row(tap.second), tap.weight, blended_source_.data(),
+                          blended_source_.size());
+                from = blended_source_.data();
+            }
+            repeat_row(from, picture_part);
+        } else if (tap.weight == 0) {
+            std::memcpy(picture_part, stretched(picture, tap.first, -1), width * sizeof(uint32_t));
+        } else {
+            const uint32_t* first = stretched(picture, tap.first, -1);
+            const uint32_t* second = stretched(picture, tap.second, tap.first);
+            blend_row(first, second, tap.weight, picture_part, width);
         }
-        blend_row(first, stretched_rows_.data() + tap.second * width, tap.weight, out + rect.x,
-                  width);
+        previous = picture_part;
+        previous_tap = tap;
     }
 }
 

@@ -4,11 +4,15 @@
 // Sharp layouts give what a prescale by whole multiples followed by a
 // bilinear stretch gives: inside each source pixel its colour exactly, and a
 // blend of two neighbours only in the one output pixel or so that straddles
-// their border. The work is separable: each source row is stretched across
-// once per picture, and every output row is a copy of one of those rows or a
-// blend of two.
+// their border. The work is separable: each source row that the output shows
+// is stretched across once per picture, into one of two rows kept at hand,
+// and every output row is written once, as a copy of one of those rows or a
+// blend of the two. A picture whose width is a whole multiple of the
+// source's, with nothing to blend across, is stretched by plain repetition.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,23 +37,46 @@ class PictureScaler {
         uint32_t weight = 0;
     };
 
-    // A column that blends two source pixels.
-    struct BlendedColumn {
-        int x = 0;
-        int second = 0;
-        uint32_t weight = 0;
+    // Output columns side by side: `copies` of source pixel `source` as it
+    // is, then, when `weight` is not 0, one that blends it with the next.
+    struct ColumnRun {
+        uint16_t source = 0;
+        uint16_t copies = 0;
+        uint16_t weight = 0;
+        uint8_t table = 0;  // which of neighbour_blends_ holds the blend
+    };
+    static constexpr size_t kMaxNeighbourTables = 4;
+    static constexpr int kMaxRepeat = 6;
+
+    // A source row stretched across; `source_row` -1 when it holds none.
+    struct StretchedRow {
+        int source_row = -1;
+        std::vector<uint32_t> pixels;
     };
 
     static std::vector<Tap> taps(int output_size, int source_size, int prescale, bool smooth);
     void prepare(const ArgbPicture& picture, const ScreenLayout& layout);
-    void stretch_row(const uint32_t* source, uint32_t* stretched) const;
+    // Source row `row` stretched, kept at hand; the row held for `keep` stays.
+    const uint32_t* stretched(const ArgbPicture& picture, int row, int keep);
+    // Into a row of the output: each pixel column_multiple_ times.
+    void repeat_row(const uint32_t* source, uint32_t* out) const;
+    // Into a row kept at hand, which has room for three pixels more.
+    void stretch_row(const uint32_t* source, uint32_t* stretched);
 
-    std::vector<int> column_sources_;  // the first tap of every output column
-    std::vector<BlendedColumn> blended_columns_;
+    std::vector<ColumnRun> column_runs_;
+    // Each source pixel repeated this many times across, nothing blended;
+    // 0 when the columns are not that plain.
+    int column_multiple_ = 0;
     std::vector<Tap> rows_;
     int source_width_ = 0, source_height_ = 0;
     ScreenLayout layout_;
-    std::vector<uint32_t> stretched_rows_;  // source_height_ rows of picture width
+    std::array<StretchedRow, 2> stretched_rows_;
+    std::vector<uint32_t> blended_source_;  // two source rows blended, before stretching
+    // The weights of the blended columns, when there are few, and for each
+    // the source row's pixels blended with their right-hand neighbours.
+    std::vector<uint16_t> neighbour_weights_;
+    std::vector<std::vector<uint32_t>> neighbour_blends_;
+    std::vector<uint32_t> black_row_;
 };
 
 }  // namespace lanterns::frontend

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine::Machine machine(settings);
     const int exit_code = common::run_program(machine, [&](common::Host& host) {
         strokes::StrokesRun run(host);
-        build_script(run.script_buffer(), data, size);
+        build_script(run.script_buffer().data(), data, size);
         run.play();
     });
     if (exit_code != 0) __builtin_trap();

@@ -10,17 +10,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "strokes/stroke_format.h"
 #include "tools/image_files.h"
 #include "tools/script_check.h"
-#include "tools/stroke_format.h"
 
 namespace {
 
 using namespace lanterns::tools;
+using lanterns::strokes::kScriptFileBytes;
+using lanterns::strokes::kSecondPass;
 
 void check_script_with(const uint8_t* data, size_t size) {
     std::vector<uint8_t> script(kScriptFileBytes, 0xFF);
-    const uint32_t spots[] = {0, kPasses[1].start - 8, kPasses[1].end - 12, kScriptFileBytes - 16};
+    const uint32_t spots[] = {0, kSecondPass.start_offset - 8, kSecondPass.end_offset - 12,
+                              kScriptFileBytes - 16};
     for (const uint32_t at : spots) {
         std::copy(data, data + std::min<size_t>(size, kScriptFileBytes - at), script.begin() + at);
     }

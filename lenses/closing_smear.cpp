@@ -18,7 +18,8 @@ void closing_smear(common::Host& host, uint8_t* work_frame) {
         smear_pass(work_frame, column);
         --column;
         smear_pass(work_frame, column);
-        common::show_window(host.machine(), work_frame, kWindowStartOffset, kWindowBytes);
+        common::show_window(host.machine(), common::frame_view(work_frame), kWindowStartOffset,
+                            kWindowBytes);
         if (host.key_waiting()) host.end();
         if (column == 1) host.end();
         --column;

@@ -65,7 +65,8 @@ void LensScene::draw(const uint8_t* tiled, uint8_t* work_frame) const {
 void LensScene::play(common::Host& host, const uint8_t* tiled, uint8_t* work_frame) {
     for (uint16_t frame = 0; frame < kLensFrames; ++frame) {
         draw(tiled, work_frame);
-        common::show_window(host.machine(), work_frame, kWindowStartOffset, kWindowBytes);
+        common::show_window(host.machine(), common::frame_view(work_frame), kWindowStartOffset,
+                            kWindowBytes);
         if (host.key_waiting()) host.end();
         advance();
     }

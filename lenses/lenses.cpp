@@ -21,7 +21,9 @@ void play_lenses(common::Host& host) {
 
     // The header lands at the start of the tiled picture, which the tiling
     // then overwrites.
-    common::load_picture(host, tiled, file_buffer);
+    common::load_picture(
+        host, common::block_bytes<kTiledPictureBytes, common::kPictureHeaderBytes>(tiled),
+        common::block_bytes<kFileBufferBytes, common::kPicturePixelReadBytes>(file_buffer));
     build_tiled_picture(file_buffer, tiled);
     if (host.key_waiting()) host.end();
 

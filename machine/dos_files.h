@@ -52,7 +52,6 @@ public:
     // One line in the host's words on why the last failing call failed,
     // for the runner's message (which file, and what was wrong).
     const std::string& last_failure() const { return last_failure_; }
-    const std::filesystem::path& current_directory() const { return directory_; }
     // The host path behind an open handle, or empty.
     std::string host_path(uint16_t handle) const;
     // Lets a caller that found a fault of its own (a wrong count) say why.

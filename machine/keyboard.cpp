@@ -21,7 +21,9 @@ void Keyboard::admit_scripted(uint64_t now_ticks) {
     }
 }
 
-bool Keyboard::key_waiting(uint64_t now_ticks) { return waiting_count(now_ticks) > 0; }
+bool Keyboard::key_waiting(uint64_t now_ticks) {
+    return waiting_count(now_ticks) > 0;
+}
 
 size_t Keyboard::waiting_count(uint64_t now_ticks) {
     admit_scripted(now_ticks);

@@ -13,7 +13,7 @@
 namespace lanterns::machine {
 
 class Keyboard {
-public:
+  public:
     static constexpr size_t kCapacity = 15;
     static constexpr uint16_t kScriptedKey = 0x3920;  // the space bar
 
@@ -24,7 +24,7 @@ public:
     bool key_waiting(uint64_t now_ticks);
     size_t waiting_count(uint64_t now_ticks);
 
-private:
+  private:
     void admit_scripted(uint64_t now_ticks);
 
     std::deque<uint16_t> buffer_;

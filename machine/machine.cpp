@@ -13,7 +13,7 @@ Machine::Machine(MachineSettings settings)
     : settings_(std::move(settings)),
       keyboard_(settings_.key_press_ticks),
       files_(settings_.current_directory, settings_.fallback_directory),
-      pool_(settings_.memory_pool_bytes),
+      pool_(settings_.memory_pool_bytes, settings_.memory_block_offset_bytes),
       image_(std::make_unique<LatchedImage>()) {
     vga_.set_mode(settings_.start_mode);
 }
@@ -60,7 +60,9 @@ void Machine::advance_to(uint64_t target_ticks) {
     now_ticks_ = target_ticks;
 }
 
-void Machine::finish() { advance_to(refresh_start_ticks(current_refresh() + 1)); }
+void Machine::finish() {
+    advance_to(refresh_start_ticks(current_refresh() + 1));
+}
 
 void Machine::busy_wait(uint64_t counts) {
     advance_to(now_ticks_ + counts * settings_.ticks_per_busy_count);
@@ -97,18 +99,25 @@ uint8_t Machine::in8(uint16_t port) {
     return 0xFF;  // an open bus
 }
 
-void Machine::present_to_vga(const uint8_t* source, uint32_t offset, uint32_t length) {
+void Machine::present_to_vga(std::span<const uint8_t> source, uint32_t offset, uint32_t length) {
     if (offset > kVgaMemoryBytes || length > kVgaMemoryBytes - offset) {
         throw MachineFault("frame copy past the end of VGA memory");
     }
+    if (offset > source.size() || length > source.size() - offset) {
+        throw MachineFault("frame copy past the end of the frame buffer");
+    }
     if (last_present_refresh_ == current_refresh()) wait_for_retrace();
-    std::copy_n(source + offset, length, vga_.memory() + offset);
+    std::copy_n(source.begin() + offset, length, vga_.memory() + offset);
     last_present_refresh_ = current_refresh();
 }
 
-void Machine::bios_set_mode(VideoMode mode) { vga_.set_mode(mode); }
+void Machine::bios_set_mode(VideoMode mode) {
+    vga_.set_mode(mode);
+}
 
-bool Machine::bios_key_waiting() { return keyboard_.key_waiting(now_ticks_); }
+bool Machine::bios_key_waiting() {
+    return keyboard_.key_waiting(now_ticks_);
+}
 
 void Machine::dos_print(std::string_view dollar_terminated) {
     const std::string_view text = dollar_terminated.substr(0, dollar_terminated.find('$'));
@@ -120,7 +129,9 @@ void Machine::dos_print(std::string_view dollar_terminated) {
     }
 }
 
-void Machine::dos_end(int return_code) { throw ProgramEnded{return_code}; }
+void Machine::dos_end(int return_code) {
+    throw ProgramEnded{return_code};
+}
 
 void Machine::install_multiplex_handler(MultiplexHandler handler) {
     multiplex_handlers_.push_back(std::move(handler));
@@ -143,7 +154,8 @@ void Machine::far_call(FarAddress address, uint16_t argument, Registers& registe
     if (it == far_entries_.end()) {
         char where[64];
         std::snprintf(where, sizeof where, "%04X:%04X", address.segment, address.offset);
-        throw MachineFault(std::string("far call to ") + where + ", which no resident program owns");
+        throw MachineFault(std::string("far call to ") + where +
+                           ", which no resident program owns");
     }
     advance_to(now_ticks_ + settings_.ticks_per_far_call);
     it->second(*this, registers, argument);

@@ -33,7 +33,7 @@
 namespace lanterns::machine {
 
 class Machine : private InputPort {
-public:
+  public:
     explicit Machine(MachineSettings settings = {});
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -65,9 +65,10 @@ public:
     }
     uint8_t* vga_memory() { return vga_.memory(); }
     const Vga& vga() const { return vga_; }
-    // A copy of frame-buffer bytes to the same offsets of VGA memory, through
-    // the present limiter.
-    void present_to_vga(const uint8_t* source, uint32_t offset, uint32_t length);
+    // A copy of bytes offset..offset+length-1 of a frame buffer to the same
+    // offsets of VGA memory, through the present limiter. A range outside the
+    // source or VGA memory is a MachineFault.
+    void present_to_vga(std::span<const uint8_t> source, uint32_t offset, uint32_t length);
 
     // --- BIOS -----------------------------------------------------------------
     void bios_set_mode(VideoMode mode);  // INT 10h function 00h
@@ -102,7 +103,7 @@ public:
     void register_far_entry(FarAddress address, FarEntry entry);
     void far_call(FarAddress address, uint16_t argument, Registers& registers);
 
-private:
+  private:
     struct Timer {
         uint64_t period_ticks;
         uint64_t next_j;

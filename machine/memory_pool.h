@@ -10,19 +10,20 @@
 namespace lanterns::machine {
 
 class MemoryPool {
-public:
-    explicit MemoryPool(uint64_t capacity_bytes) : capacity_bytes_(capacity_bytes) {}
+  public:
+    // Blocks start `block_offset_bytes` (0..15) past a 16-byte boundary.
+    explicit MemoryPool(uint64_t capacity_bytes, uint32_t block_offset_bytes = 0)
+        : capacity_bytes_(capacity_bytes), block_offset_bytes_(block_offset_bytes % 16) {}
 
-    // A zeroed block of `bytes`, starting on a 16-byte boundary; null when the
-    // pool cannot hold it.
+    // A zeroed block of `bytes`; null when the pool cannot hold it.
     uint8_t* allocate(uint64_t bytes);
     void release_all();
 
     uint64_t used_bytes() const { return used_bytes_; }
-    uint64_t capacity_bytes() const { return capacity_bytes_; }
 
-private:
+  private:
     uint64_t capacity_bytes_;
+    uint32_t block_offset_bytes_;
     uint64_t used_bytes_ = 0;
     std::vector<std::unique_ptr<uint8_t[]>> blocks_;
 };

@@ -33,7 +33,7 @@ struct Registers {
 inline constexpr uint32_t kConventionalMemoryBytes = 1u << 20;
 
 class ConventionalMemory {
-public:
+  public:
     ConventionalMemory() : bytes_(kConventionalMemoryBytes, 0) {}
 
     // Bytes from segment:offset on; MachineFault past the end of the 1 MiB.
@@ -46,7 +46,7 @@ public:
     // Paragraphs for a resident program's own data, from 1000h upward.
     uint16_t allocate_paragraphs(uint16_t paragraphs);
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
     uint32_t next_free_paragraph_ = 0x1000;
 };

@@ -22,8 +22,8 @@ struct Failure {
 
 template <typename T>
 class [[nodiscard]] Result {
-public:
-    Result(T value) : value_(std::move(value)) {}  // NOLINT: a value is a success
+  public:
+    Result(T value) : value_(std::move(value)) {}                    // NOLINT: a value is a success
     Result(Failure failure) : error_(std::move(failure.message)) {}  // NOLINT
 
     bool ok() const { return value_.has_value(); }
@@ -40,7 +40,7 @@ public:
     T* operator->() { return &*value_; }
     const T* operator->() const { return &*value_; }
 
-private:
+  private:
     std::optional<T> value_;
     std::string error_;
 };
@@ -48,7 +48,7 @@ private:
 // An operation that gives nothing back but may fail.
 template <>
 class [[nodiscard]] Result<void> {
-public:
+  public:
     Result() = default;
     Result(Failure failure) : failed_(true), error_(std::move(failure.message)) {}  // NOLINT
 
@@ -56,7 +56,7 @@ public:
     explicit operator bool() const { return ok(); }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     bool failed_ = false;
     std::string error_;
 };

@@ -21,7 +21,7 @@ struct RunStopped {
 // Software did something the machine cannot do, such as a far call to an
 // address that no resident program owns. A fault of the caller, never UB.
 class MachineFault : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -19,6 +19,10 @@ struct MachineSettings {
     std::filesystem::path fallback_directory;
     // Extended memory that programs may allocate blocks from.
     uint64_t memory_pool_bytes = 16u << 20;
+    // How far past a 16-byte boundary each block of it starts (0..15): an
+    // extender may hand out a block at any address, which is why the
+    // programs round a block's start up to a multiple of 4.
+    uint32_t memory_block_offset_bytes = 0;
     // Speed of a bare counting loop: 2 ticks a count makes 600000 counts 47.7 ms.
     uint64_t ticks_per_busy_count = 2;
     // Time that a call of a resident program's command entry takes.

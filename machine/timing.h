@@ -16,11 +16,17 @@ inline constexpr uint64_t kRetraceTicks = 1600;
 inline constexpr uint64_t kTicksPerPlayerTimer = kDotClockHz / 50;  // 503500
 
 // Start of refresh k.
-constexpr uint64_t refresh_start_ticks(uint64_t refresh) { return refresh * kTicksPerRefresh; }
+constexpr uint64_t refresh_start_ticks(uint64_t refresh) {
+    return refresh * kTicksPerRefresh;
+}
 
 // The refresh that the instant t lies in.
-constexpr uint64_t refresh_at(uint64_t ticks) { return ticks / kTicksPerRefresh; }
+constexpr uint64_t refresh_at(uint64_t ticks) {
+    return ticks / kTicksPerRefresh;
+}
 
-constexpr bool in_retrace(uint64_t ticks) { return ticks % kTicksPerRefresh < kRetraceTicks; }
+constexpr bool in_retrace(uint64_t ticks) {
+    return ticks % kTicksPerRefresh < kRetraceTicks;
+}
 
 }  // namespace lanterns::machine

@@ -30,7 +30,9 @@ Dac6 default_dac6() {
     return dac;
 }
 
-Vga::Vga() : dac6_(default_dac6()) { clear_text(); }
+Vga::Vga() : dac6_(default_dac6()) {
+    clear_text();
+}
 
 void Vga::set_mode(VideoMode mode) {
     mode_ = mode;

@@ -27,7 +27,7 @@ inline constexpr uint8_t kRetraceBit = 0x08;
 inline constexpr size_t kVgaMemoryBytes = 65536;
 
 class Vga {
-public:
+  public:
     Vga();
 
     // INT 10h function 00h. Mode 13h clears display memory to 0 and loads the
@@ -46,12 +46,11 @@ public:
     void print_text(std::string_view text);
     const std::array<TextCell, kTextColumns * kTextRows>& text() const { return text_; }
     int cursor_column() const { return cursor_column_; }
-    int cursor_row() const { return cursor_row_; }
 
     // Copies what the display shows now into an image.
     void latch_into(LatchedImage& image) const;
 
-private:
+  private:
     void clear_text();
     void put_char(uint8_t character);
     void scroll_text_up();

@@ -25,7 +25,8 @@ namespace lanterns::player {
 
 class MusicSong final : public Song {
   public:
-    explicit MusicSong(std::unique_ptr<MusicSource> source) : sound_(std::move(source)) {}
+    explicit MusicSong(std::unique_ptr<MusicSource> source)
+        : source_(source.get()), sound_(std::move(source)) {}
 
     void rewind(uint64_t now_ticks) override { sound_.stop(now_ticks); }
     void play_tick(uint64_t now_ticks) override;
@@ -34,7 +35,13 @@ class MusicSong final : public Song {
     // The sound of the run, for the front ends that play or record it.
     SoundTrack& sound() { return sound_; }
 
+    // Mixing::timing_only when nothing plays or records the sound: the
+    // counter, and so every picture, stay the same, and the run goes several
+    // times faster. Set before the run starts.
+    void set_mixing(Mixing mixing) { source_->set_mixing(mixing); }
+
   private:
+    MusicSource* source_;  // owned by sound_
     SoundTrack sound_;
 };
 

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 
 namespace lanterns::player {
 
 namespace {
 
-std::unique_ptr<openmpt::module> open_module(const std::vector<uint8_t>& bytes) {
+std::unique_ptr<openmpt::module_ext> open_module(const std::vector<uint8_t>& bytes) {
     try {
-        auto module = std::make_unique<openmpt::module>(bytes);
+        auto module = std::make_unique<openmpt::module_ext>(bytes);
         // Play on forever: after the end the song goes on from its restart
         // position, so the counter never stops while the song is playing.
         module->set_repeat_count(-1);
@@ -28,26 +29,48 @@ MusicSource::MusicSource(std::vector<uint8_t> module_bytes)
 
 MusicSource::~MusicSource() = default;
 
-double MusicSource::duration_seconds() const {
-    return module_->get_duration_seconds();
-}
-
 MusicSource::Position MusicSource::position() const {
     return {module_->get_current_order(), module_->get_current_row()};
 }
 
+void MusicSource::set_mixing(Mixing mixing) {
+    mixing_ = mixing;
+    apply_mixing();
+}
+
+// A muted channel still reads its rows and effects, so the song's timing is
+// untouched; only the mixer leaves it out.
+void MusicSource::apply_mixing() {
+    auto* interactive = static_cast<openmpt::ext::interactive*>(
+        module_->get_interface(openmpt::ext::interactive_id));
+    if (interactive == nullptr) return;
+    const bool mute = mixing_ == Mixing::timing_only;
+    for (int32_t channel = 0; channel < module_->get_num_channels(); ++channel) {
+        interactive->set_channel_mute_status(channel, mute);
+    }
+}
+
+// Frames of the song into `stereo`, which holds silence already when the
+// sound is not mixed: the library then reads a cheaper mono scratch.
+size_t MusicSource::read_frames(size_t count, float* stereo) {
+    if (mixing_ == Mixing::mix)
+        return module_->read_interleaved_stereo(kSampleRateHz, count, stereo);
+    unheard_.resize(count);
+    return module_->read(kSampleRateHz, count, unheard_.data());
+}
+
 void MusicSource::rewind() {
     module_ = open_module(module_bytes_);
+    apply_mixing();
     tick_.clear();
     tick_read_floats_ = 0;
     last_tempo_ = 125;
     ticks_passed_ = 0;
-    frames_rendered_ = 0;
 }
 
 void MusicSource::render_next_tick() {
     float first[2] = {0, 0};
-    const size_t got_first = module_->read_interleaved_stereo(kSampleRateHz, 1, first);
+    const size_t got_first = read_frames(1, first);
     if (got_first == 1) {
         const int32_t tempo = module_->get_current_tempo();
         if (tempo > 0) last_tempo_ = static_cast<uint32_t>(tempo);
@@ -60,8 +83,7 @@ void MusicSource::render_next_tick() {
     tick_[1] = first[1];
     size_t done = 1;
     while (done < frames) {
-        const size_t got =
-            module_->read_interleaved_stereo(kSampleRateHz, frames - done, tick_.data() + 2 * done);
+        const size_t got = read_frames(frames - done, tick_.data() + 2 * done);
         if (got == 0) break;
         done += got;
     }
@@ -83,7 +105,6 @@ void MusicSource::render(std::span<float> stereo) {
             tick_.clear();
         }
     }
-    frames_rendered_ += stereo.size() / 2;
 }
 
 }  // namespace lanterns::player

@@ -9,6 +9,12 @@
 // rest of it. The module library is therefore always asked for the same
 // pieces whatever sizes the caller takes, and the output does not depend on
 // them.
+//
+// A source can mix the song's sound or only keep its time. Keeping time, it
+// plays the song as ever (tempo, speed, order, rows and so every tick fall on
+// the same frames) with every channel muted in the module library, which then
+// resamples nothing; what it hands out is silence. That is for a run whose
+// sound nobody hears but whose counter still follows the song.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +27,7 @@
 #include "player/audio_sink.h"
 
 namespace openmpt {
-class module;
+class module_ext;
 }
 
 namespace lanterns::player {
@@ -31,6 +37,9 @@ class ModuleLoadError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// Whether a source makes the song's sound or only follows its ticks.
+enum class Mixing { mix, timing_only };
 
 class MusicSource {
   public:
@@ -47,14 +56,18 @@ class MusicSource {
 
     // Ticks of the song whose frames have all been rendered.
     uint64_t ticks_passed() const { return ticks_passed_; }
-    uint64_t frames_rendered() const { return frames_rendered_; }
 
-    // Back to the start, exactly as freshly loaded.
+    // Back to the start, exactly as freshly loaded; the mixing setting stays.
     void rewind();
 
+    // Mixing on or off from the next tick on; the ticks fall as they would
+    // have either way. Notes that sounded while mixing was off are heard
+    // again only when they are struck again, so a run sets this before its
+    // song starts.
+    void set_mixing(Mixing mixing);
+    Mixing mixing() const { return mixing_; }
+
     const std::string& title() const { return title_; }
-    // One pass through the song, as the module library reckons it.
-    double duration_seconds() const;
 
     // Where the module library is in the song: the order entry and row of
     // the tick it rendered last (the source renders a tick ahead).
@@ -66,15 +79,18 @@ class MusicSource {
 
   private:
     void render_next_tick();
+    size_t read_frames(size_t count, float* stereo);
+    void apply_mixing();
 
     std::vector<uint8_t> module_bytes_;
-    std::unique_ptr<openmpt::module> module_;
+    std::unique_ptr<openmpt::module_ext> module_;
+    Mixing mixing_ = Mixing::mix;
+    std::vector<float> unheard_;  // where a timing-only read puts its (silent) frames
     std::string title_;
     std::vector<float> tick_;  // the tick rendered ahead, interleaved; empty when used up
     size_t tick_read_floats_ = 0;
     uint32_t last_tempo_ = 125;
     uint64_t ticks_passed_ = 0;
-    uint64_t frames_rendered_ = 0;
 };
 
 // Frames of a tick at this tempo.

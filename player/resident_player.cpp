@@ -3,30 +3,25 @@
 #include <stdexcept>
 
 #include "machine/timing.h"
+#include "protocol/music_player.h"
 
 namespace lanterns::player {
 
 namespace {
 
-constexpr uint16_t kCheckAx = 0x5654, kCheckBx = 0x5472, kCheckCx = 0x6163;
-constexpr uint16_t kAnswerAx = 0x0000, kAnswerBx = 0x3F17, kAnswerCx = 0x1343;
-
-constexpr uint16_t kCommandStopAndRewind = 0;
-constexpr uint16_t kCommandUpdateCounter = 2;
-constexpr uint16_t kCommandStartPlaying = 3;
+using namespace protocol;
 
 // The player's image in conventional memory, one segment:
 //   0000h  far address of the control block; the check's ES:DI points past it
 //   0010h  control block (304 bytes; the protocol uses 289 to 296)
 //   0140h  command entry
-constexpr uint16_t kBlockPointerOffset = 0x0000;
-constexpr uint16_t kBlockOffset = 0x0010;
-constexpr uint16_t kEntryOffset = 0x0140;
+constexpr uint16_t kImageBlockPointerOffset = 0x0000;
+constexpr uint16_t kImageBlockOffset = 0x0010;
+constexpr uint16_t kImageEntryOffset = 0x0140;
 constexpr uint16_t kImageParagraphs = 0x0150 / 16;
-
-constexpr uint16_t kBlockEntryField = 289;
-constexpr uint16_t kBlockCounterLowField = 293;
-constexpr uint16_t kBlockCounterHighField = 295;
+static_assert(kImageBlockOffset >= kImageBlockPointerOffset + kBlockPointerBytes &&
+                  kImageBlockOffset + kBlockUsedBytes <= kImageEntryOffset,
+              "the control block lies between its far address and the command entry");
 
 machine::FarAddress field(machine::FarAddress block, uint16_t offset) {
     return {block.segment, static_cast<uint16_t>(block.offset + offset)};
@@ -49,7 +44,7 @@ struct ResidentPlayer::State {
         registers.bx = kAnswerBx;
         registers.cx = kAnswerCx;
         registers.es = block.segment;
-        registers.di = static_cast<uint16_t>(kBlockPointerOffset + 4);
+        registers.di = static_cast<uint16_t>(kImageBlockPointerOffset + kBlockPointerBytes);
         return true;
     }
 
@@ -90,10 +85,10 @@ void ResidentPlayer::install(machine::Machine& machine) {
     state_->installed = true;
 
     const uint16_t segment = machine.conventional_memory().allocate_paragraphs(kImageParagraphs);
-    state_->block = {segment, kBlockOffset};
-    state_->entry = {segment, kEntryOffset};
+    state_->block = {segment, kImageBlockOffset};
+    state_->entry = {segment, kImageEntryOffset};
     machine::ConventionalMemory& memory = machine.conventional_memory();
-    memory.write_far_pointer({segment, kBlockPointerOffset}, state_->block);
+    memory.write_far_pointer({segment, kImageBlockPointerOffset}, state_->block);
     memory.write_far_pointer(field(state_->block, kBlockEntryField), state_->entry);
 
     const std::shared_ptr<State> state = state_;
@@ -112,12 +107,6 @@ bool ResidentPlayer::playing() const {
 }
 const Song& ResidentPlayer::song() const {
     return *state_->song;
-}
-machine::FarAddress ResidentPlayer::control_block() const {
-    return state_->block;
-}
-machine::FarAddress ResidentPlayer::command_entry() const {
-    return state_->entry;
 }
 
 }  // namespace lanterns::player

@@ -1,13 +1,10 @@
 // The resident music player: loaded before the show, outside it, and reached
-// only through its protocol.
+// only through its protocol (protocol/music_player.h).
 //
-//   INT 2Fh: AX=5654h BX=5472h CX=6163h is answered with AX=0000h BX=3F17h
-//   CX=1343h and ES:DI just past a far address (offset word, segment word)
-//   of the control block. Any other call is left to the next handler.
-//   Control block, in conventional memory: +289 far address of the command
-//   entry, +293 counter low word, +295 counter high word; the rest is zero.
-//   Command entry: one 16-bit argument (the entry removes it on return), ES:SI
-//   on the block; each call takes the machine's far-call time (2000 ticks).
+//   INT 2Fh: the installation check is answered; any other call is left to
+//   the next handler.
+//   Control block: the protocol's fields; the rest of it is zero.
+//   Command entry: each call takes the machine's far-call time (2000 ticks).
 //
 // Commands:
 //   0  stop and rewind: the song stops and goes back to its start, whether it
@@ -41,8 +38,6 @@ class ResidentPlayer {
 
     bool playing() const;
     const Song& song() const;
-    machine::FarAddress control_block() const;
-    machine::FarAddress command_entry() const;
 
   private:
     struct State;

@@ -20,6 +20,7 @@ RunBuilder::RunBuilder(RunSettings settings, std::unique_ptr<player::MusicSong> 
     machine_ = std::make_unique<machine::Machine>(std::move(machine_settings));
     if (!settings_.resident_player) return;
     // The music player is resident before the first program starts.
+    song_ = song.get();
     if (song) sound_ = &song->sound();
     player_.emplace(song ? std::unique_ptr<player::Song>(std::move(song))
                          : std::make_unique<player::SilentSong>());
@@ -50,7 +51,11 @@ int RunBuilder::play_program(const Program& program) {
 }
 
 RunOutcome RunBuilder::play() {
-    if (sound_taken_) machine_->attach_sink(sound_);
+    if (sound_taken_) {
+        machine_->attach_sink(sound_);
+    } else if (song_ != nullptr) {
+        song_->set_mixing(player::Mixing::timing_only);
+    }
     for (const std::vector<machine::LatchSink*>& phase : sinks_) {
         for (machine::LatchSink* sink : phase) machine_->attach_sink(sink);
     }

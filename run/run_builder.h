@@ -87,7 +87,9 @@ class RunBuilder {
     void attach_audio(player::AudioSink* sink);
     void attach(Phase phase, machine::LatchSink* sink);
 
-    // Plays the run; once.
+    // Plays the run; once. A song whose sound nothing takes is only
+    // followed for its ticks, not mixed: the same counter, and so the same
+    // pictures, several times faster.
     RunOutcome play();
 
     machine::Machine& machine() { return *machine_; }
@@ -98,6 +100,7 @@ class RunBuilder {
     RunSettings settings_;
     std::string printed_;  // DOS print of the program playing, for its failure stop
     std::unique_ptr<machine::Machine> machine_;
+    player::MusicSong* song_ = nullptr;  // owned by player_
     player::SoundTrack* sound_ = nullptr;
     bool sound_taken_ = false;
     std::optional<player::ResidentPlayer> player_;

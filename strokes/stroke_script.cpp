@@ -4,29 +4,9 @@
 
 namespace lanterns::strokes {
 
-namespace {
-
-uint16_t read_u16(std::span<const uint8_t> script, uint32_t position) {
-    return static_cast<uint16_t>(script[position] | (script[position + 1] << 8));
-}
-
-}  // namespace
-
-StrokeRecord read_stroke_record(std::span<const uint8_t, kRecordBytes> bytes) {
-    return StrokeRecord{
-        .offset = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)),
-        .count = bytes[2],
-        .colour_step = bytes[3],
-        .fraction_add = bytes[4],
-        .fraction_limit = bytes[5],
-        .start_colour = bytes[6],
-        .direction = bytes[7],
-    };
-}
-
 void draw_stroke(Canvas canvas, const StrokeRecord& record) {
-    const uint32_t pixels = record.count == 0 ? 256u : record.count;
-    const bool forward = record.direction == 1;
+    const uint32_t pixels = record.pixels();
+    const bool forward = record.forward();
     // The first pixel is always inside: the offset is at most 65535.
     const uint32_t room = forward ? kCanvasBytes - record.offset : record.offset + 1u;
     const uint32_t drawn = std::min(pixels, room);
@@ -48,28 +28,16 @@ void draw_stroke(Canvas canvas, const StrokeRecord& record) {
     }
 }
 
-void play_script_pass(std::span<const uint8_t> script, ScriptPass pass, Canvas canvas,
-                      const std::function<void()>& frame_step) {
-    const uint32_t script_bytes = static_cast<uint32_t>(script.size());
-    uint32_t position = pass.start_offset;
-    // A valid script meets the end offset exactly; ">=" also ends a walk that
-    // steps over it, and each item's room is checked before it is read.
-    while (position < pass.end_offset) {
-        if (script_bytes - std::min(position, script_bytes) < kMarkerBytes) return;
-        if (read_u16(script, position) == kFrameMarker) {
-            position += kMarkerBytes;
-            frame_step();
-            continue;
-        }
-        if (script_bytes - position < kRecordBytes) return;
-        draw_stroke(canvas, read_stroke_record(script.subspan(position).first<kRecordBytes>()));
-        position += kRecordBytes;
-    }
+PassStop play_script_pass(std::span<const uint8_t> script, ScriptPass pass, Canvas canvas,
+                          const std::function<void()>& frame_step) {
+    return walk_pass(
+        script, pass, [&](uint32_t) { frame_step(); },
+        [&](uint32_t, const StrokeRecord& record) { draw_stroke(canvas, record); });
 }
 
-void load_script(common::Host& host, uint8_t* script_buffer) {
+void load_script(common::Host& host, ScriptBuffer script_buffer) {
     const uint16_t handle = host.open_data_file(kScriptFileName);
-    host.read_exact(handle, script_buffer, kScriptReadRequestBytes, kScriptFileBytes);
+    host.read_exact(handle, script_buffer.first<kScriptReadRequestBytes>(), kScriptFileBytes);
     host.close_data_file(handle);
 }
 

@@ -33,7 +33,7 @@ void StrokesRun::play() {
 void StrokesRun::frame_step() {
     blur_canvas(canvas_, output_);
     decay_into_canvas(output_, canvas_);
-    common::show_whole_frame(host_.machine(), output_);
+    common::show_whole_frame(host_.machine(), common::frame_view(output_));
     if (host_.key_waiting()) host_.end();
 }
 

@@ -21,7 +21,7 @@ class StrokesRun {
     explicit StrokesRun(common::Host& host);
 
     // Where the script file goes: file byte n at offset n.
-    uint8_t* script_buffer() { return script_; }
+    ScriptBuffer script_buffer() { return ScriptBuffer(script_, kScriptBufferBytes); }
     Canvas canvas() { return Canvas(canvas_, kCanvasBytes); }
     const uint8_t* output() const { return output_; }
 

@@ -2,16 +2,7 @@
 
 namespace lanterns::textscreens {
 
-namespace {
-
-constexpr uint16_t kCheckAx = 0x5654, kCheckBx = 0x5472, kCheckCx = 0x6163;
-constexpr uint16_t kAnswerAx = 0x0000, kAnswerBx = 0x3F17, kAnswerCx = 0x1343;
-
-constexpr uint16_t kEntryOffset = 289;
-constexpr uint16_t kCounterLowOffset = 293;
-constexpr uint16_t kCounterHighOffset = 295;
-
-}  // namespace
+using namespace protocol;
 
 bool PlayerLink::find() {
     block_.reset();
@@ -26,7 +17,7 @@ bool PlayerLink::find() {
         return false;
     }
     const machine::FarAddress block = machine_.conventional_memory().read_far_pointer(
-        {registers.es, static_cast<uint16_t>(registers.di - 4)});
+        {registers.es, static_cast<uint16_t>(registers.di - kBlockPointerBytes)});
     if (block.segment == 0) return false;
     block_ = block;
     return true;
@@ -39,7 +30,7 @@ machine::FarAddress PlayerLink::block_field(uint16_t offset) const {
 void PlayerLink::send_command(uint16_t code) {
     if (!block_) return;
     const machine::FarAddress entry =
-        machine_.conventional_memory().read_far_pointer(block_field(kEntryOffset));
+        machine_.conventional_memory().read_far_pointer(block_field(kBlockEntryField));
     machine::Registers registers;
     registers.es = block_->segment;
     registers.si = block_->offset;
@@ -49,14 +40,14 @@ void PlayerLink::send_command(uint16_t code) {
 uint32_t PlayerLink::read_counter() {
     if (!block_) return 0;
     machine::ConventionalMemory& memory = machine_.conventional_memory();
-    const uint32_t high = memory.read16(block_field(kCounterHighOffset));
-    return (high << 16) | memory.read16(block_field(kCounterLowOffset));
+    const uint32_t high = memory.read16(block_field(kBlockCounterHighField));
+    return (high << 16) | memory.read16(block_field(kBlockCounterLowField));
 }
 
 void PlayerLink::store_counter(uint32_t value) {
     machine::ConventionalMemory& memory = machine_.conventional_memory();
-    memory.write16(block_field(kCounterLowOffset), static_cast<uint16_t>(value));
-    memory.write16(block_field(kCounterHighOffset), static_cast<uint16_t>(value >> 16));
+    memory.write16(block_field(kBlockCounterLowField), static_cast<uint16_t>(value));
+    memory.write16(block_field(kBlockCounterHighField), static_cast<uint16_t>(value >> 16));
 }
 
 void PlayerLink::wait_for_counter() {

@@ -1,14 +1,7 @@
 // The link to the resident music player, which is loaded before the show and
 // lies outside it. The link finds the player through the DOS multiplex
-// interrupt and commands it through the entry point in its control block:
-//
-//   INT 2Fh with AX=5654h BX=5472h CX=6163h ES:DI=0000:0000; a player answers
-//   AX=0000h BX=3F17h CX=1343h, with ES:DI just past the far address (offset
-//   word, segment word) of its control block.
-//   Control block: +289 far address of the command entry, +293 counter low
-//   word, +295 counter high word.
-//   Command entry: far call with the 16-bit code as its one argument, ES:SI on
-//   the block; the entry removes the argument on return.
+// interrupt (asking with ES:DI=0000:0000) and commands it through the entry
+// point in its control block, by the protocol of protocol/music_player.h.
 //
 // Without a block (no answer, another answer, or a block whose segment word is
 // 0) every operation does nothing and the counter reads 0.
@@ -18,12 +11,9 @@
 #include <optional>
 
 #include "machine/machine.h"
+#include "protocol/music_player.h"
 
 namespace lanterns::textscreens {
-
-inline constexpr uint16_t kCommandStopAndRewind = 0;
-inline constexpr uint16_t kCommandUpdateCounter = 2;
-inline constexpr uint16_t kCommandStartPlaying = 3;
 
 // The counter's low word that the start-up wait looks for.
 inline constexpr uint16_t kCounterStartValue = 25;

@@ -175,19 +175,19 @@ bool encode_png_rows(int width, int height, const uint8_t* pixels,
 
 }  // namespace
 
-ImageRead read_rgb_image(const std::filesystem::path& path) {
+Result<RgbImage> read_rgb_image(const std::filesystem::path& path) {
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!read_whole_file(path, bytes, why)) return ImageRead{std::nullopt, why};
+    if (!read_whole_file(path, bytes, why)) return Failure{why};
     return decode_rgb_image(bytes, path.string());
 }
 
-ImageRead decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name) {
+Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name) {
     RgbImage image;
     static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
     const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-    if (!png && !jpeg) return ImageRead{std::nullopt, name + ": not a PNG or JPEG image"};
+    if (!png && !jpeg) return Failure{name + ": not a PNG or JPEG image"};
     bool decoded = false;
     if (png) {
         std::vector<uint8_t> rgba;
@@ -197,10 +197,10 @@ ImageRead decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string&
         decoded = decode_jpeg(bytes, image);
     }
     if (!decoded || image.width <= 0 || image.height <= 0) {
-        return ImageRead{std::nullopt, name + ": cannot decode this " + (png ? "PNG" : "JPEG") +
-                                           " image (damaged, or too large)"};
+        return Failure{name + ": cannot decode this " + (png ? "PNG" : "JPEG") +
+                       " image (damaged, or too large)"};
     }
-    return ImageRead{std::move(image), {}};
+    return image;
 }
 
 Result<std::vector<uint8_t>> encode_png(int width, int height, std::span<const uint8_t> pixels,

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,17 +21,13 @@ struct RgbImage {
     std::vector<uint8_t> rgb;
 };
 
-struct ImageRead {
-    std::optional<RgbImage> image;
-    std::string error;  // one line naming the file when image is empty
-};
-
 // Reads a PNG (any colour type and depth) or a baseline or progressive JPEG,
 // told apart by their first bytes. Larger than 16384 pixels a side or 60
-// megapixels in all fails, and so does a damaged file.
-ImageRead read_rgb_image(const std::filesystem::path& path);
-// The same for the bytes of a file; `name` names it in the error.
-ImageRead decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name);
+// megapixels in all fails, and so does a damaged file; the failure is one
+// line naming the file.
+Result<RgbImage> read_rgb_image(const std::filesystem::path& path);
+// The same for the bytes of a file; `name` names it in the failure.
+Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name);
 
 // Encodes an 8-bit PNG, the one PNG writer of the project: indexed when
 // there is a palette (`palette` gives the 8-bit colour of each index, at most

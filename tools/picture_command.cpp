@@ -66,9 +66,9 @@ int picture_to_png(const std::string& in, const std::string& out) {
 int image_to_picture(const PictureOptions& options) {
     const std::string& in = options.paths[0];
     const std::string& out = options.paths[1];
-    const ImageRead read = read_rgb_image(in);
-    if (!read.image) return fail(read.error);
-    const LinearImage picture = frame_to_picture(*read.image, options.framing);
+    const Result<RgbImage> read = read_rgb_image(in);
+    if (!read) return fail(read.error());
+    const LinearImage picture = frame_to_picture(*read, options.framing);
     const std::vector<uint8_t> indices = map_to_palette(picture, options.diffuse);
     const std::string why = write_file_atomically(out, picture_file_bytes(indices));
     if (!why.empty()) return fail(why);
@@ -77,9 +77,8 @@ int image_to_picture(const PictureOptions& options) {
     std::snprintf(line, sizeof line,
                   "mean colour error %.4f per pixel, %.4f over 3x3 squares (Oklab)",
                   error.per_pixel, error.over_3x3);
-    std::cout << out << ": picture file from " << in << " (" << read.image->width << "x"
-              << read.image->height << ", "
-              << (options.framing == Framing::fill ? "filled" : "fitted") << ", "
+    std::cout << out << ": picture file from " << in << " (" << read->width << "x" << read->height
+              << ", " << (options.framing == Framing::fill ? "filled" : "fitted") << ", "
               << (options.diffuse ? "error diffusion" : "no diffusion") << "); " << line << "\n";
     return 0;
 }

@@ -29,7 +29,17 @@ fs::path bundled_sample_folder() {
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
     if (error) return {};
-    return executable.parent_path() / "data";
+    const fs::path folder = executable.parent_path();
+    // The build keeps the sample beside the programs; an installed tree
+    // keeps it under share/, reached from the runner's folder or from the
+    // programs' folder. Only relative steps are taken, so a tree moved
+    // elsewhere as a whole still finds its own sample.
+    for (const char* relative :
+         {"data", LANTERNS_DATA_FROM_BINDIR, LANTERNS_DATA_FROM_PROGRAMDIR}) {
+        const fs::path candidate = (folder / relative).lexically_normal();
+        if (fs::is_directory(candidate, error)) return candidate;
+    }
+    return folder / "data";
 }
 
 SampleUse plan_sample_use(const fs::path& data_folder, const std::vector<std::string>& data_files,

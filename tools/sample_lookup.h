@@ -10,7 +10,8 @@
 
 namespace lanterns::tools {
 
-// The folder "data" beside the running executable.
+// The sample data of the running executable: the folder "data" beside it in
+// a build, the data folder under share/ in an installed tree.
 std::filesystem::path bundled_sample_folder();
 
 struct SampleUse {

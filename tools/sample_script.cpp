@@ -20,15 +20,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "strokes/stroke_format.h"
 #include "tools/exact_math.h"
 #include "tools/procedural.h"
 #include "tools/sample_data.h"
-#include "tools/stroke_format.h"
 
 namespace lanterns::tools {
 
 namespace {
 
+using strokes::kRecordBytes;
+using strokes::StrokeRecord;
 using Frame = std::vector<StrokeRecord>;
 
 // Where strokes go: the effect window's rows and columns, less a margin so
@@ -46,7 +48,7 @@ struct SceneFrames {
 };
 
 uint16_t canvas_offset(int row, int column) {
-    return static_cast<uint16_t>(row * kCanvasWidth + column);
+    return static_cast<uint16_t>(row * strokes::kCanvasRowBytes + column);
 }
 
 int clamp_colour(double value) {
@@ -99,7 +101,7 @@ void add_flame(Frame& frame, double x, double strength, int frame_number, int se
 int frames_fitting(uint32_t bytes, int wanted) {
     // A section of F frames and S strokes has 2F + 8S bytes.
     int frames = wanted;
-    while ((bytes - 2 * frames) % kStrokeBytes != 0) ++frames;
+    while ((bytes - 2 * frames) % kRecordBytes != 0) ++frames;
     return frames;
 }
 
@@ -222,7 +224,7 @@ int count_strokes(const SceneFrames& scene) {
 int fill_budget(SceneFrames& scene, uint32_t bytes, int seed) {
     constexpr int kMostSparks = 4;
     const int frames = static_cast<int>(scene.frames.size());
-    const int budget = static_cast<int>((bytes - 2 * frames) / kStrokeBytes);
+    const int budget = static_cast<int>((bytes - 2 * frames) / kRecordBytes);
     const int strokes = count_strokes(scene);
     if (strokes > budget) {
         throw std::logic_error("sample script: " + std::to_string(strokes) +
@@ -265,8 +267,8 @@ void append_section(std::vector<uint8_t>& script, SceneFrames scene, uint32_t en
     const uint32_t bytes = end - static_cast<uint32_t>(script.size());
     fill_budget(scene, bytes, seed);
     for (const Frame& frame : scene.frames) {
-        for (const StrokeRecord& stroke : frame) append_stroke(script, stroke);
-        append_frame_marker(script);
+        for (const StrokeRecord& stroke : frame) strokes::append_record(script, stroke);
+        strokes::append_frame_marker(script);
     }
     if (script.size() != end) throw std::logic_error("sample script: a section missed its end");
 }
@@ -274,16 +276,17 @@ void append_section(std::vector<uint8_t>& script, SceneFrames scene, uint32_t en
 }  // namespace
 
 std::vector<uint8_t> make_sample_script() {
-    const uint32_t pass2_start = kPasses[1].start, pass2_end = kPasses[1].end,
-                   pass1_end = kPasses[0].end;
+    const uint32_t pass2_start = strokes::kSecondPass.start_offset,
+                   pass2_end = strokes::kSecondPass.end_offset,
+                   pass1_end = strokes::kFirstPass.end_offset;
     std::vector<uint8_t> script;
-    script.reserve(kScriptFileBytes);
+    script.reserve(strokes::kScriptFileBytes);
     append_section(script, spark_run(frames_fitting(pass2_start, 13)), pass2_start, 100);
     append_section(script, lantern_release(frames_fitting(pass2_end - pass2_start, 700)), pass2_end,
                    200);
     append_section(script, lantern_swirl(frames_fitting(pass1_end - pass2_end, 900)), pass1_end,
                    300);
-    append_frame_marker(script);
+    strokes::append_frame_marker(script);
     return script;
 }
 

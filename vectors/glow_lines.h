@@ -75,8 +75,9 @@ void walk_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, Visit&& visit
 // Glow lines into one frame buffer, with their plot records.
 class GlowPlotter {
   public:
-    // `record_block` holds the records: room for block bytes / 8 of them.
-    GlowPlotter(uint8_t* frame, uint8_t* record_block, uint32_t record_block_bytes);
+    // `frame` is the scene frame's whole block; `record_block` holds the
+    // records: room for block bytes / 8 of them.
+    GlowPlotter(std::span<uint8_t> frame, uint8_t* record_block, uint32_t record_block_bytes);
 
     // Empties the plot record list, as each scene frame starts.
     void clear_records() { record_count_ = 0; }
@@ -93,12 +94,14 @@ class GlowPlotter {
     // pixel has several records the last one, carrying every addition, stays.
     void restore();
 
-    uint32_t record_count() const { return record_count_; }
     std::span<const PlotRecord> records() const { return {records_, record_count_}; }
-    uint8_t* frame() { return frame_; }
+    uint8_t* frame() { return frame_.data(); }
 
   private:
-    uint8_t* frame_;
+    // The pixel at `offset`, which the vertex tables keep inside the block.
+    uint8_t& pixel(uint32_t offset);
+
+    std::span<uint8_t> frame_;
     PlotRecord* records_;
     uint32_t capacity_;
     uint32_t record_count_ = 0;

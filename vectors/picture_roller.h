@@ -28,12 +28,35 @@ constexpr std::array<uint8_t, kRollerSteps> make_depth_table() {
 }
 inline constexpr std::array<uint8_t, kRollerSteps> kDepthTable = make_depth_table();
 
-// Lays the 640 bytes of one picture row over `step` places from
-// `destination`, one place being `place_bytes` apart (1 along a row, 320 down
-// a column): source byte k lands on place k x step / 640, and where several
-// land on one place the last stays.
-void scaled_copy(uint8_t* destination, const uint8_t* source_row, uint16_t step,
-                 uint32_t place_bytes);
+// Where one picture row lands on a band of `step` places (1..220): source
+// byte k goes to place k x step / 640, and where several land on one place
+// the last stays. The table holds, for each place, the one byte that stays,
+// found by laying the bytes out in order as an accumulator of steps does.
+inline constexpr int kMaxBandPlaces = 220;
+struct BandTable {
+    uint16_t places = 0;
+    std::array<uint16_t, kMaxBandPlaces> source_byte{};
+};
+
+constexpr BandTable make_band_table(uint16_t step) {
+    BandTable table;
+    table.places = step;
+    uint16_t accumulator = 0;
+    uint16_t place = 0;
+    for (uint16_t k = 0; k < 640; ++k) {
+        table.source_byte[place] = k;
+        accumulator = static_cast<uint16_t>(accumulator + step);
+        if (accumulator >= 640) {
+            ++place;
+            accumulator = static_cast<uint16_t>(accumulator - 640);
+        }
+    }
+    return table;
+}
+
+// The bytes of one picture row on a band, in place order: each place gets
+// the one byte that stays there, fetched once.
+void band_bytes(uint8_t* bytes, const uint8_t* source_row, const BandTable& band);
 
 // The 50 steps of one frame, step 1 showing picture row `base_row`.
 void draw_roller_frame(uint8_t* frame, const uint8_t* picture, uint16_t base_row);

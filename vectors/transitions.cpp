@@ -23,7 +23,8 @@ void checkerboard_reveal(machine::Machine& machine, uint8_t* frame) {
         for (uint32_t column = 0; column < kRowBytes; ++column) {
             frame[row * kRowBytes + column] = static_cast<uint8_t>((column / 8 + row / 10) % 2);
         }
-        if ((row + 1) % kRevealRowsPerShow == 0) common::show_whole_frame(machine, frame);
+        if ((row + 1) % kRevealRowsPerShow == 0)
+            common::show_whole_frame(machine, common::frame_view(frame));
     }
 }
 
@@ -34,7 +35,7 @@ Next row_fill(common::Host& host, uint8_t* frame, uint8_t colour) {
         ++counter;
         common::fill(frame + row_fill_row(counter) * kRowBytes, colour, kRowBytes);
         common::wait_for_retrace(host.machine());
-        common::show_whole_frame(host.machine(), frame);
+        common::show_whole_frame(host.machine(), common::frame_view(frame));
         if (host.key_waiting()) return Next::picture_roller;
         ++counter;
     }

@@ -110,7 +110,8 @@ void SweepPoint::step() {
 VectorScenes::VectorScenes(common::Host& host)
     : host_(host),
       frame_(host.allocate_block(kSceneFrameBlockBytes)),
-      plotter_(frame_, host.allocate_block(kPlotRecordBlockBytes), kPlotRecordBlockBytes) {}
+      plotter_(common::block_bytes<kSceneFrameBlockBytes>(frame_),
+               host.allocate_block(kPlotRecordBlockBytes), kPlotRecordBlockBytes) {}
 
 Next VectorScenes::play() {
     if (host_.key_waiting()) return Next::picture_roller;

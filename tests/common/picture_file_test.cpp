@@ -2,6 +2,7 @@
 // paths as a person sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using machine::Machine;
 
-uint8_t diagonal(int x, int y) { return static_cast<uint8_t>(x + y); }
+uint8_t diagonal(int x, int y) {
+    return static_cast<uint8_t>(x + y);
+}
 
 // Loads the picture into two blocks as a program would; returns the exit
 // code and keeps the pixels.
@@ -33,7 +36,8 @@ LoadRun load_in(const fs::path& folder) {
     run.exit_code = run_program(machine, [&](Host& host) {
         uint8_t* header = host.allocate_block(8);
         uint8_t* pixels = host.allocate_block(318500);
-        load_picture(host, header, pixels);
+        load_picture(host, block_bytes<8, kPictureHeaderBytes>(header),
+                     block_bytes<318500, kPicturePixelReadBytes>(pixels));
         run.pixels.assign(pixels, pixels + kPicturePixelBytes);
         host.end();
     });
@@ -97,13 +101,23 @@ TEST(HostServices, ABlockBeyondThePoolStopsWithTheAllocationMessage) {
     EXPECT_EQ(machine.memory_pool().used_bytes(), 0u);  // released at the end
 }
 
-TEST(HostServices, BlocksStartOnFourByteBoundaries) {
-    Machine machine;
-    run_program(machine, [](Host& host) {
-        for (uint32_t size : {1u, 3u, 65570u, 318500u}) {
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(host.allocate_block(size)) % 4, 0u);
-        }
-    });
+// Whatever address the machine hands a block out at, the rounded block starts
+// on a multiple of 4 and every byte of it is the block's own: the sanitizer
+// build reports a write past what the machine allocated.
+TEST(HostServices, BlocksStartOnFourByteBoundariesWithinWhatWasAllocated) {
+    for (uint32_t offset = 0; offset < 16; ++offset) {
+        SCOPED_TRACE(offset);
+        machine::MachineSettings settings;
+        settings.memory_block_offset_bytes = offset;
+        Machine machine(settings);
+        run_program(machine, [](Host& host) {
+            for (uint32_t size : {1u, 3u, 4u, 65570u}) {
+                uint8_t* block = host.allocate_block(size);
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 4, 0u);
+                std::fill(block, block + size, uint8_t{0x5A});
+            }
+        });
+    }
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ void tiny_program(common::Host& host) {
     machine::Machine& machine = host.machine();
     uint8_t* frame = host.allocate_block(64000);
     common::fill(frame, 1, 64000);
-    common::show_whole_frame(machine, frame);
-    common::show_whole_frame(machine, frame);
+    common::show_whole_frame(machine, common::frame_view(frame));
+    common::show_whole_frame(machine, common::frame_view(frame));
     common::fill(frame, 2, 64000);
-    common::show_whole_frame(machine, frame);
+    common::show_whole_frame(machine, common::frame_view(frame));
     machine.out8(machine::kPortDacWriteIndex, 2);
     for (uint8_t level : {63, 0, 0}) machine.out8(machine::kPortDacData, level);
     host.end();

@@ -25,7 +25,7 @@ void endless_frames(machine::Machine& machine, EachFrame each_frame) {
         each_frame(n);
         std::fill(frame.begin(), frame.end(), static_cast<uint8_t>(n));
         for (int x = 0; x < 320; x += 2) frame[x] = static_cast<uint8_t>(255 - n);
-        machine.present_to_vga(frame.data(), 0, machine::kScreenBytes);
+        machine.present_to_vga(frame, 0, machine::kScreenBytes);
     }
 }
 

@@ -1,5 +1,5 @@
-// The two lens tables against the figures they must produce: sizes, pairs per
-// band of 20 rows, the outline row by row, the texel sequences along the
+// The two lens tables checked against known values: sizes, pairs per band of
+// 20 rows, the outline row by row, the texel sequences along the
 // centre row and column, the top rows, row 50, and the offset ranges.
 #include "lenses/lens_geometry.h"
 
@@ -213,8 +213,9 @@ INSTANTIATE_TEST_SUITE_P(BothLenses, TexelRunTest, ::testing::ValuesIn(texel_run
                              return name;
                          });
 
-// Two runs are given only by their ends and their direction: V along the
-// right lens's top row, and V along row 50 of the left lens.
+// Two runs where only the ends and the trend are pinned: V along the right
+// lens's top row (symmetric, rising to the middle), and V along row 50 of the
+// left lens (flat, then rising to the rim).
 TEST(LensGeometry, RightTopRowAndLeftRow50RiseTowardsTheRim) {
     TexelRun right_top{"", kRightLens, true, -56, -9, false, std::vector<int>(19)};
     const std::vector<int> top = texels_along(build_lens_pixels(kRightLens), right_top);

@@ -20,8 +20,9 @@ namespace {
 
 using testing::FrameOrigins;
 
-// The three blocks: tiled picture, work frame and file buffer.
-constexpr uint64_t kProgramMemoryBytes = 1228800 + 65536 + 318500;
+// The three blocks: tiled picture, work frame and file buffer, each with the 3
+// bytes that rounding its start up to a multiple of 4 may take.
+constexpr uint64_t kProgramMemoryBytes = (1228800 + 3) + (65536 + 3) + (318500 + 3);
 
 struct StartCase {
     std::string name;

@@ -33,12 +33,12 @@ TEST(Clock, RetraceWaitEndsAtTheNextRefreshStartFromInsideOrOutsideARetrace) {
 TEST(Clock, PresentLimiterWaitsOnlyForASecondCopyInOneRefresh) {
     Machine machine;
     std::vector<uint8_t> frame(65536, 9);
-    machine.present_to_vga(frame.data(), 0, 64000);
+    machine.present_to_vga(frame, 0, 64000);
     EXPECT_EQ(machine.now_ticks(), 0u);  // first copy: no wait
-    machine.present_to_vga(frame.data(), 0, 64000);
+    machine.present_to_vga(frame, 0, 64000);
     EXPECT_EQ(machine.now_ticks(), P);  // same refresh: waits for R(1)
     machine.wait_for_retrace();
-    machine.present_to_vga(frame.data(), 0, 64000);
+    machine.present_to_vga(frame, 0, 64000);
     EXPECT_EQ(machine.now_ticks(), 2 * P);  // right after a retrace wait: no wait
 }
 

@@ -1,6 +1,8 @@
 // The DAC, the keyboard, memory, DOS print and the resident-program hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -27,7 +29,8 @@ TEST(Dac, LevelsTo8BitsForAll64) {
 TEST(Dac, PaletteLoadWritesIndexRedGreenBlueForEachEntryInTurn) {
     Machine machine;
     std::vector<std::pair<uint16_t, uint8_t>> writes;
-    machine.set_port_observer([&](uint16_t port, uint8_t value) { writes.emplace_back(port, value); });
+    machine.set_port_observer(
+        [&](uint16_t port, uint8_t value) { writes.emplace_back(port, value); });
     std::array<uint8_t, 768> palette;
     for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i % 64);
     common::load_palette(machine, palette);
@@ -59,12 +62,33 @@ TEST(Dac, APaletteLoadRecoloursTheImageAlreadyShownAtTheNextLatch) {
 TEST(Vga, WindowCopyChangesExactlyItsBytes) {
     Machine machine;
     std::vector<uint8_t> frame(65536, 0xAB);
-    common::show_window(machine, frame.data(), 13831, 36664);
+    common::show_window(machine, common::frame_view(frame.data()), 13831, 36664);
     const uint8_t* vga = machine.vga_memory();
     for (int i = 0; i < 65536; ++i) {
         const bool inside = i >= 13831 && i < 13831 + 36664;
         ASSERT_EQ(vga[i], inside ? 0xAB : 0) << i;
     }
+}
+
+TEST(Vga, ACopyOutsideItsSourceOrVgaMemoryIsAFaultAndCopiesNothing) {
+    Machine machine;
+    const std::vector<uint8_t> frame(70000, 0xAB);
+    const struct {
+        const char* name;
+        size_t source_bytes;
+        uint32_t offset, length;
+    } cases[] = {
+        {"past the source", 64000, 63000, 1001},
+        {"starts past the source", 64000, 64001, 0},
+        {"past VGA memory", 70000, 65000, 537},
+        {"a length that wraps", 70000, 10, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::span<const uint8_t> source(frame.data(), c.source_bytes);
+        EXPECT_THROW(machine.present_to_vga(source, c.offset, c.length), MachineFault);
+    }
+    EXPECT_EQ(std::count(machine.vga_memory(), machine.vga_memory() + 65536, 0xAB), 0);
 }
 
 TEST(Vga, ModeSetsClearTheScreen) {
@@ -140,9 +164,8 @@ TEST(ResidentPrograms, MultiplexAndFarCalls) {
     EXPECT_EQ(registers.ax, 0);
 
     uint16_t received = 0;
-    machine.register_far_entry({0x2000, 0x10}, [&](Machine&, Registers&, uint16_t argument) {
-        received = argument;
-    });
+    machine.register_far_entry(
+        {0x2000, 0x10}, [&](Machine&, Registers&, uint16_t argument) { received = argument; });
     machine.far_call({0x2000, 0x10}, 3, registers);
     EXPECT_EQ(received, 3);
     EXPECT_EQ(machine.now_ticks(), 2000u);

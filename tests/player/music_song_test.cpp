@@ -45,30 +45,36 @@ machine::MachineSettings text_screen_settings(const testing::TempDir& folder) {
 }
 
 // The opening sets up its palette the moment its wait for the counter ends;
-// the port write shows when that was.
+// the port write shows when that was. A song that nobody hears, followed
+// for its ticks only, ends the wait at the same instant.
 TEST(MusicSongTest, TheOpeningWaitsFor25TicksOfTheSong) {
     struct Case {
         int tempo_bpm;
         uint64_t tick_ticks;  // dot-clock ticks a song tick lasts
     };
     for (const Case c : {Case{125, 503500}, Case{250, 251750}, Case{100, 629375}}) {
-        SCOPED_TRACE(c.tempo_bpm);
-        testing::TempDir folder;
-        machine::Machine machine(text_screen_settings(folder));
-        ResidentPlayer player(song_of(testing::sine_song_bytes(c.tempo_bpm, 6, 64)));
-        player.install(machine);
-        uint64_t palette_at = 0;
-        machine.set_port_observer([&](uint16_t port, uint8_t) {
-            if (port == machine::kPortDacWriteIndex && palette_at == 0)
-                palette_at = machine.now_ticks();
-        });
-        ASSERT_EQ(run::find_program("opening")->entry(machine), 0);
-        // The song starts at the player's first timer tick after command 3;
-        // its 25th tick begins 24 ticks later, and the next poll (a command
-        // call, 2000 ticks) sees the counter at 25.
-        const uint64_t tick25 = machine::kTicksPerPlayerTimer + 24 * c.tick_ticks;
-        EXPECT_GE(palette_at, tick25);
-        EXPECT_LE(palette_at, tick25 + 2 * machine.settings().ticks_per_far_call);
+        for (const Mixing mixing : {Mixing::mix, Mixing::timing_only}) {
+            SCOPED_TRACE(::testing::Message() << c.tempo_bpm << " BPM, "
+                                              << (mixing == Mixing::mix ? "mixed" : "timing only"));
+            testing::TempDir folder;
+            machine::Machine machine(text_screen_settings(folder));
+            auto song = song_of(testing::sine_song_bytes(c.tempo_bpm, 6, 64));
+            song->set_mixing(mixing);
+            ResidentPlayer player(std::move(song));
+            player.install(machine);
+            uint64_t palette_at = 0;
+            machine.set_port_observer([&](uint16_t port, uint8_t) {
+                if (port == machine::kPortDacWriteIndex && palette_at == 0)
+                    palette_at = machine.now_ticks();
+            });
+            ASSERT_EQ(run::find_program("opening")->entry(machine), 0);
+            // The song starts at the player's first timer tick after command 3;
+            // its 25th tick begins 24 ticks later, and the next poll (a command
+            // call, 2000 ticks) sees the counter at 25.
+            const uint64_t tick25 = machine::kTicksPerPlayerTimer + 24 * c.tick_ticks;
+            EXPECT_GE(palette_at, tick25);
+            EXPECT_LE(palette_at, tick25 + 2 * machine.settings().ticks_per_far_call);
+        }
     }
 }
 

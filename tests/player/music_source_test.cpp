@@ -5,17 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "player/tune/bundled_tune.h"
 #include "player/tune/module.h"
+#include "player/tune/xm_writer.h"
 #include "test_modules.h"
 
 namespace lanterns::player {
 namespace {
 
 using testing::RowEffect;
+
+constexpr uint8_t kEffectPositionJump = 0x0B;
+constexpr uint8_t kEffectPatternBreak = 0x0D;
 
 std::vector<uint8_t> bundled() {
     const auto tune = tune::bundled_tune();
@@ -110,6 +116,84 @@ TEST(MusicSourceTest, ASongThatEndsGoesOnFromItsStart) {
     float loudest = 0;
     for (const float v : again) loudest = std::max(loudest, std::abs(v));
     EXPECT_GT(loudest, 0.05f);
+}
+
+// Two patterns: the first changes speed and tempo, then breaks into the
+// second at row 5; the second holds a row with a slower tempo and jumps back
+// to the first. Every way a song moves its ticks, rows and order.
+std::vector<uint8_t> tempo_and_speed_song() {
+    tune::Module module = testing::sine_song(140, 4, 32, 3,
+                                             {{4, tune::kEffectSetSpeed, 2},
+                                              {9, tune::kEffectSetSpeed, 97},
+                                              {13, tune::kEffectSetSpeed, 7},
+                                              {20, tune::kEffectSetSpeed, 211},
+                                              {27, kEffectPatternBreak, 0x05}});
+    tune::Pattern second = module.patterns[0];
+    for (tune::Cell& cell : second.cells) cell.effect = cell.parameter = 0;
+    second.cells[6 * 2 + 1] = tune::Cell{0, 0, 0, tune::kEffectSetSpeed, 45};
+    second.cells[7 * 2 + 1] = tune::Cell{0, 0, 0, tune::kEffectSetSpeed, 1};
+    second.cells[15 * 2 + 1] = tune::Cell{0, 0, 0, kEffectPositionJump, 0};
+    module.patterns.push_back(second);
+    module.order = {0, 1};
+    return tune::write_xm(module);
+}
+
+// Followed without mixing, a song's every tick ends on the same frame, in
+// the same order entry and row, as when it is mixed, and it is silent; so
+// the counter, and every picture that waits for it, cannot tell the two
+// apart. Frame by frame over the whole bundled tune, into its second pass,
+// and over many passes of a song that changes speed, tempo, row and order.
+TEST(MusicSourceTest, TimingOnlyKeepsEveryTickOfTheMixedSong) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        double seconds;
+    };
+    MusicSource probe(bundled());
+    const std::vector<Case> cases = {
+        {"the bundled tune", bundled(), probe.duration_seconds() + 5},
+        {"speed, tempo, break and jump", tempo_and_speed_song(), 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MusicSource mixed(c.bytes);
+        MusicSource timed(c.bytes);
+        timed.set_mixing(Mixing::timing_only);
+        const auto frames = static_cast<uint64_t>(c.seconds * kSampleRateHz);
+        float loudest_mixed = 0;
+        int order_changes = 0;
+        std::vector<float> frame(2);
+        for (uint64_t f = 0; f < frames; ++f) {
+            const int last_order = mixed.position().order;
+            mixed.render(frame);
+            loudest_mixed = std::max(loudest_mixed, std::abs(frame[0]));
+            timed.render(frame);
+            ASSERT_EQ(frame, std::vector<float>(2, 0.0f)) << "at frame " << f;
+            ASSERT_EQ(timed.ticks_passed(), mixed.ticks_passed()) << "at frame " << f;
+            const MusicSource::Position a = mixed.position();
+            const MusicSource::Position b = timed.position();
+            if (a.order != last_order) ++order_changes;
+            ASSERT_EQ(b.order, a.order) << "at frame " << f;
+            ASSERT_EQ(b.row, a.row) << "at frame " << f;
+        }
+        EXPECT_GT(loudest_mixed, 0.05f);
+        // Both songs move through their orders and start again.
+        EXPECT_GE(order_changes, 4);
+    }
+}
+
+// The setting outlives a rewind, and mixing comes back when it is set again.
+TEST(MusicSourceTest, TimingOnlyLastsUntilMixingIsSetAgain) {
+    MusicSource source(bundled());
+    source.set_mixing(Mixing::timing_only);
+    render(source, kSampleRateHz);
+    source.rewind();
+    const std::vector<float> silent = render(source, 3 * kSampleRateHz);
+    EXPECT_EQ(silent, std::vector<float>(silent.size(), 0.0f));
+    source.set_mixing(Mixing::mix);
+    source.rewind();
+    MusicSource fresh(bundled());
+    EXPECT_EQ(render(source, 3 * kSampleRateHz), render(fresh, 3 * kSampleRateHz));
 }
 
 TEST(MusicSourceTest, BytesThatAreNoModuleAreRefused) {

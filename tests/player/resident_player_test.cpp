@@ -58,14 +58,15 @@ TEST(ResidentPlayer, AnswersTheCheckWithItsControlBlockAndCommandEntry) {
     machine::Machine machine;
     ResidentPlayer player;
     player.install(machine);
-    const PlayerUser user(machine);
+    PlayerUser user(machine);
     EXPECT_EQ(user.answer_.ax, 0x0000);
     EXPECT_EQ(user.answer_.bx, 0x3F17);
     EXPECT_EQ(user.answer_.cx, 0x1343);
-    EXPECT_EQ(user.block_, player.control_block());
     EXPECT_NE(user.block_.segment, 0);
-    EXPECT_EQ(machine.conventional_memory().read_far_pointer(at(user.block_, 289)),
-              player.command_entry());
+    // The entry that the block names is this player's: command 3 starts it.
+    EXPECT_FALSE(player.playing());
+    user.command(3);
+    EXPECT_TRUE(player.playing());
 
     Registers other{.ax = 0x1600, .bx = 0x5472, .cx = 0x6163};
     machine.int2f(other);

@@ -130,7 +130,7 @@ void play_tiny_run(machine::Machine& machine, int frames) {
             for (int x = 0; x < machine::kScreenWidth; ++x)
                 frame[y * 320 + x] = tiny_run_pixel(x, y, f);
         }
-        common::show_whole_frame(machine, frame.data());
+        common::show_whole_frame(machine, common::frame_view(frame.data()));
     }
     common::busy_wait(machine, 600000);  // 3.3 refreshes unchanged
     machine.bios_set_mode(machine::VideoMode::text80x25);

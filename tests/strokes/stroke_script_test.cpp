@@ -1,6 +1,7 @@
 // Drawing strokes and walking the items of a pass.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -119,6 +120,19 @@ std::vector<DrawCase> draw_cases() {
     };
 }
 
+TEST(StrokeScript, RecordIsALittleEndianOffsetThenSixBytes) {
+    const std::array<uint8_t, kRecordBytes> bytes = {0x34, 0x12, 4, 2, 1, 3, 10, 7};
+    const StrokeRecord record = decode_record(bytes);
+    EXPECT_EQ(record.offset, 0x1234);
+    EXPECT_EQ(record.count, 4);
+    EXPECT_EQ(record.colour_step, 2);
+    EXPECT_EQ(record.fraction_add, 1);
+    EXPECT_EQ(record.fraction_limit, 3);
+    EXPECT_EQ(record.start_colour, 10);
+    EXPECT_EQ(record.direction, 7);
+    EXPECT_EQ(encode_record(record), bytes);
+}
+
 TEST(StrokeScript, DrawsEveryRecordByTheRules) {
     for (const DrawCase& c : draw_cases()) {
         SCOPED_TRACE(c.name);
@@ -138,9 +152,15 @@ TEST(StrokeScript, DrawsEveryRecordByTheRules) {
     }
 }
 
-// What each frame step saw: the number of pixels drawn since the one before.
-std::vector<int> drawn_per_frame_step(const Bytes& script, ScriptPass pass,
-                                      int* drawn_after_last = nullptr) {
+// What a walk did: the pixels drawn before each frame step, after the last
+// one, and where it stopped.
+struct Walked {
+    std::vector<int> frame_steps;
+    int drawn_after_last = 0;
+    PassStop stop;
+};
+
+Walked walk(const Bytes& script, ScriptPass pass) {
     std::vector<uint8_t> canvas(kCanvasBytes, kUntouched);
     auto drawn = [&] {
         int count = 0;
@@ -150,11 +170,11 @@ std::vector<int> drawn_per_frame_step(const Bytes& script, ScriptPass pass,
         }
         return count;
     };
-    std::vector<int> seen;
-    play_script_pass(script, pass, Canvas(canvas.data(), kCanvasBytes),
-                     [&] { seen.push_back(drawn()); });
-    if (drawn_after_last != nullptr) *drawn_after_last = drawn();
-    return seen;
+    Walked walked;
+    walked.stop = play_script_pass(script, pass, Canvas(canvas.data(), kCanvasBytes),
+                                   [&] { walked.frame_steps.push_back(drawn()); });
+    walked.drawn_after_last = drawn();
+    return walked;
 }
 
 Bytes stroke_of(uint8_t count) {
@@ -168,13 +188,11 @@ Bytes stroke_of(uint8_t count) {
 TEST(StrokeScript, MarkersEndFramesAndTwoInARowMakeAnEmptyOne) {
     const Bytes script = concat(
         {stroke_of(3), marker_bytes(), marker_bytes(), stroke_of(1), marker_bytes(), stroke_of(2)});
-    int drawn_after_last = 0;
-    EXPECT_EQ(
-        drawn_per_frame_step(script, {0, static_cast<uint32_t>(script.size())}, &drawn_after_last),
-        (std::vector<int>{3, 0, 1}));
-    EXPECT_EQ(drawn_after_last, 2);
+    const Walked whole = walk(script, {0, static_cast<uint32_t>(script.size())});
+    EXPECT_EQ(whole.frame_steps, (std::vector<int>{3, 0, 1}));
+    EXPECT_EQ(whole.drawn_after_last, 2);
     // A pass may start part-way: from the second marker on.
-    EXPECT_EQ(drawn_per_frame_step(script, {10, static_cast<uint32_t>(script.size())}),
+    EXPECT_EQ(walk(script, {10, static_cast<uint32_t>(script.size())}).frame_steps,
               (std::vector<int>{0, 1}));
 }
 
@@ -184,34 +202,41 @@ struct WalkCase {
     ScriptPass pass;
     std::vector<int> frame_steps;  // pixels drawn before each
     int drawn_after_last;
+    PassStop stop;
 };
 
 TEST(StrokeScript, PassEndsAtOrPastItsEndAndNeverReadsPastTheScript) {
     const Bytes stroke_then_marker = concat({stroke_of(2), marker_bytes(), stroke_of(5)});
+    using enum PassEnding;
     const std::vector<WalkCase> cases = {
-        {"end offset inside a record", stroke_then_marker, {0, 4}, {}, 2},
-        {"end offset inside a marker", stroke_then_marker, {0, 9}, {2}, 0},
-        {"end offset past the script", stroke_then_marker, {0, 1000}, {2}, 5},
-        {"start at the end", stroke_then_marker, {18, 18}, {}, 0},
-        {"start past the end", stroke_then_marker, {12, 10}, {}, 0},
-        {"start past the script", stroke_then_marker, {40, 50}, {}, 0},
+        {"end offset met", stroke_then_marker, {0, 10}, {2}, 0, {10, met_end}},
+        {"end offset inside a record", stroke_then_marker, {0, 4}, {}, 2, {8, overran}},
+        {"end offset inside a marker", stroke_then_marker, {0, 9}, {2}, 0, {10, overran}},
+        {"end offset past the script", stroke_then_marker, {0, 1000}, {2}, 5, {18, ran_out}},
+        {"start at the end", stroke_then_marker, {18, 18}, {}, 0, {18, met_end}},
+        {"start past the end", stroke_then_marker, {12, 10}, {}, 0, {12, overran}},
+        {"start past the script", stroke_then_marker, {40, 50}, {}, 0, {40, ran_out}},
         {"record cut off by the end of the script",
          concat({marker_bytes(), Bytes{1, 2, 3, 4, 5}}),
          {0, 100},
          {0},
-         0},
-        {"one byte left", concat({marker_bytes(), Bytes{0xFF}}), {0, 100}, {0}, 0},
+         0,
+         {2, ran_out}},
+        {"one byte left", concat({marker_bytes(), Bytes{0xFF}}), {0, 100}, {0}, 0, {2, ran_out}},
         {"a marker fits in the last two bytes",
          concat({stroke_of(1), marker_bytes()}),
          {0, 100},
          {1},
-         0},
+         0,
+         {10, ran_out}},
     };
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.name);
-        int drawn_after_last = -1;
-        EXPECT_EQ(drawn_per_frame_step(c.script, c.pass, &drawn_after_last), c.frame_steps);
-        EXPECT_EQ(drawn_after_last, c.drawn_after_last);
+        const Walked walked = walk(c.script, c.pass);
+        EXPECT_EQ(walked.frame_steps, c.frame_steps);
+        EXPECT_EQ(walked.drawn_after_last, c.drawn_after_last);
+        EXPECT_EQ(walked.stop.position, c.stop.position);
+        EXPECT_EQ(walked.stop.ending, c.stop.ending);
     }
 }
 

@@ -10,18 +10,15 @@
 namespace lanterns::strokes::testing {
 
 Bytes record_bytes(const StrokeRecord& record) {
-    return {static_cast<uint8_t>(record.offset & 0xFF),
-            static_cast<uint8_t>(record.offset >> 8),
-            record.count,
-            record.colour_step,
-            record.fraction_add,
-            record.fraction_limit,
-            record.start_colour,
-            record.direction};
+    Bytes bytes;
+    append_record(bytes, record);
+    return bytes;
 }
 
 Bytes marker_bytes() {
-    return {0xFF, 0xFF};
+    Bytes bytes;
+    append_frame_marker(bytes);
+    return bytes;
 }
 
 Bytes concat(const std::vector<Bytes>& items) {

@@ -34,9 +34,10 @@ TEST(PlayerLink, SendsZeroThreeThenTwoUntilTheLowWordIs25AndClearsTheCounterArou
 
     const std::vector<FakePlayer::Call>& calls = *player.calls;
     ASSERT_EQ(calls.size(), 2u + 25u);
-    EXPECT_EQ(calls[0].code, kCommandStopAndRewind);
-    EXPECT_EQ(calls[1].code, kCommandStartPlaying);
-    for (size_t i = 2; i < calls.size(); ++i) EXPECT_EQ(calls[i].code, kCommandUpdateCounter) << i;
+    EXPECT_EQ(calls[0].code, protocol::kCommandStopAndRewind);
+    EXPECT_EQ(calls[1].code, protocol::kCommandStartPlaying);
+    for (size_t i = 2; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i].code, protocol::kCommandUpdateCounter) << i;
     for (const FakePlayer::Call& call : calls) EXPECT_EQ(call.es_si, kBlock);
     // The player left 0xBEEF after command 3; the wait stored 0 first ...
     EXPECT_EQ(calls[2].counter_low, 0);
@@ -58,7 +59,7 @@ TEST(PlayerLink, TheScreensSendNothingAfterTheStartUp) {
         player.install(machine);
         EXPECT_EQ(run(machine), 0);
         ASSERT_EQ(player.calls->size(), 27u);
-        EXPECT_EQ(player.calls->back().code, kCommandUpdateCounter);
+        EXPECT_EQ(player.calls->back().code, protocol::kCommandUpdateCounter);
         EXPECT_EQ(counter_word(machine, 293), 0);
     }
 }
@@ -120,7 +121,7 @@ TEST(PlayerLink, NoAnswerAnotherAnswerOrABlockInSegmentZeroCountAsNoPlayer) {
 
             PlayerLink link(machine);
             EXPECT_FALSE(link.find());
-            link.send_command(kCommandStartPlaying);
+            link.send_command(protocol::kCommandStartPlaying);
             link.wait_for_counter();
             EXPECT_EQ(link.read_counter(), 0u);
             EXPECT_TRUE(player.calls->empty());

@@ -75,13 +75,13 @@ TEST(PictureTool, FillCropsAndFitShowsAllOnColourZero) {
 TEST(PictureTool, PhotographKeepsCloseToItsColours) {
     if (!fs::exists(testing::kPhotograph))
         GTEST_SKIP() << testing::kPhotograph << " is not installed";
-    const ImageRead read = read_rgb_image(testing::kPhotograph);
-    ASSERT_TRUE(read.image) << read.error;
-    const LinearImage picture = frame_to_picture(*read.image, Framing::fill);
+    const Result<RgbImage> read = read_rgb_image(testing::kPhotograph);
+    ASSERT_TRUE(read) << read.error();
+    const LinearImage picture = frame_to_picture(*read, Framing::fill);
     const ColourError plain = mean_colour_error(picture, map_to_palette(picture, false));
     const ColourError diffused = mean_colour_error(picture, map_to_palette(picture, true));
     std::printf("mean Oklab error of %s (%dx%d, filled to 640x480)\n", testing::kPhotograph,
-                read.image->width, read.image->height);
+                read->width, read->height);
     std::printf("  %-16s %10s %14s\n", "", "per pixel", "over 3x3");
     std::printf("  %-16s %10.4f %14.4f\n", "nearest colour", plain.per_pixel, plain.over_3x3);
     std::printf("  %-16s %10.4f %14.4f\n", "error diffusion", diffused.per_pixel,

@@ -2,12 +2,15 @@
 // named, and the counts and playing time it reports.
 #include <gtest/gtest.h>
 
+#include "strokes/stroke_format.h"
 #include "support/test_support.h"
 #include "tools/script_check.h"
-#include "tools/stroke_format.h"
 
 namespace lanterns::tools {
 namespace {
+
+using strokes::kScriptFileBytes;
+using strokes::StrokeRecord;
 
 // The smallest valid script: frame markers only.
 std::vector<uint8_t> markers_only() {
@@ -15,8 +18,7 @@ std::vector<uint8_t> markers_only() {
 }
 
 void put_stroke(std::vector<uint8_t>& script, uint32_t at, const StrokeRecord& stroke) {
-    std::vector<uint8_t> bytes;
-    append_stroke(bytes, stroke);
+    const auto bytes = strokes::encode_record(stroke);
     std::copy(bytes.begin(), bytes.end(), script.begin() + at);
 }
 

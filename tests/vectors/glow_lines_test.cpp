@@ -23,7 +23,7 @@ struct GlowFrame {
     explicit GlowFrame(uint8_t background = 0, uint32_t record_bytes = kPlotRecordBlockBytes)
         : frame(65570, background),
           record_block(record_bytes),
-          plotter(frame.data(), record_block.data(), record_bytes) {}
+          plotter(frame, record_block.data(), record_bytes) {}
     std::vector<uint8_t> frame;
     std::vector<uint8_t> record_block;
     GlowPlotter plotter;
@@ -79,7 +79,7 @@ TEST(GlowLine, ValuesWrapAndEveryCrossingAddsItsOwnRecord) {
 TEST(GlowLine, RecordsBeyondTheListStillGlow) {
     GlowFrame glow(0, 4 * sizeof(PlotRecord));
     glow.plotter.glow_line(0, 0, 9, 0);
-    EXPECT_EQ(glow.plotter.record_count(), 4u);
+    EXPECT_EQ(glow.plotter.records().size(), 4u);
     // All ten glow; the sanitizer build shows the 32-byte list is not overrun.
     EXPECT_EQ(std::count(glow.frame.begin(), glow.frame.end(), 3), 10);
 }
@@ -90,7 +90,7 @@ TEST(GlowLine, NoSceneFrameNeedsMoreRecordsThanTheKnownMaxima) {
     const std::pair<std::span<const Edge>, uint32_t> scenes[] = {{kCubeEdges, 2136},
                                                                  {kHouseEdges, 1770}};
     for (const auto& [edges, known_maximum] : scenes) {
-        uint32_t most = 0;
+        size_t most = 0;
         for (int f = 0; f < kSceneFrames; ++f) {
             glow.plotter.clear_records();
             for (const Edge& edge : edges) {
@@ -98,11 +98,23 @@ TEST(GlowLine, NoSceneFrameNeedsMoreRecordsThanTheKnownMaxima) {
                 const ScreenPoint b = paths.position(edge.to, f);
                 glow.plotter.glow_line(a.x, a.y, b.x, b.y);
             }
-            most = std::max(most, glow.plotter.record_count());
+            most = std::max<size_t>(most, glow.plotter.records().size());
         }
         EXPECT_EQ(most, known_maximum);
         EXPECT_LE(most, kPlotRecordCapacity);
     }
+}
+
+// The vertex tables keep every line inside the scene frame's block; a build
+// with invariant checks stops at a line that is not, before it writes.
+TEST(GlowLineDeathTest, APixelPastTheFrameBlockStopsABuildWithChecks) {
+#if defined(LANTERNS_CHECKS) || !defined(NDEBUG)
+    GlowFrame glow;
+    EXPECT_DEATH(glow.plotter.glow_line(0, 300, 5, 300), "invariant failed: offset < frame_.size");
+    EXPECT_DEATH(glow.plotter.erase_line(319, 204, 319, 205), "invariant failed");
+#else
+    GTEST_SKIP() << "invariant checks are compiled out of this build";
+#endif
 }
 
 TEST(ColourCycle, PaintColoursOfTheFramesAfterAReset) {

@@ -56,38 +56,55 @@ TEST(PictureRoller, DepthTableFollowsTheFifthPower) {
     EXPECT_EQ(last_step_of_depth, kRowOffsetOfDepth);
 }
 
-TEST(PictureRoller, ScaledCopyWritesExactlyStepPlacesLastSourceByteWinning) {
+// Every band length there can be, against the closed form of the last byte
+// to land on each place.
+TEST(PictureRoller, BandTablesHoldTheLastSourceByteOfEveryPlace) {
+    for (uint16_t step = 1; step <= kMaxBandPlaces; ++step) {
+        const BandTable band = make_band_table(step);
+        ASSERT_EQ(band.places, step);
+        for (int j = 0; j < step; ++j) {
+            ASSERT_EQ(band.source_byte[j], source_byte_of_place(j, step))
+                << "step " << step << " place " << j;
+        }
+    }
+}
+
+TEST(PictureRoller, BandBytesWritesExactlyStepPlacesLastSourceByteWinning) {
     const std::vector<uint8_t> picture = testing::picture_pixels();
     const uint8_t* source = picture.data() + 7 * 640;
     struct Case {
         uint16_t step;
-        uint32_t place_bytes;
         int first_source_byte;
     };
-    const Case cases[] = {{170, 1, 3}, {220, 1, 2}, {50, 320, 12}, {100, 320, 6}};
+    const Case cases[] = {{170, 3}, {220, 2}, {50, 12}, {100, 6}};
     for (const Case& c : cases) {
-        std::vector<uint8_t> frame(65570, 0);
-        const uint32_t start = offset_of(75, 20);
-        scaled_copy(frame.data() + start, source, c.step, c.place_bytes);
-        EXPECT_EQ(frame[start], source[c.first_source_byte]) << c.step;
+        const uint8_t untouched = 0xA5;
+        std::vector<uint8_t> bytes(640, untouched);
+        band_bytes(bytes.data(), source, make_band_table(c.step));
+        EXPECT_EQ(bytes[0], source[c.first_source_byte]) << c.step;
         for (int j = 0; j < c.step; ++j) {
-            ASSERT_EQ(frame[start + j * c.place_bytes], source[source_byte_of_place(j, c.step)])
+            ASSERT_EQ(bytes[j], source[source_byte_of_place(j, c.step)])
                 << "step " << c.step << " place " << j;
         }
-        EXPECT_EQ(frame[start + c.step * c.place_bytes - c.place_bytes], source[639]);
-        EXPECT_EQ(std::count(frame.begin(), frame.end(), 0), 65570 - c.step) << c.step;
+        EXPECT_EQ(bytes[c.step - 1], source[639]);
+        EXPECT_TRUE(std::all_of(bytes.begin() + c.step, bytes.end(), [&](uint8_t v) {
+            return v == untouched;
+        })) << c.step;
     }
 }
 
 TEST(PictureRoller, FramesOfBothPassesFollowTheBandLayout) {
     const std::vector<uint8_t> picture = testing::picture_pixels();
-    // First frame of either pass, last of the first, last of the second.
-    for (const int base_row : {0, 478, 428}) {
-        std::vector<uint8_t> frame(65570, 0);
-        draw_roller_frame(frame.data(), picture.data(), static_cast<uint16_t>(base_row));
-        EXPECT_TRUE(std::equal(frame.begin(), frame.begin() + 64000,
-                               expected_frame(picture, base_row).begin()))
-            << "base row " << base_row;
+    // Every frame of both passes, drawn over the one before as the program
+    // draws them.
+    std::vector<uint8_t> rolled(65570, 0);
+    for (const int pass_limit : {480, 430}) {
+        for (int base_row = 0; base_row < pass_limit; base_row += 2) {
+            draw_roller_frame(rolled.data(), picture.data(), static_cast<uint16_t>(base_row));
+            ASSERT_TRUE(std::equal(rolled.begin(), rolled.begin() + 64000,
+                                   expected_frame(picture, base_row).begin()))
+                << "base row " << base_row << " of the pass to " << pass_limit;
+        }
     }
     // Spot checks by picture row: (base row, column, row, picture row, byte).
     struct Spot {

@@ -64,7 +64,7 @@ void play_changing_frames(machine::Machine& machine, int frames) {
     for (int n = 0; n < frames; ++n) {
         for (int i = 0; i < machine::kScreenBytes; ++i)
             frame[i] = static_cast<uint8_t>(i / 320 + n * 3);
-        machine.present_to_vga(frame.data(), 0, machine::kScreenBytes);
+        machine.present_to_vga(frame, 0, machine::kScreenBytes);
     }
     machine.finish();
 }

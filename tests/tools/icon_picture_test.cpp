@@ -1,0 +1,99 @@
+// The icon maker: the shape cut out of its background, scaled down without
+// the transparent background's colour bleeding in, written as an RGBA PNG.
+#include "tools/icon_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace lanterns::tools {
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+using Rgba = std::array<uint8_t, 4>;
+
+RgbImage filled(int width, int height, Rgb colour) {
+    RgbImage image{width, height, {}};
+    for (int i = 0; i < width * height; ++i)
+        image.rgb.insert(image.rgb.end(), colour.begin(), colour.end());
+    return image;
+}
+
+void paint(RgbImage& image, int x, int y, Rgb colour) {
+    std::copy(colour.begin(), colour.end(),
+              &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3]);
+}
+
+Rgba pixel(const RgbaImage& image, int x, int y) {
+    const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+constexpr Rgb kGreen{0, 160, 0};
+constexpr Rgb kRed{200, 20, 10};
+
+TEST(IconPicture, CutsTheShapeOutOfTheBackgroundThatReachesTheBorder) {
+    // A 10x6 red block in a green field, with a green hole inside it.
+    RgbImage picture = filled(40, 30, kGreen);
+    for (int y = 8; y < 14; ++y)
+        for (int x = 12; x < 22; ++x) paint(picture, x, y, kRed);
+    paint(picture, 15, 10, kGreen);
+    // A red pixel outside the region is not part of the shape.
+    paint(picture, 1, 1, kRed);
+    const auto square = cut_out_shape(picture, {5, 4, 30, 20});
+    ASSERT_TRUE(square) << square.error();
+    ASSERT_EQ(square->width, 10);
+    ASSERT_EQ(square->height, 10);
+    // Centred: two transparent rows above and below the block.
+    for (int y = 0; y < 10; ++y) {
+        const bool inside = y >= 2 && y < 8;
+        EXPECT_EQ(pixel(*square, 0, y)[3], inside ? 255 : 0) << "row " << y;
+    }
+    EXPECT_EQ(pixel(*square, 0, 2), (Rgba{200, 20, 10, 255}));
+    EXPECT_EQ(pixel(*square, 3, 4), (Rgba{0, 160, 0, 255})) << "the enclosed hole stays";
+
+    EXPECT_FALSE(cut_out_shape(filled(8, 8, kGreen), {0, 0, 8, 8}));
+    EXPECT_FALSE(cut_out_shape(picture, {30, 0, 20, 10}));
+}
+
+TEST(IconPicture, ScalingKeepsColoursAndWeighsByAlpha) {
+    // Left half opaque red, right half transparent with a colour of its own.
+    RgbaImage square{4, 4, {}};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const Rgba colour = x < 2 ? Rgba{200, 20, 10, 255} : Rgba{0, 255, 0, 0};
+            square.rgba.insert(square.rgba.end(), colour.begin(), colour.end());
+        }
+    }
+    const RgbaImage one = scale_square(square, 1);
+    EXPECT_EQ(pixel(one, 0, 0), (Rgba{200, 20, 10, 128})) << "no green from the transparent half";
+    const RgbaImage two = scale_square(square, 2);
+    EXPECT_EQ(pixel(two, 0, 1), (Rgba{200, 20, 10, 255}));
+    EXPECT_EQ(pixel(two, 1, 1)[3], 0);
+    // A ratio that is not whole: each output pixel takes parts of source
+    // pixels, and a uniform picture stays exactly uniform.
+    RgbaImage uniform{7, 7, {}};
+    for (int i = 0; i < 49; ++i) uniform.rgba.insert(uniform.rgba.end(), {90, 60, 30, 255});
+    for (int size : {2, 3, 5, 6}) {
+        const RgbaImage scaled = scale_square(uniform, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                ASSERT_EQ(pixel(scaled, x, y), (Rgba{90, 60, 30, 255}))
+                    << size << ": " << x << "," << y;
+    }
+}
+
+TEST(IconPicture, WritesAnRgbaPng) {
+    RgbaImage image{2, 1, {200, 20, 10, 255, 0, 255, 0, 0}};
+    const auto png = encode_rgba_png(image);
+    ASSERT_TRUE(png) << png.error();
+    const ImageRead read = decode_rgb_image(*png, "icon");
+    ASSERT_TRUE(read.image) << read.error;
+    EXPECT_EQ(read.image->width, 2);
+    EXPECT_EQ(read.image->height, 1);
+    // Read back laid over black: the transparent pixel is black.
+    EXPECT_EQ(read.image->rgb, (std::vector<uint8_t>{200, 20, 10, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace lanterns::tools
