@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, twice: a release build and an
-# AddressSanitizer + UndefinedBehaviorSanitizer build. Installs the Debian
+# AddressSanitizer + UndefinedBehaviorSanitizer build; the web page once. Installs the Debian
 # packages listed in .ci/debian-packages when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -13,6 +13,9 @@ tools/check_includes.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANTERNS_WERROR=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+# The web page, built with emscripten and tested in headless Chromium
+# against the release build.
+web/test.sh
 
 # The Debian package, built from these sources in a build of its own, then
 # unpacked and checked against the release build.

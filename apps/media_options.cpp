@@ -40,10 +40,11 @@ std::string check_media_options(const PlayOptions& options) {
         !options.screenshot_at_ticks) {
         return "--size needs --record FILE, --screenshot-at SECONDS or the window";
     }
-    const bool writes = options.record_path || options.frames_dir || options.screenshot_at_ticks;
+    const bool writes = options.record_path || options.frames_dir || options.digests_path ||
+                        options.screenshot_at_ticks;
     if ((media.from_given || media.clip.to_ticks) && !writes) {
         return std::string(media.from_given ? "--from" : "--to") +
-               " needs --record, --frames or --screenshot-at";
+               " needs --record, --frames, --digests or --screenshot-at";
     }
     if (media.clip.to_ticks && *media.clip.to_ticks <= media.clip.from_ticks) {
         return "--to must come after --from";

@@ -9,11 +9,13 @@
 
 #include "apps/front_ends.h"
 #include "frontend/clip_range.h"
+#include "frontend/digest_log.h"
 #include "frontend/frame_dump.h"
 #include "frontend/recording.h"
 #include "player/music_song.h"
 #include "run/program_table.h"
 #include "run/run_builder.h"
+#include "tools/file_output.h"
 #include "tools/sample_lookup.h"
 
 namespace lanterns::apps {
@@ -98,6 +100,14 @@ int play(const PlayOptions& options) {
         }
         dump = std::make_unique<frontend::FrameDump>(*options.frames_dir);
     }
+    if (options.digests_path) {
+        const fs::path folder = fs::absolute(*options.digests_path, error).parent_path();
+        if (!fs::is_directory(folder, error)) {
+            std::cerr << "lanterns: --digests " << options.digests_path->string()
+                      << ": no such folder " << folder.string() << "\n";
+            return 2;
+        }
+    }
     const bool with_sound = song && !options.mute;
     std::unique_ptr<frontend::Recording> recording;
     if (options.record_path) {
@@ -125,20 +135,22 @@ int play(const PlayOptions& options) {
         if (!refreshes) refreshes = count();
         recording->set_run_refreshes(*refreshes);
     }
-    // The files written keep to the clip; the recorder keeps to it itself,
-    // since its first frame shows the image on screen at the clip's start.
-    std::unique_ptr<frontend::ClippedSink> clipped_dump;
-    if (dump && options.media.clip.is_clip()) {
-        clipped_dump = std::make_unique<frontend::ClippedSink>(options.media.clip, *dump);
-    }
 
     run::RunBuilder run(settings, std::move(song));
     if (with_sound && recording) run.attach_audio(recording->audio_sink());
-    if (clipped_dump) {
-        run.attach(run::Phase::observes, clipped_dump.get());
-    } else if (dump) {
-        run.attach(run::Phase::observes, dump.get());
-    }
+    // What writes files keeps to the clip; the recorder keeps to it itself,
+    // since its first frame shows the image on screen at the clip's start.
+    std::vector<std::unique_ptr<frontend::ClippedSink>> clipped;
+    const auto observe = [&](machine::LatchSink* sink) {
+        if (options.media.clip.is_clip()) {
+            clipped.push_back(std::make_unique<frontend::ClippedSink>(options.media.clip, *sink));
+            sink = clipped.back().get();
+        }
+        run.attach(run::Phase::observes, sink);
+    };
+    if (dump) observe(dump.get());
+    frontend::DigestLog digests;
+    if (options.digests_path) observe(&digests);
     if (recording) run.attach(run::Phase::records, recording.get());
     front_ends.attach_to(run);
 
@@ -148,6 +160,16 @@ int play(const PlayOptions& options) {
         return 1;
     }
     if (recording && recording->finish() != 0) return 1;
+    if (options.digests_path) {
+        std::string text;
+        for (const std::string& line : digests.lines()) text += line + "\n";
+        const std::string problem = tools::write_file_atomically(
+            *options.digests_path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        if (!problem.empty()) {
+            std::cerr << "lanterns: --digests " << problem << "\n";
+            return 1;
+        }
+    }
     if (dump && !dump->failure().empty()) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
         return 1;

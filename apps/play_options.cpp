@@ -1,7 +1,7 @@
 #include "apps/play_options.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "machine/timing.h"
 #include "run/program_table.h"
@@ -26,6 +26,8 @@ const char kPlayUsage[] =
     "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H (default: .)\n"
     "  --frames DIR       write every latched image that differs from the one\n"
     "                     before it as DIR/NNNNNN.png (NNNNNN: the refresh)\n"
+    "  --digests FILE     write \"NNNNNN <sha1>\" for every latched image that differs\n"
+    "                     from the one before it to FILE, to compare two builds\n"
     "  --record FILE      record every refresh as a video frame (1600x1200,\n"
     "                     70.086 fps, H.264) to FILE, ending in .mp4 or .mkv;\n"
     "                     plays headless at full speed, with a progress bar\n"
@@ -39,9 +41,10 @@ const char kPlayUsage[] =
     "                     1600x1200, 5x6 per pixel); even sizes; other sizes are\n"
     "                     scaled as the window's sharp scaling, with black bars\n"
     "                     when not 4:3; 2880x2160 suits video sites\n"
-    "  --from SECONDS     with --record, --frames or --screenshot-at: write only\n"
-    "  --to SECONDS       from or to this virtual time (the run still plays from\n"
-    "                     the start); a clip's sound fades in and out over 10 ms\n"
+    "  --from SECONDS     with --record, --frames, --digests or --screenshot-at:\n"
+    "  --to SECONDS       write only from or to this virtual time (the run still\n"
+    "                     plays from the start); a clip's sound fades in and out\n"
+    "                     over 10 ms\n"
     "  --key-at SECONDS   press a key at this virtual time (0: one is waiting at\n"
     "                     the start); may be given more than once\n"
     "  --memory BYTES     size of the extended memory pool (default 16777216)\n"
@@ -70,12 +73,17 @@ const char kPlayUsage[] =
 
 namespace {
 
+// A decimal number, whole text. The web page parses its options here too, and
+// its libc++ has no std::from_chars for double; strtod in the "C" locale (the
+// runner never sets another) reads the same numbers once what from_chars
+// refuses (leading blanks or "+", hexadecimal) is refused first.
 std::optional<double> parse_number(const std::string& text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    if (text.empty() || text.find_first_of(" \t\n\v\f\r+xXpP") != std::string::npos) {
         return std::nullopt;
     }
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -130,6 +138,8 @@ std::string apply_option(PlayOptions& options, const std::string& option,
         options.data_dir = value;
     } else if (option == "--frames") {
         options.frames_dir = value;
+    } else if (option == "--digests") {
+        options.digests_path = value;
     } else if (option == "--record") {
         options.record_path = value;
     } else if (option == "--key-at") {

@@ -31,6 +31,8 @@ struct PlayOptions {
     bool no_player = false;                           // run without the resident music player
     std::optional<std::filesystem::path> music_file;  // another module than the bundled tune
     bool mute = false;                                // the player plays, nothing is heard
+    // "NNNNNN sha1" of every latched image that differs from the one before.
+    std::optional<std::filesystem::path> digests_path;
     MediaOptions media;  // the recording's rate and size, the stretch written
 };
 

@@ -1,6 +1,7 @@
 #include "frontend/digest_log.h"
 
-#include "frontend/frame_dump.h"
+#include <cstdio>
+
 #include "frontend/sha1.h"
 
 namespace lanterns::frontend {
@@ -25,8 +26,11 @@ void DigestLog::on_latch(const machine::LatchedImage& image, machine::InputPort&
     if (previous_ && previous_->same_picture(image)) return;
     if (!previous_) previous_ = std::make_unique<machine::LatchedImage>();
     *previous_ = image;
-    std::string name = frame_file_name(image.refresh);
-    lines_.push_back(name.substr(0, name.size() - 4) + " " + image_digest(image));
+    // The refresh as the frame dump names its files: six digits at least.
+    char refresh[24];
+    std::snprintf(refresh, sizeof refresh, "%06llu",
+                  static_cast<unsigned long long>(image.refresh));
+    lines_.push_back(std::string(refresh) + " " + image_digest(image));
 }
 
 }  // namespace lanterns::frontend

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "support/test_support.h"
@@ -32,6 +35,7 @@ TEST(Runner, BadInputNamesTheCulpritAndExitsWith2) {
         {"run lenses --data", "--data"},
         {"show --data " + (dir.path() / "absent").string(), "absent"},
         {"show --frames " + (file / "sub").string(), "plain-file"},
+        {"show --digests " + (dir.path() / "absent" / "d.txt").string(), "absent"},
     };
     for (const Case& c : cases) {
         std::string output;
@@ -46,10 +50,37 @@ TEST(Runner, HelpTellsTheCommandsAndOptions) {
     EXPECT_EQ(testing::run_lanterns("--help", &output), 0);
     EXPECT_NE(output.find("run PROGRAM"), std::string::npos);
     EXPECT_EQ(testing::run_lanterns("run --help", &output), 0);
-    for (const char* option : {"--data", "--frames", "--key-at", "--memory", "--headless",
-                               "--fullscreen", "--pace", "--scale", "--screenshot-at"}) {
+    for (const char* option :
+         {"--data", "--frames", "--key-at", "--memory", "--headless", "--fullscreen", "--pace",
+          "--scale", "--screenshot-at", "--digests"}) {
         EXPECT_NE(output.find(option), std::string::npos) << option;
     }
+}
+
+// The digest lines name exactly the images the frame dump writes, each with
+// its SHA-1, so two builds can be compared by the lines alone.
+TEST(Runner, DigestsListEveryDistinctImageOfTheFrameDump) {
+    testing::TempDir dir;
+    const fs::path digests = dir.path() / "digests.txt";
+    const fs::path frames = dir.path() / "frames";
+    std::string output;
+    ASSERT_EQ(testing::run_lanterns("run vectors --headless --mute --key-at 3 --digests " +
+                                        digests.string() + " --frames " + frames.string(),
+                                    &output),
+              0)
+        << output;
+    std::set<std::string> dumped;
+    for (const auto& entry : fs::directory_iterator(frames)) dumped.insert(entry.path().stem());
+    std::set<std::string> listed;
+    std::ifstream in(digests);
+    const std::regex line_form("([0-9]{6}) [0-9a-f]{40}");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, line_form)) << line;
+        listed.insert(match[1]);
+    }
+    EXPECT_FALSE(listed.empty());
+    EXPECT_EQ(listed, dumped);
 }
 
 }  // namespace

@@ -149,9 +149,10 @@ TEST(MusicSourceTest, TimingOnlyKeepsEveryTickOfTheMixedSong) {
         std::vector<uint8_t> bytes;
         double seconds;
     };
-    MusicSource probe(bundled());
+    // The bundled tune lasts well under two and a half minutes, so this goes
+    // into its second pass.
     const std::vector<Case> cases = {
-        {"the bundled tune", bundled(), probe.duration_seconds() + 5},
+        {"the bundled tune", bundled(), 150},
         {"speed, tempo, break and jump", tempo_and_speed_song(), 40},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "machine/timing.h"
 #include "support/test_support.h"
@@ -299,6 +300,19 @@ TEST(SharingRunner, FramesAndScreenshotsKeepToTheClip) {
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "000036.png");
     EXPECT_LE(names.back(), "000070.png");
+
+    // The digests of the same clip: the same refreshes.
+    const fs::path digests = dir.path() / "digests.txt";
+    ASSERT_EQ(
+        testing::run_lanterns(
+            "run lenses --headless --digests " + digests.string() + " --from 0.5 --to 1", &output),
+        0)
+        << output;
+    std::ifstream lines(digests);
+    std::vector<std::string> refreshes;
+    for (std::string line; std::getline(lines, line);)
+        refreshes.push_back(line.substr(0, 6) + ".png");
+    EXPECT_EQ(refreshes, names);
 
     ASSERT_EQ(
         testing::run_shell("cd '" + dir.path().string() +

@@ -87,12 +87,12 @@ TEST(IconPicture, WritesAnRgbaPng) {
     RgbaImage image{2, 1, {200, 20, 10, 255, 0, 255, 0, 0}};
     const auto png = encode_rgba_png(image);
     ASSERT_TRUE(png) << png.error();
-    const ImageRead read = decode_rgb_image(*png, "icon");
-    ASSERT_TRUE(read.image) << read.error;
-    EXPECT_EQ(read.image->width, 2);
-    EXPECT_EQ(read.image->height, 1);
+    const auto read = decode_rgb_image(*png, "icon");
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->width, 2);
+    EXPECT_EQ(read->height, 1);
     // Read back laid over black: the transparent pixel is black.
-    EXPECT_EQ(read.image->rgb, (std::vector<uint8_t>{200, 20, 10, 0, 0, 0}));
+    EXPECT_EQ(read->rgb, (std::vector<uint8_t>{200, 20, 10, 0, 0, 0}));
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// What the page's C++ asks of the browser: its show clock, the canvas, the
+// sound output and a way to let the browser run. The page build implements
+// it with the page's script; a native build of the page's code could
+// implement it with anything else.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace lanterns::web {
+
+class PageHost {
+  public:
+    virtual ~PageHost() = default;
+    // Where the show stands, in refreshes since the start (fractions
+    // included); it stands still while the tab is hidden. `reached` is the
+    // newest refresh the machine has latched: a clock well past it starts
+    // again from there instead of racing to catch up.
+    virtual double show_clock(uint64_t reached) = 0;
+    // The canvas's size in device pixels.
+    virtual int canvas_width() = 0;
+    virtual int canvas_height() = 0;
+    // Puts `pixels` (R, G, B, A bytes, row-major) on the canvas; `refresh`
+    // is the image's.
+    virtual void draw(std::span<const uint32_t> rgba, int width, int height, uint64_t refresh) = 0;
+    // No more sound comes: the show clock goes on past the last of it.
+    virtual void sound_ended() = 0;
+    // Returns to the browser for about `milliseconds`.
+    virtual void sleep(double milliseconds) = 0;
+};
+
+}  // namespace lanterns::web

@@ -1,0 +1,179 @@
+// The page's entry points, called by its script: play a run (live or in
+// check mode), and the keys and stop requests of a live run.
+//
+// A run takes the runner's own options, parsed by the runner's parser, so
+// that a URL parameter means what the option of that name means to
+// `lanterns run` and `lanterns show`; the page adds its folders in the
+// browser's file system: /data (the person's own files or a data URL's) and
+// /sample (the bundled sample data, used for whatever /data lacks).
+#include <emscripten.h>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/play_options.h"
+#include "frontend/digest_log.h"
+#include "frontend/key_table.h"
+#include "player/music_song.h"
+#include "run/program_table.h"
+#include "run/run_builder.h"
+#include "web/src/check_yield.h"
+#include "web/src/page_audio.h"
+#include "web/src/page_presenter.h"
+
+namespace lanterns::web {
+
+namespace {
+
+EM_JS(double, js_show_clock, (double reached), { return Module.lanternsPage.showClock(reached); });
+EM_JS(int, js_canvas_width, (), { return Module.lanternsPage.canvasWidth(); });
+EM_JS(int, js_canvas_height, (), { return Module.lanternsPage.canvasHeight(); });
+EM_JS(void, js_draw, (const uint32_t* pixels, int width, int height, double refresh),
+      { Module.lanternsPage.draw(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height, refresh); });
+EM_JS(void, js_sound_ended, (), { Module.lanternsPage.soundEnded(); });
+EM_JS(void, js_audio, (const float* samples, int count),
+      { Module.lanternsPage.audio(HEAPF32.slice(samples >> 2, (samples >> 2) + count)); });
+
+class BrowserHost : public PageHost {
+  public:
+    double show_clock(uint64_t reached) override {
+        return js_show_clock(static_cast<double>(reached));
+    }
+    int canvas_width() override { return js_canvas_width(); }
+    int canvas_height() override { return js_canvas_height(); }
+    void draw(std::span<const uint32_t> rgba, int width, int height, uint64_t refresh) override {
+        js_draw(rgba.data(), width, height, static_cast<double>(refresh));
+    }
+    void sound_ended() override { js_sound_ended(); }
+    void sleep(double milliseconds) override {
+        emscripten_sleep(static_cast<unsigned>(milliseconds + 0.5));
+    }
+};
+
+// The one run playing, for the key and stop calls that come between latches.
+struct Page {
+    PagePresenter* live = nullptr;
+    std::string digests;
+};
+
+Page& page() {
+    static Page the_page;
+    return the_page;
+}
+
+std::vector<std::string> words_of(const char* text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; std::getline(in, word);) words.push_back(word);
+    return words;
+}
+
+std::vector<const run::Program*> programs_of(const apps::PlayOptions& options) {
+    if (!options.whole_show) return {run::find_program(options.program)};
+    std::vector<const run::Program*> programs;
+    for (const run::Program& program : run::show_programs()) programs.push_back(&program);
+    return programs;
+}
+
+int play(const std::vector<std::string>& words, bool check, bool with_sound, int lead_refreshes) {
+    if (words.empty()) return 2;
+    const apps::PlayParse parse =
+        apps::parse_play_options(words[0], {words.begin() + 1, words.end()});
+    if (!parse.options) {
+        std::cerr << "lanterns: " << parse.error << "\n";
+        return 2;
+    }
+    const apps::PlayOptions& options = *parse.options;
+    std::unique_ptr<player::MusicSong> song;
+    if (!options.no_player) {
+        std::string problem;
+        song = player::load_music_song(options.music_file, problem);
+        if (!song) {
+            std::cerr << "lanterns: " << problem << "\n";
+            return 2;
+        }
+    }
+    run::RunSettings settings;
+    settings.programs = programs_of(options);
+    settings.data_folder = options.data_dir;
+    settings.fallback_folder = "/sample";
+    settings.memory_pool_bytes = options.memory_bytes;
+    settings.key_press_ticks = options.key_press_ticks;
+    settings.resident_player = !options.no_player;
+    with_sound = with_sound && !check && song && !options.mute;
+
+    run::RunBuilder run(settings, std::move(song));
+    BrowserHost host;
+    frontend::DigestLog digests;
+    CheckYield yield(host);
+    PageAudio audio;
+    PagePresenter presenter(host, with_sound ? lead_refreshes : 0);
+    if (check) {
+        run.attach(run::Phase::observes, &digests);
+        run.attach(run::Phase::paces, &yield);
+    } else {
+        if (with_sound) run.attach_audio(&audio);
+        run.attach(run::Phase::paces, &presenter);
+        page().live = &presenter;
+    }
+    const run::RunOutcome outcome = run.play();
+    if (!check) {
+        host.sound_ended();
+        presenter.finish();
+    }
+    page().live = nullptr;
+    page().digests.clear();
+    for (const std::string& line : digests.lines()) page().digests += line + "\n";
+    if (!outcome.fault.empty()) {
+        std::cerr << "lanterns: machine fault: " << outcome.fault << "\n";
+        return 1;
+    }
+    return outcome.exit_code;
+}
+
+}  // namespace
+
+void PageAudio::on_audio(std::span<const float> stereo) {
+    js_audio(stereo.data(), static_cast<int>(stereo.size()));
+}
+
+}  // namespace lanterns::web
+
+extern "C" {
+
+// `arguments`: the runner's words, one a line ("run", "lenses", "--key-at",
+// "3"). `check`: headless, as fast as it goes, keeping the digests. With
+// `sound`, the machine runs `lead_refreshes` ahead of the show clock, so that
+// the audio output has the sound of those refreshes queued (its own latency
+// and a cushion against running dry between two latches).
+EMSCRIPTEN_KEEPALIVE int lanterns_play(const char* arguments, int check, int sound,
+                                       int lead_refreshes) {
+    return lanterns::web::play(lanterns::web::words_of(arguments), check != 0, sound != 0,
+                               lead_refreshes);
+}
+
+// The digest lines of the last check run.
+EMSCRIPTEN_KEEPALIVE const char* lanterns_digests() {
+    return lanterns::web::page().digests.c_str();
+}
+
+// A key press of the live run, by the browser's name of the key; false
+// (nothing sent) for a key that alone puts nothing in the BIOS buffer.
+EMSCRIPTEN_KEEPALIVE int lanterns_key(const char* name, int shift, int ctrl, int caps_lock) {
+    lanterns::web::PagePresenter* live = lanterns::web::page().live;
+    const auto code = lanterns::frontend::bios_key_code(
+        lanterns::frontend::usage_of_key_name(name),
+        {.shift = shift != 0, .ctrl = ctrl != 0, .caps_lock = caps_lock != 0});
+    if (!code) return 0;
+    if (live != nullptr) live->press_key(*code);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void lanterns_stop(int exit_code) {
+    if (lanterns::web::page().live != nullptr) lanterns::web::page().live->request_stop(exit_code);
+}
+
+}  // extern "C"

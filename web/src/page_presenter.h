@@ -1,0 +1,61 @@
+// The page's picture and pacing: the latch sink that waits for the page's
+// show clock and puts each latched image on the canvas when its time comes.
+//
+// The sound has to be handed to the browser ahead of the moment it is heard,
+// so the machine runs up to `lead` refreshes ahead of the show clock; the
+// images of those refreshes wait here and each is drawn when the clock
+// reaches its refresh. While it waits the run sleeps, which returns to the
+// browser (the page's build turns the sleep into a yield), so the page
+// stays responsive and the browser's clock moves on.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "frontend/picture_scaler.h"
+#include "frontend/screen_argb.h"
+#include "machine/latched_image.h"
+#include "web/src/page_host.h"
+
+namespace lanterns::web {
+
+class PagePresenter : public machine::LatchSink {
+  public:
+    PagePresenter(PageHost& host, int lead_refreshes);
+
+    void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
+    // After the run: waits until the last images are due and draws them.
+    void finish();
+
+    // From the page, between latches: delivered at the next latch.
+    void press_key(uint16_t code) { keys_.push_back(code); }
+    void request_stop(int exit_code) { stop_code_ = exit_code; }
+
+  private:
+    struct Pending {
+        uint64_t refresh = 0;
+        machine::LatchedImage image;
+    };
+
+    // Sleeps until the clock reaches `refresh`, drawing what falls due.
+    void wait_for(double refresh);
+    void draw_due(double clock);
+    void draw(const machine::LatchedImage& image);
+
+    PageHost& host_;
+    int lead_;
+    std::deque<Pending> pending_;
+    std::vector<Pending> spare_;  // storage of drawn images, reused
+    std::vector<uint16_t> keys_;
+    int stop_code_ = -1;
+    frontend::ArgbPicture picture_;
+    frontend::PictureScaler scaler_;
+    std::vector<uint32_t> canvas_;
+    bool drawn_any_ = false;
+    machine::LatchedImage last_drawn_;
+    int canvas_width_ = 0;
+    int canvas_height_ = 0;
+};
+
+}  // namespace lanterns::web

@@ -1,0 +1,91 @@
+// The page's sound: the audio output runs, plays what the native player
+// renders for the same run, and does not run dry in a steady run.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { promisify } from 'node:util';
+import { launch, nativeRunner, serve, waitInPage } from './support.mjs';
+
+const run = promisify(execFile);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The native sound of a run: its lossless recording's 24-bit FLAC, decoded.
+async function nativeSound(words, dir) {
+  const file = path.join(dir, 'sound.mkv');
+  await run(nativeRunner, [...words, '--record', file, '--lossless'], { maxBuffer: 1 << 24 });
+  const { stdout } = await run('ffmpeg', ['-v', 'error', '-i', file, '-map', '0:a', '-f', 's32le', '-'],
+                               { encoding: 'buffer', maxBuffer: 1 << 28 });
+  const ints = new Int32Array(stdout.buffer, stdout.byteOffset, stdout.length / 4);
+  return Float64Array.from(ints, (value) => value / 2 ** 31);
+}
+
+describe('sound', () => {
+  let server, browser, scratch;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+    scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-sound-'));
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+    rmSync(scratch, { recursive: true, force: true });
+  });
+
+  test('the page plays the native player\'s samples, from the first one', async () => {
+    const native = await nativeSound(['run', 'opening', '--key-at', '4'], scratch);
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${server.url}?program=opening&key-at=4&keep-sound=10`);
+      await page.click('#start');
+      await waitInPage(page, () => window.lanternsStats.audioState === 'running');
+      await waitInPage(page, () => window.lanternsStats.runs === 1 && !window.lanternsStats.running);
+      const bytes = Buffer.from(await page.evaluate(() => window.lanternsKeptSound()), 'base64');
+      const played = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+      assert.ok(played.length >= 4 * 96000, `${played.length / 2} frames`);
+      assert.ok(played.some((value) => Math.abs(value) > 0.01), 'the tune is heard');
+      // The recording starts with its first picture, the latch of refresh 1,
+      // and so with the sound's frame floor(359200 x 48000 / 25175000).
+      const first = 2 * Math.floor(359200 * 48000 / 25175000);
+      const length = Math.min(played.length - first, native.length);
+      assert.ok(length >= native.length - 2 * 1000, `${played.length} against ${native.length}`);
+      // Equal to the recording's 24-bit rounding, sample by sample, at offset 0.
+      let worst = 0, at = 0;
+      for (let i = 0; i < length; ++i) {
+        const error = Math.abs(played[first + i] - native[i]);
+        if (error > worst) { worst = error; at = i; }
+      }
+      assert.ok(worst <= 2 ** -22, `off by ${worst} at frame ${at >> 1}`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a steady run of 20 s does not run dry, and sound and picture stay together', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${server.url}?`);
+      await page.click('#start');
+      await waitInPage(page, () => window.lanternsStats.audioState === 'running');
+      // Past the start, when the page's code is still being compiled.
+      await sleep(3000);
+      const before = await page.evaluate(() => [window.lanternsStats.underruns, window.lanternsStats.offsetsMs.length]);
+      await sleep(20000);
+      const after = await page.evaluate((from) => ({ underruns: window.lanternsStats.underruns,
+                                                     offsets: window.lanternsStats.offsetsMs.slice(from),
+                                                     running: window.lanternsStats.running }), before[1]);
+      assert.equal(after.running, true);
+      assert.equal(after.underruns - before[0], 0);
+      const sorted = after.offsets.slice().sort((a, b) => a - b);
+      const median = sorted[sorted.length >> 1];
+      // Within one refresh (14.3 ms) for the steady part of the run.
+      assert.ok(Math.abs(median) < 1000 / 70.086, `median offset ${median} ms`);
+      console.log(`picture/sound offset: median ${median.toFixed(1)} ms, range ${sorted[0].toFixed(1)}..${sorted.at(-1).toFixed(1)} ms over ${sorted.length} pictures`);
+    } finally {
+      await page.close();
+    }
+  });
+});

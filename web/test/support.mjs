@@ -1,0 +1,129 @@
+// What the browser tests share: the built site on a local server, headless
+// Chromium, the native runner, and reading its PNG frames.
+import { execFile } from 'node:child_process';
+import { createReadStream, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', '..');
+export const siteDir = path.resolve(process.env.LANTERNS_SITE || path.join(root, 'build/web/site'));
+export const nativeRunner = path.resolve(
+  process.env.LANTERNS_RUNNER || path.join(root, 'build/release/bin/lanterns'));
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+                '.wasm': 'application/wasm' };
+
+// A plain static server of `folder` on 127.0.0.1, as any web host would be.
+export async function serve(folder = siteDir) {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    const file = path.join(folder, path.normalize(decodeURIComponent(url.pathname)));
+    const target = file.endsWith(path.sep) ? path.join(file, 'index.html') : file;
+    if (!target.startsWith(folder) || !existsSync(target)) {
+      response.writeHead(404).end('not found');
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(target)] || 'application/octet-stream' });
+    createReadStream(target).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+export async function launch() {
+  const profile = mkdtempSync(path.join(os.tmpdir(), 'lanterns-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                `--user-data-dir=${profile}`, '--autoplay-policy=user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: process.env.LANTERNS_CHROMIUM || '/usr/bin/chromium',
+    headless: true, args, defaultViewport: null, protocolTimeout: 600000,
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => { await close(); rmSync(profile, { recursive: true, force: true }); };
+  return browser;
+}
+
+const run = promisify(execFile);
+
+// The native runner's digest lines and exit code for the same run.
+export async function nativeDigests(words) {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'lanterns-digests-'));
+  const file = path.join(dir, 'digests.txt');
+  let exitCode = 0;
+  try {
+    await run(nativeRunner, [...words, '--headless', '--mute', '--digests', file], { maxBuffer: 1 << 24 });
+  } catch (error) {
+    if (typeof error.code !== 'number') throw error;
+    exitCode = error.code;
+  }
+  const digests = readFileSync(file, 'utf8').split('\n').filter((line) => line !== '');
+  rmSync(dir, { recursive: true, force: true });
+  return { exitCode, digests };
+}
+
+// The native frame dump of a run: refresh number -> PNG file.
+export async function nativeFrames(words, dir) {
+  await run(nativeRunner, [...words, '--headless', '--mute', '--frames', dir], { maxBuffer: 1 << 24 });
+}
+
+// Decodes an 8-bit PNG, palette or RGB, not interlaced, into RGBA bytes.
+export function readPng(file) {
+  const bytes = readFileSync(file);
+  let offset = 8;
+  let width = 0, height = 0, colourType = 0, palette = null;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error(`${file}: not an 8-bit plain PNG`);
+      colourType = body[9];
+    } else if (type === 'PLTE') palette = body;
+    else if (type === 'IDAT') data.push(body);
+    offset += 12 + length;
+  }
+  const channels = colourType === 3 ? 1 : colourType === 2 ? 3 : 0;
+  if (channels === 0) throw new Error(`${file}: colour type ${colourType}`);
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? rows[y * stride + x - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      let value = line[x];
+      if (filter === 1) value += a;
+      else if (filter === 2) value += b;
+      else if (filter === 3) value += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        value += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rows[y * stride + x] = value & 0xFF;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; ++i) {
+    for (let k = 0; k < 3; ++k) {
+      rgba[i * 4 + k] = channels === 1 ? palette[rows[i] * 3 + k] : rows[i * 3 + k];
+    }
+    rgba[i * 4 + 3] = 255;
+  }
+  return { width, height, rgba };
+}
+
+// Waits until `condition` (a function run in the page) holds.
+export async function waitInPage(page, condition, timeout = 60000) {
+  await page.waitForFunction(condition, { timeout, polling: 50 });
+}
