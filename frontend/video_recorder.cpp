@@ -38,7 +38,12 @@ static_assert(machine::kTicksPerRefresh * kShowFrameRate.frames ==
 // size, so it is left out and recording stays well ahead of the show.
 constexpr char kPreset[] = "veryfast";
 constexpr char kTuning[] = "subme=1";
-constexpr int kKeyFrameInterval = 140;  // two seconds, for seeking in editors
+// A key frame every two seconds (140 frames at the show's rate), for seeking
+// in editors.
+constexpr uint64_t kKeyFrameSeconds = 2;
+int key_frame_interval(FrameRate rate) {
+    return static_cast<int>((kKeyFrameSeconds * rate.frames + rate.seconds / 2) / rate.seconds);
+}
 
 std::string lower_extension(const fs::path& path) {
     std::string extension = path.extension().string();
@@ -132,7 +137,7 @@ std::string VideoRecorder::Impl::open_encoder(int width, int height) {
     c.time_base = frame_duration;
     c.framerate = av_inv_q(frame_duration);
     c.sample_aspect_ratio = AVRational{1, 1};
-    c.gop_size = kKeyFrameInterval;
+    c.gop_size = key_frame_interval(settings.rate);
     c.thread_count = 0;  // as many as the machine has
     if (settings.lossless) {
         c.pix_fmt = AV_PIX_FMT_RGB24;
