@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -73,11 +72,20 @@ TEST(Runner, DigestsListEveryDistinctImageOfTheFrameDump) {
     for (const auto& entry : fs::directory_iterator(frames)) dumped.insert(entry.path().stem());
     std::set<std::string> listed;
     std::ifstream in(digests);
-    const std::regex line_form("([0-9]{6}) [0-9a-f]{40}");
+    // "NNNNNN <sha1>": six digits, a space, forty lower-case hex digits.
+    const auto well_formed = [](const std::string& line) {
+        if (line.size() != 47 || line[6] != ' ') return false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (i == 6) continue;
+            const char c = line[i];
+            const bool digit = c >= '0' && c <= '9';
+            if (!(digit || (i > 6 && c >= 'a' && c <= 'f'))) return false;
+        }
+        return true;
+    };
     for (std::string line; std::getline(in, line);) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(line, match, line_form)) << line;
-        listed.insert(match[1]);
+        ASSERT_TRUE(well_formed(line)) << line;
+        listed.insert(line.substr(0, 6));
     }
     EXPECT_FALSE(listed.empty());
     EXPECT_EQ(listed, dumped);
