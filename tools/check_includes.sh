@@ -23,7 +23,7 @@ textscreens     textscreens common machine protocol                 std
 player          player machine protocol                             std openmpt
 player/tune     player machine protocol tools                       std posix openmpt
 tools           tools strokes common machine                        std posix png jpeg
-frontend        frontend machine player                             std posix sdl png zlib ffmpeg
+frontend        frontend machine player tools                       std posix sdl png zlib ffmpeg
 run             run machine common $programs player protocol        std
 web             web run apps frontend machine common player         std emscripten
 apps            $ours_all                                           std posix
