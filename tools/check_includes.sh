@@ -24,7 +24,7 @@ player          player machine protocol                             std openmpt
 tools           tools strokes common machine                        std posix png jpeg
 frontend        frontend machine player                             std posix sdl png zlib ffmpeg
 run             run machine common $programs player protocol        std
-web             web run frontend machine common player              std emscripten
+web             web run frontend machine common player apps         std emscripten
 apps            $ours_all                                           std posix
 tests           $ours_all                                           std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt
 bench           $ours_all                                           std posix benchmark
