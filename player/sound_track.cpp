@@ -16,14 +16,25 @@ SoundTrack::SoundTrack(std::unique_ptr<MusicSource> source) : source_(std::move(
 
 void SoundTrack::advance_to(uint64_t ticks) {
     const uint64_t due = frames_due(ticks);
-    if (due > frames_out_) emit(due - frames_out_);
+    if (!finished_ && due > frames_out_) emit(due - frames_out_);
+}
+
+void SoundTrack::finish(uint64_t ticks) {
+    if (finished_) return;
+    const uint64_t due = frames_due(ticks);
+    const uint64_t fade_from = due > kStopFadeFrames ? due - kStopFadeFrames : 0;
+    if (fade_from > frames_out_) emit(fade_from - frames_out_);
+    if (due > frames_out_) emit(due - frames_out_, true);
+    finished_ = true;
 }
 
 void SoundTrack::on_latch(const machine::LatchedImage& image, machine::InputPort&) {
     advance_to(machine::refresh_start_ticks(image.refresh));
 }
 
-void SoundTrack::emit(uint64_t frames) {
+void SoundTrack::emit(uint64_t frames, bool fading) {
+    const uint64_t fade_frames = frames;
+    uint64_t faded = 0;
     while (frames > 0) {
         const uint64_t count = std::min(frames, kChunkFrames);
         chunk_.assign(count * 2, 0.0f);
@@ -31,6 +42,13 @@ void SoundTrack::emit(uint64_t frames) {
         const size_t fade_floats = std::min(chunk_.size(), fade_.size() - fade_read_floats_);
         for (size_t i = 0; i < fade_floats; ++i) chunk_[i] += fade_[fade_read_floats_ + i];
         fade_read_floats_ += fade_floats;
+        if (fading) {
+            for (uint64_t frame = 0; frame < count; ++frame, ++faded) {
+                const float gain = 1.0f - static_cast<float>(faded + 1) / fade_frames;
+                chunk_[2 * frame] *= gain;
+                chunk_[2 * frame + 1] *= gain;
+            }
+        }
         for (AudioSink* sink : sinks_) sink->on_audio(chunk_);
         frames_out_ += count;
         frames -= count;

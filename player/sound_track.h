@@ -32,6 +32,11 @@ class SoundTrack : public machine::LatchSink {
 
     // Renders every frame due by machine time `ticks` and hands it on.
     void advance_to(uint64_t ticks);
+    // Ends the run's sound at machine time `ticks`: renders the frames due
+    // by then, the last kStopFadeFrames of them (or as many as are left)
+    // fading to silence, so that a run that ends while music plays does not
+    // end on a click. Nothing is rendered after it.
+    void finish(uint64_t ticks);
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
 
     // Starts the song at machine time `ticks`; a song that plays goes on.
@@ -47,15 +52,20 @@ class SoundTrack : public machine::LatchSink {
     // player that counts each tick as it plays it shows.
     uint64_t ticks_begun() const { return playing_ ? source_->ticks_passed() + 1 : 0; }
     uint64_t frames_out() const { return frames_out_; }
+    // The song, for watching where it is (MusicSource::position).
+    const MusicSource& source() const { return *source_; }
 
     static constexpr uint32_t kStopFadeFrames = 480;  // 10 ms
 
   private:
-    void emit(uint64_t frames);
+    // Renders `frames` frames and hands them on; with `fading`, their level
+    // falls across them to silence at the last one.
+    void emit(uint64_t frames, bool fading = false);
 
     std::unique_ptr<MusicSource> source_;
     std::vector<AudioSink*> sinks_;
     bool playing_ = false;
+    bool finished_ = false;
     uint64_t frames_out_ = 0;
     std::vector<float> fade_;  // the fading end of a stopped song, still to be mixed in
     size_t fade_read_floats_ = 0;

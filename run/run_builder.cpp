@@ -71,7 +71,9 @@ RunOutcome RunBuilder::play() {
     } catch (const machine::MachineFault& fault) {
         return RunOutcome{.exit_code = 1, .fault = fault.what()};
     }
-    if (sound_taken_) sound_->advance_to(machine_->now_ticks() + machine::kTicksPerRefresh);
+    // The sound's last 10 ms fade to silence, so that a run that ends while
+    // music plays does not end on a click.
+    if (sound_taken_) sound_->finish(machine_->now_ticks() + machine::kTicksPerRefresh);
     return outcome;
 }
 

@@ -21,7 +21,8 @@
 // play() plays the programs in order and stops at the first that fails
 // (reporting its failure stop's message), finishes the machine so that the
 // last screen is latched, and then has the sound run one refresh past it, so
-// that the last picture is heard as long as it is seen.
+// that the last picture is heard as long as it is seen, its last 10 ms
+// fading to silence.
 #pragma once
 
 #include <array>

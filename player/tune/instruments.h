@@ -1,14 +1,18 @@
 // The tune's instruments, synthesised: no recorded sound goes into them.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "player/tune/module.h"
 
 namespace lanterns::player::tune {
 
-// pad, bell, glow, pluck, bass, kick, snare, hat, openhat, wind, swell, in
-// this order; a score names them by these names.
+// The instruments in the module's order, by the names a score uses.
+std::vector<std::string> instrument_names();
+
+// The instruments themselves, in the order and with the names of
+// instrument_names().
 std::vector<Instrument> make_instruments();
 
 }  // namespace lanterns::player::tune

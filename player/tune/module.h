@@ -72,6 +72,10 @@ struct Module {
     int tempo_bpm = 125;
     int restart_position = 0;
     std::vector<uint8_t> order;  // pattern numbers in playing order
+    // The order entries where the tune's sections begin, first to last. Not
+    // part of the file: the score says it, for checking the tune against
+    // the show.
+    std::vector<size_t> section_starts;
     std::vector<Pattern> patterns;
     std::vector<Instrument> instruments;
 };

@@ -3,24 +3,21 @@
 //
 //   render_module MODULE OUT.wav SECONDS
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "player/music_source.h"
+#include "player/tune/wav_writer.h"
+#include "tools/file_output.h"
 
 namespace {
 
-void put32(std::ofstream& out, uint32_t value) {
-    const char bytes[] = {static_cast<char>(value), static_cast<char>(value >> 8),
-                          static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
-    out.write(bytes, 4);
-}
-
-void put16(std::ofstream& out, uint16_t value) {
-    const char bytes[] = {static_cast<char>(value), static_cast<char>(value >> 8)};
-    out.write(bytes, 2);
+// The length asked for, in seconds: a number above 0 and at most an hour.
+bool read_seconds(const std::string& text, double& seconds) {
+    char* end = nullptr;
+    seconds = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && seconds > 0 && seconds <= 3600;
 }
 
 }  // namespace
@@ -30,33 +27,31 @@ int main(int argc, char** argv) {
         std::cerr << "usage: render_module MODULE OUT.wav SECONDS\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    double seconds = 0;
+    if (!read_seconds(argv[3], seconds)) {
+        std::cerr << "render_module: " << argv[3] << ": not a length in seconds (0 to 3600)\n";
+        return 2;
+    }
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!lanterns::tools::read_whole_file(argv[1], bytes, why)) {
+        std::cerr << "render_module: " << why << "\n";
+        return 1;
+    }
     try {
         lanterns::player::MusicSource source(bytes);
-        const uint64_t frames =
-            static_cast<uint64_t>(std::atof(argv[3]) * lanterns::player::kSampleRateHz);
+        const uint64_t frames = static_cast<uint64_t>(seconds * lanterns::player::kSampleRateHz);
         std::vector<float> audio(frames * 2);
         source.render(audio);
-        std::ofstream out(argv[2], std::ios::binary);
-        const uint32_t data_bytes = static_cast<uint32_t>(audio.size() * 4);
-        out.write("RIFF", 4);
-        put32(out, 36 + data_bytes);
-        out.write("WAVEfmt ", 8);
-        put32(out, 16);
-        put16(out, 3);  // IEEE float
-        put16(out, 2);
-        put32(out, lanterns::player::kSampleRateHz);
-        put32(out, lanterns::player::kSampleRateHz * 8);
-        put16(out, 8);
-        put16(out, 32);
-        out.write("data", 4);
-        put32(out, data_bytes);
-        out.write(reinterpret_cast<const char*>(audio.data()), data_bytes);
+        const std::string problem = lanterns::tools::write_file_atomically(
+            argv[2], lanterns::player::tune::float_wav(audio, 2, lanterns::player::kSampleRateHz));
+        if (!problem.empty()) {
+            std::cerr << "render_module: " << problem << "\n";
+            return 1;
+        }
         std::cout << source.title() << ": " << source.ticks_passed() << " ticks in " << frames
                   << " frames\n";
-        return out ? 0 : 1;
+        return 0;
     } catch (const lanterns::player::ModuleLoadError& error) {
         std::cerr << "render_module: " << argv[1] << ": " << error.what() << "\n";
         return 1;

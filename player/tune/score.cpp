@@ -178,6 +178,7 @@ void Reader::keyword(const std::vector<std::string>& words) {
         module_.patterns.push_back(pattern);
         cursors_.assign(channels_.size(), 0);
     } else if (key == "order" && count >= 2) {
+        module_.section_starts.push_back(module_.order.size());
         for (size_t i = 1; i < count; ++i) {
             const auto it = blocks_.find(words[i]);
             if (it == blocks_.end()) fail("no block " + words[i]);

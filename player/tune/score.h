@@ -14,7 +14,8 @@
 //                                    VOLUME/64 of their volume
 //   block NAME ROWS ... end          a pattern; inside, lines "CHANNEL TOKENS..." (a
 //                                    channel's lines join up and must fill ROWS exactly)
-//   order NAME...                    the blocks in playing order (may repeat)
+//   order NAME...                    the blocks in playing order (may repeat); each
+//                                    order line is one section of the tune
 //
 // Tokens, each one row unless "*N" makes it N rows:
 //   c4 c#4 eb4 ...   a note (octaves 0..7); "!V" sets its volume, "@NAME" its instrument

@@ -138,8 +138,10 @@ TEST(MusicSongTest, TheClosingStartsTheTuneAgain) {
 }
 
 // The tune's first section is the closing's music: the closing starts it at
-// the top, and the show ends as the section does, on its last chord (one
-// row, 0.12 s, either way).
+// the top, and the show ends as the section's last phrase does, on its last
+// chord (one row, 0.12 s, either way). The phrase ends where the order
+// reaches its fifth entry, a fill into the beat that only the first pass
+// plays.
 TEST(MusicSongTest, TheTunesFirstSectionLastsAsLongAsTheClosing) {
     testing::TempDir folder;
     machine::Machine machine(text_screen_settings(folder));
@@ -153,7 +155,6 @@ TEST(MusicSongTest, TheTunesFirstSectionLastsAsLongAsTheClosing) {
         static_cast<double>(machine.now_ticks() - machine::kTicksPerPlayerTimer) /
         machine::kDotClockHz;
 
-    // The first section ends where the order reaches its fifth entry.
     const auto tune = tune::bundled_tune();
     MusicSource source(std::vector<uint8_t>(tune.begin(), tune.end()));
     std::vector<float> tick(2 * 960);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -150,6 +151,54 @@ TEST(SoundTrackTest, StartWhilePlayingAndStopWhileStoppedChangeNothing) {
     repeated.advance_to(end);
     EXPECT_EQ(repeated_frames.frames, plain_frames.frames);
     EXPECT_EQ(repeated.ticks_begun(), plain.ticks_begun());
+}
+
+// A run that ends while the song plays: the frames up to 10 ms before the
+// end are the song's own, the last 10 ms fall steadily to silence (no step
+// larger than the song's), and nothing comes after. A stop's fade that is
+// still sounding fades out with them.
+TEST(SoundTrackTest, TheRunsEndFadesTheLastTenMilliseconds) {
+    const uint64_t start = machine::kTicksPerPlayerTimer;
+    const uint64_t end = start + machine::kDotClockHz / 3 + 777;
+    struct Case {
+        const char* what;
+        uint64_t stop_before_end;  // 0: no stop
+    };
+    for (const Case c : {Case{"playing", 0}, Case{"a stop's fade", 360000}}) {
+        SCOPED_TRACE(c.what);
+        SoundTrack plain(sine_source());
+        KeepingSink plain_frames;
+        plain.attach(&plain_frames);
+        SoundTrack ending(sine_source());
+        KeepingSink ending_frames;
+        ending.attach(&ending_frames);
+        for (SoundTrack* sound : {&plain, &ending}) {
+            sound->start(start);
+            if (c.stop_before_end) sound->stop(end - c.stop_before_end);
+        }
+        plain.advance_to(end);
+        ending.finish(end);
+        ending.advance_to(end + machine::kDotClockHz);
+
+        const size_t frames = frames_due(end);
+        ASSERT_EQ(ending_frames.frames.size(), 2 * frames);
+        const size_t fade_from = frames - SoundTrack::kStopFadeFrames;
+        EXPECT_TRUE(std::equal(ending_frames.frames.begin(),
+                               ending_frames.frames.begin() + 2 * fade_from,
+                               plain_frames.frames.begin()));
+        for (size_t f = fade_from; f < frames; ++f) {
+            const float gain =
+                1.0f - static_cast<float>(f - fade_from + 1) / SoundTrack::kStopFadeFrames;
+            for (int side = 0; side < 2; ++side) {
+                ASSERT_NEAR(ending_frames.frames[2 * f + side],
+                            plain_frames.frames[2 * f + side] * gain, 1e-6f)
+                    << f;
+            }
+        }
+        EXPECT_EQ(ending_frames.frames[2 * frames - 2], 0.0f);
+        EXPECT_LE(largest_step(ending_frames.frames, fade_from - 1, frames),
+                  largest_step(plain_frames.frames, frames - 2000, frames) * 1.5f);
+    }
 }
 
 // A song at 125 BPM ticks with the player's 50 Hz timer: started at one of

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "player/tune/bundled_tune.h"
 #include "player/tune/instruments.h"
 #include "player/tune/score.h"
+#include "player/tune/wav_writer.h"
 #include "player/tune/xm_writer.h"
 #include "test_modules.h"
 
@@ -37,12 +39,14 @@ TEST(ScoreTest, TokensBecomeCells) {
                                "  drums (k s*3)*2\n"
                                "end\n"
                                "block two 4\n  both [e4 g4@snare]*4\nend\n"
-                               "order one two one\n");
+                               "order one two\norder one\n");
     EXPECT_EQ(module.name, "small");
     EXPECT_EQ(module.tempo_bpm, 140);
     EXPECT_EQ(module.speed, 3);
     EXPECT_EQ(module.channels, 4);
     EXPECT_EQ(module.order, (std::vector<uint8_t>{0, 1, 0}));
+    // Each order line begins a section.
+    EXPECT_EQ(module.section_starts, (std::vector<size_t>{0, 2}));
     ASSERT_EQ(module.patterns.size(), 2u);
     const Pattern& one = module.patterns[0];
     ASSERT_EQ(one.rows, 8);
@@ -146,9 +150,14 @@ TEST(TuneWriterTest, ModulesTheFormatCannotHoldAreRefused) {
 }
 
 // A looping sample has no seam: the step from its loop's last frame back to
-// the first is no larger than the steps inside the loop.
+// the first is no larger than the steps inside the loop. The instruments
+// come in the order of their names.
 TEST(TuneInstrumentsTest, LoopsAreSeamless) {
-    for (const Instrument& instrument : make_instruments()) {
+    const std::vector<Instrument> instruments = make_instruments();
+    std::vector<std::string> names;
+    for (const Instrument& instrument : instruments) names.push_back(instrument.name);
+    EXPECT_EQ(names, instrument_names());
+    for (const Instrument& instrument : instruments) {
         const Sample& sample = instrument.sample;
         if (sample.loop_length == 0) continue;
         SCOPED_TRACE(instrument.name);
@@ -159,6 +168,44 @@ TEST(TuneInstrumentsTest, LoopsAreSeamless) {
         EXPECT_LE(std::abs(sample.frames[first] - sample.frames[last]), largest);
         EXPECT_GT(largest, 0);
     }
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+uint16_t le16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+// Float samples go in the extensible header, whose sub-format says float;
+// the chunk sizes add up, and the frames follow as they were given.
+TEST(WavWriterTest, FloatFramesGoInTheExtensibleFormat) {
+    const std::vector<float> frames = {0.5f, -0.25f, 1.0f, 0.0f, -1.0f, 0.125f};
+    const std::vector<uint8_t> wav = float_wav(frames, 2, 48000);
+    ASSERT_EQ(wav.size(), 12u + 48 + 12 + 8 + 24);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(le32(wav, 4), wav.size() - 8);
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(le32(wav, 16), 40u);
+    EXPECT_EQ(le16(wav, 20), 0xFFFE);
+    EXPECT_EQ(le16(wav, 22), 2);
+    EXPECT_EQ(le32(wav, 24), 48000u);
+    EXPECT_EQ(le32(wav, 28), 48000u * 8);
+    EXPECT_EQ(le16(wav, 32), 8);
+    EXPECT_EQ(le16(wav, 34), 32);
+    EXPECT_EQ(le16(wav, 36), 22);
+    EXPECT_EQ(le16(wav, 38), 32);
+    EXPECT_EQ(le32(wav, 40), 3u);  // front left and right
+    const std::vector<uint8_t> float_guid = {0x03, 0, 0, 0,    0, 0,    0x10, 0,
+                                             0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    EXPECT_EQ(std::vector<uint8_t>(wav.begin() + 44, wav.begin() + 60), float_guid);
+    EXPECT_EQ(std::string(wav.begin() + 60, wav.begin() + 64), "fact");
+    EXPECT_EQ(le32(wav, 68), 3u);  // frames, not samples
+    EXPECT_EQ(std::string(wav.begin() + 72, wav.begin() + 76), "data");
+    EXPECT_EQ(le32(wav, 76), 24u);
+    std::vector<float> back(frames.size());
+    std::memcpy(back.data(), wav.data() + 80, 24);
+    EXPECT_EQ(back, frames);
 }
 
 // The score plays at 125 BPM from its start, so the counter keeps the pace

@@ -29,10 +29,9 @@ std::vector<float> opening_sound(double key_seconds, uint64_t extra_ticks) {
     } keeping;
     run.attach_audio(&keeping);
     EXPECT_EQ(run.play().exit_code, 0);
-    // The run's sound goes one refresh past the final latch; keep what was
-    // asked for.
+    // The run's sound goes one refresh past the final latch, where it has
+    // faded out; keep what was asked for.
     const uint64_t end_ticks = run.machine().now_ticks() + extra_ticks;
-    run.sound()->advance_to(end_ticks);
     keeping.frames.resize(
         std::min<size_t>(keeping.frames.size(), 2 * player::frames_due(end_ticks)));
     return keeping.frames;

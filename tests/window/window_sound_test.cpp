@@ -14,8 +14,8 @@
 
 #include "machine/machine.h"
 #include "player/music_song.h"
-#include "support/opening_sound.h"
 #include "player/resident_player.h"
+#include "support/opening_sound.h"
 #include "support/test_support.h"
 #include "window/x11_harness.h"
 
