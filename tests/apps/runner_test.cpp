@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -73,11 +72,14 @@ TEST(Runner, DigestsListEveryDistinctImageOfTheFrameDump) {
     for (const auto& entry : fs::directory_iterator(frames)) dumped.insert(entry.path().stem());
     std::set<std::string> listed;
     std::ifstream in(digests);
-    const std::regex line_form("([0-9]{6}) [0-9a-f]{40}");
+    // "NNNNNN " and 40 lower-case hexadecimal digits.
+    auto well_formed = [](const std::string& line) {
+        return line.size() == 47 && line[6] == ' ' && line.find_first_not_of("0123456789") == 6 &&
+               line.find_first_not_of("0123456789abcdef", 7) == std::string::npos;
+    };
     for (std::string line; std::getline(in, line);) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(line, match, line_form)) << line;
-        listed.insert(match[1]);
+        ASSERT_TRUE(well_formed(line)) << line;
+        listed.insert(line.substr(0, 6));
     }
     EXPECT_FALSE(listed.empty());
     EXPECT_EQ(listed, dumped);
