@@ -72,10 +72,16 @@ TEST(Runner, DigestsListEveryDistinctImageOfTheFrameDump) {
     for (const auto& entry : fs::directory_iterator(frames)) dumped.insert(entry.path().stem());
     std::set<std::string> listed;
     std::ifstream in(digests);
-    // "NNNNNN " and 40 lower-case hexadecimal digits.
-    auto well_formed = [](const std::string& line) {
-        return line.size() == 47 && line[6] == ' ' && line.find_first_not_of("0123456789") == 6 &&
-               line.find_first_not_of("0123456789abcdef", 7) == std::string::npos;
+    // "NNNNNN <sha1>": six digits, a space, forty lower-case hex digits.
+    const auto well_formed = [](const std::string& line) {
+        if (line.size() != 47 || line[6] != ' ') return false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (i == 6) continue;
+            const char c = line[i];
+            const bool digit = c >= '0' && c <= '9';
+            if (!(digit || (i > 6 && c >= 'a' && c <= 'f'))) return false;
+        }
+        return true;
     };
     for (std::string line; std::getline(in, line);) {
         ASSERT_TRUE(well_formed(line)) << line;
