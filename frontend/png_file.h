@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,14 @@ namespace lanterns::frontend {
 
 // Each pixel becomes `scale_x` x `scale_y` pixels (1 x 1 is the raw form);
 // text mode's 640x400 render is enlarged to the same size, at least its own.
-// Written as an output file (files/output_file.h): whole or not at all.
+// Written as an output file (files/output_file.h): whole or not at all, and
+// never over something that is not a regular file; a failure names the file.
 Status write_png(const std::filesystem::path& path, const machine::LatchedImage& image,
                  int scale_x = 1, int scale_y = 1);
+
+// An 8-bit RGB PNG of `width` x `height` pixels, written the same way.
+Status write_rgb_png(const std::filesystem::path& path, int width, int height,
+                     std::span<const uint8_t> rgb);
 
 // An 8-bit indexed PNG as it was read back: pixels and 8-bit palette.
 struct IndexedPng {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/screen_layout.h"
+#include "frontend/video_size.h"
 #include "machine/latched_image.h"
 #include "machine/timing.h"
 
@@ -24,8 +25,9 @@ struct WindowSettings {
     bool fullscreen = false;
     Pacing pacing = Pacing::show_clock;
     Scaling scaling = Scaling::sharp;
-    // Where F12 writes its screenshots.
+    // Where F12 writes its screenshots, and their size.
     std::filesystem::path screenshot_folder = ".";
+    VideoSize screenshot_size;
     // Plays the run's sound: the audio device is opened and closed on the
     // window's thread, with the rest of SDL.
     bool sound = false;

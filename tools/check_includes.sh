@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Each top-level folder's allowed includes, stated once in the table below and
-# enforced: which of our folders a file there may include ("folder/file.h"),
+# enforced (a row for a folder inside one holds for that folder instead): which of our folders a file there may include ("folder/file.h"),
 # and which outside libraries (<...>). A quoted include that names a file of
 # the including folder itself ("fixture.h", or "window/fixture.h" inside
 # tests/) is always allowed. Fails on any other include, and on a folder with
@@ -22,10 +22,11 @@ vectors         vectors common machine                              std
 strokes         strokes common machine                              std
 textscreens     textscreens common machine protocol                 std
 player          player machine protocol files                       std openmpt
+player/tune     player machine protocol tools files                 std posix openmpt
 tools           tools strokes common machine files                  std posix png jpeg
-frontend        frontend machine player files                       std posix sdl png zlib ffmpeg x11
+frontend        frontend machine player tools files                 std posix sdl png zlib ffmpeg x11
 run             run machine common $programs player protocol        std
-web             web run frontend machine common player              std emscripten
+web             web run apps frontend machine common player         std emscripten
 apps            $ours_all                                           std posix
 tests           $ours_all                                           std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt
 bench           $ours_all                                           std posix benchmark
@@ -82,6 +83,9 @@ failures=()
 while IFS= read -r file; do
   folder=${file%%/*}
   [ "$folder" != "$file" ] || continue  # no top-level C++ files
+  inner=${file#*/}
+  inner=$folder/${inner%%/*}
+  [ -z "${allowed_ours[$inner]+set}" ] || folder=$inner
   if [ -z "${allowed_ours[$folder]+set}" ]; then
     failures+=("$file: folder $folder/ has no row in tools/check_includes.sh")
     continue

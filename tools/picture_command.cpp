@@ -61,10 +61,10 @@ int picture_to_png(const std::string& in, files::OutputFile& output) {
     if (!bytes) return fail(bytes.error());
     const std::span<const uint8_t> pixels(bytes->data() + common::kPictureHeaderBytes,
                                           common::kPicturePixelBytes);
-    const std::vector<uint8_t> png = encode_indexed_png(
-        common::kPictureWidth, common::kPictureHeight, pixels, picture_palette_colours().rgb8);
-    if (png.empty()) return fail(out + ": could not encode the PNG");
-    if (const Status written = output.commit_bytes(png); !written) return fail(written.error());
+    const auto png = encode_png(common::kPictureWidth, common::kPictureHeight, pixels,
+                                picture_palette_colours().rgb8);
+    if (!png) return fail(out + ": " + png.error());
+    if (const Status written = output.commit_bytes(*png); !written) return fail(written.error());
     std::cout << out << ": 640x480 indexed PNG of " << in << "\n";
     return 0;
 }

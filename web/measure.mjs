@@ -3,7 +3,8 @@
 // mode's time for the whole show beside the native runner's headless run.
 // Run after web/build.sh: node web/measure.mjs
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { launch, nativeRunner, serve, siteDir } from './test/support.mjs';
@@ -38,7 +39,10 @@ await page.waitForFunction('window.lanternsResult', { timeout: 600000, polling: 
 const seconds = await page.evaluate(() => window.lanternsResult.seconds);
 await browser.close();
 server.close();
+// Natively as check mode runs: the digests of every distinct image included.
+const digests = path.join(os.tmpdir(), `lanterns-measure-${process.pid}.txt`);
 const started = process.hrtime.bigint();
-execFileSync(nativeRunner, ['show', '--headless', '--mute'], { stdio: 'ignore' });
+execFileSync(nativeRunner, ['show', '--headless', '--mute', '--digests', digests], { stdio: 'ignore' });
 const native = Number(process.hrtime.bigint() - started) / 1e9;
-console.log(`whole show: check mode ${seconds.toFixed(2)} s, native --headless ${native.toFixed(2)} s`);
+rmSync(digests);
+console.log(`whole show: check mode ${seconds.toFixed(2)} s, native --headless --digests ${native.toFixed(2)} s`);

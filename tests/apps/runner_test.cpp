@@ -73,15 +73,18 @@ TEST(Runner, DigestsListEveryDistinctImageOfTheFrameDump) {
     std::set<std::string> listed;
     std::ifstream in(digests);
     // "NNNNNN <sha1>": six digits, a space, forty lower-case hex digits.
-    const auto is_digest_line = [](const std::string& line) {
-        const auto all_of = [&](size_t from, size_t count, const char* set) {
-            return line.find_first_not_of(set, from) >= from + count;
-        };
-        return line.size() == 47 && line[6] == ' ' && all_of(0, 6, "0123456789") &&
-               all_of(7, 40, "0123456789abcdef");
+    const auto well_formed = [](const std::string& line) {
+        if (line.size() != 47 || line[6] != ' ') return false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (i == 6) continue;
+            const char c = line[i];
+            const bool digit = c >= '0' && c <= '9';
+            if (!(digit || (i > 6 && c >= 'a' && c <= 'f'))) return false;
+        }
+        return true;
     };
     for (std::string line; std::getline(in, line);) {
-        ASSERT_TRUE(is_digest_line(line)) << line;
+        ASSERT_TRUE(well_formed(line)) << line;
         listed.insert(line.substr(0, 6));
     }
     EXPECT_FALSE(listed.empty());

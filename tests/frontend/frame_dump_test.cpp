@@ -75,7 +75,7 @@ TEST(FrameDump, TextModeIsWrittenAsAnRgbRender) {
     machine::LatchedImage image;
     image.mode = machine::VideoMode::text80x25;
     image.text[0].character = 'A';
-    ASSERT_TRUE(write_png(dir.path() / "text.png", image).ok());
+    ASSERT_TRUE(write_png(dir.path() / "text.png", image));
     EXPECT_FALSE(read_indexed_png(dir.path() / "text.png"));  // RGB, not indexed
     EXPECT_GT(fs::file_size(dir.path() / "text.png"), 100u);
 }

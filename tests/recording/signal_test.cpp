@@ -64,8 +64,10 @@ TEST(RecordingSignals, ASecondEndsAtOnceAndRemovesThePartialFile) {
     start_recording(show, dir.path());
     ::kill(show.pid(), SIGTERM);
     ::kill(show.pid(), SIGINT);
-    // Ended by the second signal itself, with no file finished.
-    EXPECT_EQ(show.wait_for_exit(30s), 128 + SIGINT) << show.error_output();
+    // Ended by the second signal itself (both may be pending at once, and
+    // are then taken in the order of their numbers), with no file finished.
+    const std::optional<int> exit_code = show.wait_for_exit(30s);
+    EXPECT_TRUE(exit_code == 128 + SIGINT || exit_code == 128 + SIGTERM) << show.error_output();
     EXPECT_TRUE(fs::is_empty(dir.path())) << show.error_output();
 }
 

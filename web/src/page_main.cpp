@@ -31,8 +31,10 @@ namespace {
 EM_JS(double, js_show_clock, (double reached), { return Module.lanternsPage.showClock(reached); });
 EM_JS(int, js_canvas_width, (), { return Module.lanternsPage.canvasWidth(); });
 EM_JS(int, js_canvas_height, (), { return Module.lanternsPage.canvasHeight(); });
-EM_JS(void, js_draw, (const uint32_t* pixels, int width, int height, double refresh),
-      { Module.lanternsPage.draw(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height, refresh); });
+EM_JS(void, js_draw, (const uint32_t* pixels, int width, int height, double refresh), {
+    Module.lanternsPage.draw(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
+                             refresh);
+});
 EM_JS(void, js_sound_ended, (), { Module.lanternsPage.soundEnded(); });
 EM_JS(void, js_audio, (const float* samples, int count),
       { Module.lanternsPage.audio(HEAPF32.slice(samples >> 2, (samples >> 2) + count)); });

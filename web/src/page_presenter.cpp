@@ -54,8 +54,10 @@ void PagePresenter::wait_for(double refresh) {
         if (clock >= refresh || stop_code_ >= 0) return;
         // Until the next image is due or the wait is over, whichever is sooner.
         double until = refresh;
-        if (!pending_.empty()) until = std::min(until, static_cast<double>(pending_.front().refresh));
-        const double ms = (until - clock) * 1000.0 * machine::kTicksPerRefresh / machine::kDotClockHz;
+        if (!pending_.empty())
+            until = std::min(until, static_cast<double>(pending_.front().refresh));
+        const double ms =
+            (until - clock) * 1000.0 * machine::kTicksPerRefresh / machine::kDotClockHz;
         host_.sleep(std::clamp(ms, 0.0, kLongestSleepMs));
     }
 }
@@ -91,9 +93,8 @@ void PagePresenter::draw(const machine::LatchedImage& image) {
     canvas_height_ = host_.canvas_height();
     if (canvas_width_ <= 0 || canvas_height_ <= 0) return;
     frontend::render_argb(image, picture_);
-    const frontend::ScreenLayout layout =
-        frontend::layout_screen(canvas_width_, canvas_height_, picture_.width, picture_.height,
-                                frontend::Scaling::sharp);
+    const frontend::ScreenLayout layout = frontend::layout_screen(
+        canvas_width_, canvas_height_, picture_.width, picture_.height, frontend::Scaling::sharp);
     canvas_.resize(static_cast<size_t>(canvas_width_) * canvas_height_);
     scaler_.scale(picture_, layout, canvas_.data(), canvas_width_, canvas_height_, canvas_width_);
     to_canvas_order(canvas_);

@@ -2,8 +2,15 @@
 // native runner does: the same exit code and the same digest of every
 // latched image that differs from the one before.
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, nativeDigests, serve } from './support.mjs';
+
+// A picture of the wrong size and a file that is no module, on the server.
+const wrongPicture = Buffer.alloc(5000, 7);
+const notAModule = Buffer.from('not a module at all');
 
 const runs = [];
 for (const program of [null, 'opening', 'lenses', 'vectors', 'strokes', 'closing']) {
@@ -25,8 +32,49 @@ function query({ program, key }) {
 
 describe('check mode', () => {
   let server, browser;
-  before(async () => { server = await serve(); browser = await launch(); });
-  after(async () => { await browser?.close(); server?.close(); });
+  let scratch;
+  before(async () => {
+    server = await serve(undefined, { '/mine/LANTERNS.05H': wrongPicture, '/mine/tune.xm': notAModule });
+    browser = await launch();
+    scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-check-'));
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+    rmSync(scratch, { recursive: true, force: true });
+  });
+
+  async function check(query) {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${server.url}?check&${query}`);
+      await page.waitForFunction('window.lanternsResult', { timeout: 600000, polling: 200 });
+      return await page.evaluate(() => window.lanternsResult);
+    } finally {
+      await page.close();
+    }
+  }
+
+  test('data=URL and music=URL mean what --data and --music mean', async () => {
+    writeFileSync(path.join(scratch, 'LANTERNS.05H'), wrongPicture);
+    const native = await nativeDigests(['run', 'lenses', '--data', scratch]);
+    const result = await check('program=lenses&data=mine/');
+    assert.equal(native.exitCode, 1);
+    assert.equal(result.exitCode, 1);
+    assert.deepEqual(result.digests, native.digests);
+    assert.ok(result.messages.some((line) => line.startsWith('lanterns: lenses: Cannot open file')),
+              result.messages.join('\n'));
+
+    writeFileSync(path.join(scratch, 'tune.xm'), notAModule);
+    const stderr = {};
+    const nativeMusic = await nativeDigests(['run', 'lenses', '--music', path.join(scratch, 'tune.xm')], stderr);
+    const music = await check('program=lenses&music=mine/tune.xm');
+    assert.equal(nativeMusic.exitCode, 2);
+    assert.equal(music.exitCode, 2);
+    assert.equal(music.messages.length, 1);
+    assert.match(music.messages[0], /^lanterns: .*tune\.xm/);
+    assert.equal(music.messages[0].replace('/music/', scratch + '/'), stderr.text.trim());
+  });
 
   for (const spec of runs) {
     test(`${words(spec).join(' ')} equals the native digests`, async () => {

@@ -17,10 +17,15 @@ export const nativeRunner = path.resolve(
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm' };
 
-// A plain static server of `folder` on 127.0.0.1, as any web host would be.
-export async function serve(folder = siteDir) {
+// A plain static server of `folder` on 127.0.0.1, as any web host would be;
+// `extra` maps further paths ("/mine/LANTERNS.05H") to their bytes.
+export async function serve(folder = siteDir, extra = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
+    if (extra[url.pathname]) {
+      response.writeHead(200, { 'Content-Type': 'application/octet-stream' }).end(extra[url.pathname]);
+      return;
+    }
     const file = path.join(folder, path.normalize(decodeURIComponent(url.pathname)));
     const target = file.endsWith(path.sep) ? path.join(file, 'index.html') : file;
     if (!target.startsWith(folder) || !existsSync(target)) {
@@ -52,17 +57,20 @@ export async function launch() {
 const run = promisify(execFile);
 
 // The native runner's digest lines and exit code for the same run.
-export async function nativeDigests(words) {
+export async function nativeDigests(words, stderr = null) {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'lanterns-digests-'));
   const file = path.join(dir, 'digests.txt');
   let exitCode = 0;
   try {
-    await run(nativeRunner, [...words, '--headless', '--mute', '--digests', file], { maxBuffer: 1 << 24 });
+    const result = await run(nativeRunner, [...words, '--headless', '--mute', '--digests', file],
+                             { maxBuffer: 1 << 24 });
+    if (stderr) stderr.text = result.stderr;
   } catch (error) {
     if (typeof error.code !== 'number') throw error;
     exitCode = error.code;
+    if (stderr) stderr.text = error.stderr;
   }
-  const digests = readFileSync(file, 'utf8').split('\n').filter((line) => line !== '');
+  const digests = existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter((line) => line !== '') : [];
   rmSync(dir, { recursive: true, force: true });
   return { exitCode, digests };
 }
