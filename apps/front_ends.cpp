@@ -6,7 +6,8 @@ namespace lanterns::apps {
 
 FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title, bool with_sound) {
     if (options.screenshot_at_ticks) {
-        screenshot_ = std::make_unique<frontend::ScreenshotSink>(*options.screenshot_at_ticks, ".");
+        screenshot_ = std::make_unique<frontend::ScreenshotSink>(
+            *options.screenshot_at_ticks, ".", options.media.size, options.media.clip);
     }
     // A recording never waits for the wall clock, so it has no window.
     if (options.headless || options.record_path) return;
@@ -15,6 +16,7 @@ FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title, bool 
     settings.fullscreen = options.fullscreen;
     settings.pacing = options.pacing;
     settings.scaling = options.scaling;
+    settings.screenshot_size = options.media.size;
     window_ = std::make_unique<frontend::WindowSink>(settings);
     if (!window_->failure().empty()) {
         problem_ = window_->failure() + "; --headless plays without a window";
@@ -40,7 +42,7 @@ int FrontEnds::exit_code_after_run(int exit_code) const {
     if (!screenshot_) return exit_code;
     if (!screenshot_->taken()) {
         std::cerr << "lanterns: --screenshot-at: the run ended before that time\n";
-    } else if (!screenshot_->failure().empty() && exit_code == 0) {
+    } else if (!screenshot_->failure() && exit_code == 0) {
         return 1;
     }
     return exit_code;

@@ -3,10 +3,12 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/front_ends.h"
+#include "frontend/clip_range.h"
 #include "frontend/digest_log.h"
 #include "frontend/frame_dump.h"
 #include "frontend/recording.h"
@@ -66,6 +68,29 @@ int play(const PlayOptions& options) {
         std::cerr << "lanterns: " << song_problem << "\n";
         return 2;
     }
+    run::RunSettings settings;
+    settings.programs = programs_to_play(options);
+    const tools::SampleUse sample = tools::plan_sample_use(
+        options.data_dir, run::data_files_of(settings.programs), tools::bundled_sample_folder());
+    settings.data_folder = options.data_dir;
+    settings.fallback_folder = sample.folder;
+    settings.memory_pool_bytes = options.memory_bytes;
+    settings.key_press_ticks = options.key_press_ticks;
+    settings.resident_player = !options.no_player;
+    // A clip's start must lie inside the run, which only a run tells. The
+    // same song: the counter, and so the screens' wait, follow its ticks.
+    std::optional<uint64_t> refreshes;
+    const auto count = [&] {
+        return run::count_refreshes(settings, load_song(options, song_problem));
+    };
+    if (options.media.from_given) {
+        refreshes = count();
+        if (const std::string problem = frontend::check_clip_start(options.media.clip, *refreshes);
+            !problem.empty()) {
+            std::cerr << "lanterns: " << problem << "\n";
+            return 2;
+        }
+    }
     std::unique_ptr<frontend::FrameDump> dump;
     if (options.frames_dir) {
         const std::string problem = prepare_frames_dir(*options.frames_dir);
@@ -83,29 +108,23 @@ int play(const PlayOptions& options) {
             return 2;
         }
     }
+    const bool with_sound = song && !options.mute;
     std::unique_ptr<frontend::Recording> recording;
     if (options.record_path) {
-        std::string why;
-        const bool audio = song && !options.mute;
-        recording = frontend::Recording::start(*options.record_path,
-                                               {.lossless = options.lossless, .audio = audio}, why);
-        if (!recording) {
-            std::cerr << "lanterns: --record " << why << "\n";
+        auto started =
+            frontend::Recording::start(*options.record_path, {.size = options.media.size,
+                                                              .rate = options.media.fps,
+                                                              .clip = options.media.clip,
+                                                              .lossless = options.lossless,
+                                                              .audio = with_sound});
+        if (!started) {
+            std::cerr << "lanterns: --record " << started.error() << "\n";
             return 2;
         }
+        recording = std::move(*started);
     }
-    run::RunSettings settings;
-    settings.programs = programs_to_play(options);
-    const tools::SampleUse sample = tools::plan_sample_use(
-        options.data_dir, run::data_files_of(settings.programs), tools::bundled_sample_folder());
     if (!sample.note.empty()) std::cerr << "lanterns: " << sample.note << "\n";
-    settings.data_folder = options.data_dir;
-    settings.fallback_folder = sample.folder;
-    settings.memory_pool_bytes = options.memory_bytes;
-    settings.key_press_ticks = options.key_press_ticks;
-    settings.resident_player = !options.no_player;
 
-    const bool with_sound = song && !options.mute;
     FrontEnds front_ends(options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program,
                          with_sound);
     if (!front_ends.problem().empty()) {
@@ -113,16 +132,25 @@ int play(const PlayOptions& options) {
         return 1;
     }
     if (recording && frontend::Recording::shows_bar()) {
-        // The same song: the counter, and so the screens' wait, follow its ticks.
-        recording->set_total_refreshes(
-            run::count_refreshes(settings, load_song(options, song_problem)));
+        if (!refreshes) refreshes = count();
+        recording->set_run_refreshes(*refreshes);
     }
 
     run::RunBuilder run(settings, std::move(song));
     if (with_sound && recording) run.attach_audio(recording->audio_sink());
-    if (dump) run.attach(run::Phase::observes, dump.get());
+    // What writes files keeps to the clip; the recorder keeps to it itself,
+    // since its first frame shows the image on screen at the clip's start.
+    std::vector<std::unique_ptr<frontend::ClippedSink>> clipped;
+    const auto observe = [&](machine::LatchSink* sink) {
+        if (options.media.clip.is_clip()) {
+            clipped.push_back(std::make_unique<frontend::ClippedSink>(options.media.clip, *sink));
+            sink = clipped.back().get();
+        }
+        run.attach(run::Phase::observes, sink);
+    };
+    if (dump) observe(dump.get());
     frontend::DigestLog digests;
-    if (options.digests_path) run.attach(run::Phase::observes, &digests);
+    if (options.digests_path) observe(&digests);
     if (recording) run.attach(run::Phase::records, recording.get());
     front_ends.attach_to(run);
 

@@ -33,6 +33,18 @@ const char kPlayUsage[] =
     "                     plays headless at full speed, with a progress bar\n"
     "  --lossless         with --record: every pixel exact (lossless RGB H.264),\n"
     "                     for editing; bigger files that fewer players play\n"
+    "  --fps RATE         with --record: frames a second, 70.086 (default: one\n"
+    "                     frame per refresh, every image kept), 60, 50, 30 or\n"
+    "                     N/D; each frame shows the newest image latched by its\n"
+    "                     instant (at 60 about one image in seven is never shown)\n"
+    "  --size WxH         of the recording and the screenshots (default\n"
+    "                     1600x1200, 5x6 per pixel); even sizes; other sizes are\n"
+    "                     scaled as the window's sharp scaling, with black bars\n"
+    "                     when not 4:3; 2880x2160 suits video sites\n"
+    "  --from SECONDS     with --record, --frames, --digests or --screenshot-at:\n"
+    "  --to SECONDS       write only from or to this virtual time (the run still\n"
+    "                     plays from the start); a clip's sound fades in and out\n"
+    "                     over 10 ms\n"
     "  --key-at SECONDS   press a key at this virtual time (0: one is waiting at\n"
     "                     the start); may be given more than once\n"
     "  --memory BYTES     size of the extended memory pool (default 16777216)\n"
@@ -53,8 +65,8 @@ const char kPlayUsage[] =
     "  --scale sharp      whole-number pixel multiples, then a smooth fit (default)\n"
     "  --scale integer    whole-number pixel multiples only\n"
     "  --screenshot-at SECONDS  write the image on screen at this virtual time as\n"
-    "                     lanterns-NNNNNN.png (5x6 pixels per pixel) in the\n"
-    "                     current folder\n"
+    "                     lanterns-NNNNNN.png (5x6 pixels per pixel, or --size)\n"
+    "                     in the current folder\n"
     "  -h, --help         this text\n"
     "\n"
     "Bad options exit with 2 before anything runs.\n";
@@ -77,13 +89,6 @@ std::optional<double> parse_number(const std::string& text) {
 
 PlayParse failure(std::string why) {
     return PlayParse{std::nullopt, std::move(why)};
-}
-
-std::optional<uint64_t> seconds_to_ticks(const std::string& text) {
-    const auto seconds = parse_number(text);
-    if (!seconds || *seconds < 0 || *seconds > 1e6) return std::nullopt;
-    return static_cast<uint64_t>(
-        std::llround(*seconds * static_cast<double>(machine::kDotClockHz)));
 }
 
 // Applies an option without a value; false when `option` is not one.
@@ -128,6 +133,7 @@ std::optional<std::string> apply_view_option(PlayOptions& options, const std::st
 std::string apply_option(PlayOptions& options, const std::string& option,
                          const std::string& value) {
     if (auto problem = apply_view_option(options, option, value)) return *problem;
+    if (auto problem = apply_media_option(options.media, option, value)) return *problem;
     if (option == "--data") {
         options.data_dir = value;
     } else if (option == "--frames") {
@@ -156,6 +162,13 @@ std::string apply_option(PlayOptions& options, const std::string& option,
 
 }  // namespace
 
+std::optional<uint64_t> seconds_to_ticks(const std::string& text) {
+    const auto seconds = parse_number(text);
+    if (!seconds || *seconds < 0 || *seconds > 1e6) return std::nullopt;
+    return static_cast<uint64_t>(
+        std::llround(*seconds * static_cast<double>(machine::kDotClockHz)));
+}
+
 PlayParse parse_play_options(const std::string& command,
                              const std::vector<std::string>& arguments) {
     PlayOptions options;
@@ -181,6 +194,8 @@ PlayParse parse_play_options(const std::string& command,
     }
     if (!options.whole_show && options.program.empty()) return failure("run: which program?");
     if (options.lossless && !options.record_path) return failure("--lossless needs --record FILE");
+    if (std::string problem = check_media_options(options); !problem.empty())
+        return failure(problem);
     return PlayParse{options, {}};
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/media_options.h"
 #include "frontend/window_settings.h"
 
 namespace lanterns::apps {
@@ -32,6 +33,7 @@ struct PlayOptions {
     bool mute = false;                                // the player plays, nothing is heard
     // "NNNNNN sha1" of every latched image that differs from the one before.
     std::optional<std::filesystem::path> digests_path;
+    MediaOptions media;  // the recording's rate and size, the stretch written
 };
 
 struct PlayParse {
@@ -43,5 +45,9 @@ struct PlayParse {
 PlayParse parse_play_options(const std::string& command, const std::vector<std::string>& arguments);
 
 extern const char kPlayUsage[];
+
+// Seconds of virtual time as dot-clock ticks; none for what is not a time
+// from 0 to 10^6 seconds.
+std::optional<uint64_t> seconds_to_ticks(const std::string& text);
 
 }  // namespace lanterns::apps

@@ -1,5 +1,7 @@
 // What one recorded refresh costs besides the encoder: painting a latched
-// mode 13h image into a 1600x1200 frame, as 4:2:0 planes and as RGB.
+// mode 13h image into a 1600x1200 frame, as 4:2:0 planes and as RGB; a
+// picture of every pixel different and one of flat areas, as the show's
+// pictures mostly are; and a 2880x2160 frame through the sharp scaling.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -19,16 +21,39 @@ machine::LatchedImage busy_image() {
     return image;
 }
 
-void BM_PaintYuv420Frame(benchmark::State& state) {
-    const machine::LatchedImage image = busy_image();
-    frontend::FramePainter painter(1600, 1200);
-    std::vector<uint8_t> luma(1600 * 1200), cb(800 * 600), cr(800 * 600);
+machine::LatchedImage flat_image() {
+    machine::LatchedImage image = busy_image();
+    for (int i = 0; i < machine::kScreenBytes; ++i)
+        image.pixels[i] = static_cast<uint8_t>(i % 320 / 24 + i / 320 / 16 * 13);
+    return image;
+}
+
+void paint_yuv420(benchmark::State& state, const machine::LatchedImage& image, int width,
+                  int height) {
+    frontend::FramePainter painter(width, height);
+    std::vector<uint8_t> luma(static_cast<size_t>(width) * height);
+    std::vector<uint8_t> cb(luma.size() / 4), cr(luma.size() / 4);
     for (auto _ : state) {
-        painter.paint_yuv420_bt709(image, {luma.data(), 1600}, {cb.data(), 800}, {cr.data(), 800});
+        painter.paint_yuv420_bt709(image, {luma.data(), width}, {cb.data(), width / 2},
+                                   {cr.data(), width / 2});
         benchmark::DoNotOptimize(luma.data());
     }
 }
+
+void BM_PaintYuv420Frame(benchmark::State& state) {
+    paint_yuv420(state, busy_image(), 1600, 1200);
+}
 BENCHMARK(BM_PaintYuv420Frame);
+
+void BM_PaintYuv420FlatFrame(benchmark::State& state) {
+    paint_yuv420(state, flat_image(), 1600, 1200);
+}
+BENCHMARK(BM_PaintYuv420FlatFrame);
+
+void BM_PaintYuv420Sharp2880x2160(benchmark::State& state) {
+    paint_yuv420(state, flat_image(), 2880, 2160);
+}
+BENCHMARK(BM_PaintYuv420Sharp2880x2160);
 
 void BM_PaintRgbFrame(benchmark::State& state) {
     const machine::LatchedImage image = busy_image();

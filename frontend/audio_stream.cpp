@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/ffmpeg_encode.h"
 #include "frontend/ffmpeg_handles.h"
 
 extern "C" {
@@ -49,38 +50,17 @@ struct AudioStream::Impl {
             out[i] = static_cast<int32_t>(std::lround(level * kScale)) * (1 << (32 - kFlacBits));
         }
     }
-
-    // Sends a frame (null: the end) and writes the packets that come out; an
-    // empty string, or why it failed.
-    std::string encode(const AVFrame* input) {
-        if (const int error = avcodec_send_frame(codec.get(), input); error < 0)
-            return av_error_text(error);
-        while (true) {
-            const int received = avcodec_receive_packet(codec.get(), packet.get());
-            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
-            if (received < 0) return av_error_text(received);
-            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            if (const int written = av_interleaved_write_frame(format, packet.get()); written < 0) {
-                return av_error_text(written);
-            }
-            if (format->pb != nullptr && format->pb->error < 0)
-                return av_error_text(format->pb->error);
-        }
-    }
 };
 
-std::unique_ptr<AudioStream> AudioStream::add(AVFormatContext* format, Codec codec,
-                                              std::string& why) {
+Result<std::unique_ptr<AudioStream>> AudioStream::add(AVFormatContext* format, Codec codec) {
     auto impl = std::make_unique<Impl>();
     impl->format = format;
     impl->kind = codec;
     const AVCodec* encoder =
         avcodec_find_encoder(codec == Codec::aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_FLAC);
     if (encoder == nullptr) {
-        why = codec == Codec::aac ? "this FFmpeg has no AAC encoder"
-                                  : "this FFmpeg has no FLAC encoder";
-        return nullptr;
+        return Failure{codec == Codec::aac ? "this FFmpeg has no AAC encoder"
+                                           : "this FFmpeg has no FLAC encoder"};
     }
     impl->codec.reset(avcodec_alloc_context3(encoder));
     AVCodecContext& c = *impl->codec;
@@ -97,8 +77,7 @@ std::unique_ptr<AudioStream> AudioStream::add(AVFormatContext* format, Codec cod
     }
     if (format->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (const int error = avcodec_open2(&c, encoder, nullptr); error < 0) {
-        why = "cannot start the audio encoder (" + av_error_text(error) + ")";
-        return nullptr;
+        return Failure{"cannot start the audio encoder (" + av_error_text(error) + ")"};
     }
     impl->frame_size = c.frame_size > 0 ? c.frame_size : 4096;
     impl->stream = avformat_new_stream(format, nullptr);
@@ -106,8 +85,7 @@ std::unique_ptr<AudioStream> AudioStream::add(AVFormatContext* format, Codec cod
     impl->packet.reset(av_packet_alloc());
     if (impl->stream == nullptr || impl->frame == nullptr || impl->packet == nullptr ||
         avcodec_parameters_from_context(impl->stream->codecpar, &c) < 0) {
-        why = "out of memory";
-        return nullptr;
+        return Failure{"out of memory"};
     }
     impl->stream->time_base = c.time_base;
     AVFrame& f = *impl->frame;
@@ -116,8 +94,7 @@ std::unique_ptr<AudioStream> AudioStream::add(AVFormatContext* format, Codec cod
     av_channel_layout_copy(&f.ch_layout, &c.ch_layout);
     f.nb_samples = impl->frame_size;
     if (av_frame_get_buffer(&f, 0) < 0) {
-        why = "out of memory";
-        return nullptr;
+        return Failure{"out of memory"};
     }
     return std::unique_ptr<AudioStream>(new AudioStream(std::move(impl)));
 }
@@ -126,54 +103,87 @@ AudioStream::AudioStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 AudioStream::~AudioStream() = default;
 
-void AudioStream::start_at(uint64_t run_frame) {
+void AudioStream::start_at(uint64_t run_frame, bool fade_in) {
     if (start_frame_) return;
     start_frame_ = run_frame;
-    drop_before_start();
+    fade_in_ = fade_in;
+    trim();
 }
 
-void AudioStream::drop_before_start() {
-    if (!start_frame_ || pending_first_ >= *start_frame_) return;
-    const uint64_t drop = std::min<uint64_t>(*start_frame_ - pending_first_, pending_.size() / 2);
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(2 * drop));
-    pending_first_ += drop;
+void AudioStream::trim() {
+    const uint64_t first_kept = start_frame_.value_or(keep_from_);
+    if (pending_first_ < first_kept) {
+        const uint64_t drop = std::min<uint64_t>(first_kept - pending_first_, pending_.size() / 2);
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(2 * drop));
+        pending_first_ += drop;
+    }
+    if (end_frame_) {
+        const uint64_t end = std::max(*end_frame_, pending_first_);
+        pending_.resize(std::min<size_t>(pending_.size(), 2 * (end - pending_first_)));
+    }
 }
 
-bool AudioStream::take(std::span<const float> stereo) {
-    if (!failure_.empty()) return false;
+void AudioStream::fade(float* stereo, uint64_t first_frame, size_t frames) const {
+    for (size_t i = 0; i < frames; ++i) {
+        const uint64_t frame = first_frame + i;
+        float gain = 1;
+        if (fade_in_ && frame < *start_frame_ + kFadeFrames) {
+            gain = static_cast<float>(frame - *start_frame_) / kFadeFrames;
+        }
+        if (end_frame_ && frame + kFadeFrames >= *end_frame_) {
+            gain = std::min(gain, static_cast<float>(*end_frame_ - 1 - frame) / kFadeFrames);
+        }
+        stereo[2 * i] *= gain;
+        stereo[2 * i + 1] *= gain;
+    }
+}
+
+Status AudioStream::take(std::span<const float> stereo) {
+    if (!failure_) return failure_;
+    const uint64_t arriving_first = pending_first_ + pending_.size() / 2;
+    const uint64_t first_kept = start_frame_.value_or(keep_from_);
+    // Before the clip: not kept at all, only counted.
+    if (pending_.empty() && arriving_first + stereo.size() / 2 <= first_kept) {
+        pending_first_ = arriving_first + stereo.size() / 2;
+        return {};
+    }
     pending_.insert(pending_.end(), stereo.begin(), stereo.end());
-    if (!start_frame_) return true;
-    drop_before_start();
+    trim();
+    if (!start_frame_) return {};
     return encode_pending(false);
 }
 
-bool AudioStream::encode_pending(bool all) {
+Status AudioStream::encode_pending(bool all) {
     Impl& impl = *impl_;
     size_t done = 0;
-    while (failure_.empty()) {
+    while (failure_) {
         const size_t left = pending_.size() / 2 - done;
         if (left == 0 || (!all && left < static_cast<size_t>(impl.frame_size))) break;
         const int frames = static_cast<int>(std::min<size_t>(left, impl.frame_size));
         if (const int error = av_frame_make_writable(impl.frame.get()); error < 0) {
-            failure_ = av_error_text(error);
+            failure_ = Failure{av_error_text(error)};
             break;
         }
-        impl.fill(pending_.data() + 2 * done, frames);
+        float* first = pending_.data() + 2 * done;
+        if (fade_in_ || end_frame_) fade(first, pending_first_ + done, static_cast<size_t>(frames));
+        impl.fill(first, frames);
         impl.frame->pts = static_cast<int64_t>(frames_sent_);
-        failure_ = impl.encode(impl.frame.get());
+        failure_ = encode_and_write(
+            *impl.format, {impl.codec.get(), impl.stream, impl.packet.get()}, impl.frame.get());
         frames_sent_ += static_cast<uint64_t>(frames);
         done += static_cast<size_t>(frames);
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(2 * done));
     pending_first_ += done;
-    return failure_.empty();
+    return failure_;
 }
 
-bool AudioStream::finish() {
-    if (!start_frame_) start_at(0);
-    if (!encode_pending(true)) return false;
-    failure_ = impl_->encode(nullptr);
-    return failure_.empty();
+Status AudioStream::finish() {
+    if (!start_frame_) start_at(keep_from_, false);
+    if (const Status encoded = encode_pending(true); !encoded) return encoded;
+    failure_ = encode_and_write(*impl_->format,
+                                {impl_->codec.get(), impl_->stream, impl_->packet.get()}, nullptr);
+    return failure_;
 }
 
 }  // namespace lanterns::frontend

@@ -11,7 +11,7 @@
 namespace lanterns::frontend {
 
 class FrameDump : public machine::LatchSink {
-public:
+  public:
     explicit FrameDump(std::filesystem::path folder);
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
 
@@ -19,7 +19,7 @@ public:
     // Why the last write failed; empty while all went well.
     const std::string& failure() const { return failure_; }
 
-private:
+  private:
     std::filesystem::path folder_;
     std::unique_ptr<machine::LatchedImage> previous_;
     size_t files_written_ = 0;

@@ -2,14 +2,15 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "frontend/dac_colours.h"
 #include "frontend/text_render.h"
+#include "tools/file_output.h"
+#include "tools/image_files.h"
 
 namespace lanterns::frontend {
 
@@ -17,12 +18,6 @@ namespace {
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-struct PngWriter {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngWriter() { png_destroy_write_struct(&png, &info); }
 };
 
 // Nearest-neighbour enlargement of `width` x `height` pixels of `channels`
@@ -41,39 +36,6 @@ std::vector<uint8_t> enlarge(const uint8_t* pixels, int width, int height, int c
         }
     }
     return out;
-}
-
-// Encodes rows into an open file; false on a libpng error.
-bool encode(std::FILE* file, const machine::LatchedImage& image, const std::vector<uint8_t>& rows,
-            int width, int height) {
-    PngWriter writer;
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (writer.png == nullptr) return false;
-    writer.info = png_create_info_struct(writer.png);
-    if (writer.info == nullptr) return false;
-    if (setjmp(png_jmpbuf(writer.png))) return false;
-    png_init_io(writer.png, file);
-    const bool indexed = image.mode == machine::VideoMode::graphics320x200;
-    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(width),
-                 static_cast<png_uint_32>(height), 8,
-                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[256];
-    if (indexed) {
-        for (int i = 0; i < 256; ++i) {
-            palette[i].red = machine::dac6_to_rgb8(image.dac6[i * 3]);
-            palette[i].green = machine::dac6_to_rgb8(image.dac6[i * 3 + 1]);
-            palette[i].blue = machine::dac6_to_rgb8(image.dac6[i * 3 + 2]);
-        }
-        png_set_PLTE(writer.png, writer.info, palette, 256);
-    }
-    png_write_info(writer.png, writer.info);
-    const size_t stride = static_cast<size_t>(width) * (indexed ? 1 : 3);
-    for (int y = 0; y < height; ++y) {
-        png_write_row(writer.png, const_cast<png_bytep>(rows.data() + y * stride));
-    }
-    png_write_end(writer.png, writer.info);
-    return true;
 }
 
 struct PngReader {
@@ -120,36 +82,50 @@ std::optional<IndexedPng> read_indexed_png(const std::filesystem::path& path) {
     return png;
 }
 
-std::string write_png(const std::filesystem::path& path, const machine::LatchedImage& image,
-                      int scale_x, int scale_y) {
-    std::vector<uint8_t> rows;
-    int width = 0, height = 0;
-    if (image.mode == machine::VideoMode::graphics320x200) {
-        width = machine::kScreenWidth * scale_x;
-        height = machine::kScreenHeight * scale_y;
-        rows = enlarge(image.pixels.data(), machine::kScreenWidth, machine::kScreenHeight, 1, width,
-                       height);
-    } else {
-        // The 640x400 render covers the same 4:3 screen as 320x200, so it is
-        // enlarged to the same size, and never made smaller than itself.
-        const std::vector<uint8_t> rgb = render_text_rgb8(image);
-        width = std::max(kTextRenderWidth, machine::kScreenWidth * scale_x);
-        height = std::max(kTextRenderHeight, machine::kScreenHeight * scale_y);
-        rows = enlarge(rgb.data(), kTextRenderWidth, kTextRenderHeight, 3, width, height);
+namespace {
+
+// Encodes the rows, indexed when there is a palette, and writes the file
+// under a temporary name that is renamed when it is whole.
+Status write_png_file(const std::filesystem::path& path, const DacColours* palette,
+                      std::span<const uint8_t> rows, int width, int height) {
+    std::vector<std::array<uint8_t, 3>> colours;
+    if (palette != nullptr) {
+        for (const Rgb8& colour : *palette)
+            colours.push_back({colour.red, colour.green, colour.blue});
     }
-    const std::filesystem::path partial = path.string() + ".partial";
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));
-    if (!file) return partial.string() + ": " + std::strerror(errno);
-    const bool encoded = encode(file.get(), image, rows, width, height);
-    const bool closed = std::fclose(file.release()) == 0;
-    std::error_code error;
-    if (!encoded || !closed) {
-        std::filesystem::remove(partial, error);
-        return path.string() + ": could not write the PNG (disk full?)";
+    const auto png = tools::encode_png(width, height, rows, colours);
+    if (!png) return Failure{path.string() + ": " + png.error()};
+    if (std::string why = tools::write_file_atomically(path, *png); !why.empty()) {
+        return Failure{std::move(why)};
     }
-    std::filesystem::rename(partial, path, error);
-    if (error) return path.string() + ": " + error.message();
     return {};
+}
+
+}  // namespace
+
+Status write_png(const std::filesystem::path& path, const machine::LatchedImage& image, int scale_x,
+                 int scale_y) {
+    if (image.mode == machine::VideoMode::graphics320x200) {
+        const int width = machine::kScreenWidth * scale_x;
+        const int height = machine::kScreenHeight * scale_y;
+        const std::vector<uint8_t> rows = enlarge(image.pixels.data(), machine::kScreenWidth,
+                                                  machine::kScreenHeight, 1, width, height);
+        const DacColours palette = dac_colours(image.dac6);
+        return write_png_file(path, &palette, rows, width, height);
+    }
+    // The 640x400 render covers the same 4:3 screen as 320x200, so it is
+    // enlarged to the same size, and never made smaller than itself.
+    const std::vector<uint8_t> rgb = render_text_rgb8(image);
+    const int width = std::max(kTextRenderWidth, machine::kScreenWidth * scale_x);
+    const int height = std::max(kTextRenderHeight, machine::kScreenHeight * scale_y);
+    const std::vector<uint8_t> rows =
+        enlarge(rgb.data(), kTextRenderWidth, kTextRenderHeight, 3, width, height);
+    return write_png_file(path, nullptr, rows, width, height);
+}
+
+Status write_rgb_png(const std::filesystem::path& path, int width, int height,
+                     std::span<const uint8_t> rgb) {
+    return write_png_file(path, nullptr, rgb, width, height);
 }
 
 }  // namespace lanterns::frontend

@@ -6,19 +6,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "machine/latched_image.h"
+#include "machine/result.h"
 
 namespace lanterns::frontend {
 
 // Each pixel becomes `scale_x` x `scale_y` pixels (1 x 1 is the raw form);
 // text mode's 640x400 render is enlarged to the same size, at least its own.
 // Writes to a temporary name and renames, so that no half-written file is left
-// behind; returns an empty string on success, else why it failed.
-std::string write_png(const std::filesystem::path& path, const machine::LatchedImage& image,
-                      int scale_x = 1, int scale_y = 1);
+// behind; a failure names the file.
+Status write_png(const std::filesystem::path& path, const machine::LatchedImage& image,
+                 int scale_x = 1, int scale_y = 1);
+
+// An 8-bit RGB PNG of `width` x `height` pixels, written the same way.
+Status write_rgb_png(const std::filesystem::path& path, int width, int height,
+                     std::span<const uint8_t> rgb);
 
 // An 8-bit indexed PNG as it was read back: pixels and 8-bit palette.
 struct IndexedPng {

@@ -6,19 +6,35 @@
 
 namespace lanterns::frontend {
 
-std::unique_ptr<Recording> Recording::start(const std::filesystem::path& path,
-                                            const VideoSettings& settings, std::string& why) {
-    std::unique_ptr<VideoRecorder> recorder = VideoRecorder::open(path, settings, why);
-    if (!recorder) return nullptr;
-    return std::unique_ptr<Recording>(new Recording(std::move(recorder)));
+std::string lossless_note(VideoSize size) {
+    if (exact_multiple(size) != 0) return {};
+    return "--lossless at " + video_size_text(size) +
+           ": the file keeps every pixel of the scaled picture exactly; each pixel of the show "
+           "is an exact block only at 1600x1200 and its whole multiples (3200x2400)";
 }
 
-Recording::Recording(std::unique_ptr<VideoRecorder> recorder)
-    : recorder_(std::move(recorder)), bar_(stderr, shows_bar()) {}
+Result<std::unique_ptr<Recording>> Recording::start(const std::filesystem::path& path,
+                                                    const VideoSettings& settings) {
+    auto recorder = VideoRecorder::open(path, settings);
+    if (!recorder) return Failure{recorder.error()};
+    if (settings.lossless) {
+        if (const std::string note = lossless_note(settings.size); !note.empty()) {
+            std::fprintf(stderr, "lanterns: %s\n", note.c_str());
+        }
+    }
+    return std::unique_ptr<Recording>(new Recording(std::move(*recorder), settings));
+}
+
+Recording::Recording(std::unique_ptr<VideoRecorder> recorder, const VideoSettings& settings)
+    : recorder_(std::move(recorder)), settings_(settings), bar_(stderr, shows_bar()) {}
+
+void Recording::set_run_refreshes(uint64_t latched_refreshes) {
+    bar_.set_total(refreshes_in_clip(settings_.clip, latched_refreshes));
+}
 
 void Recording::on_latch(const machine::LatchedImage& image, machine::InputPort& input) {
     recorder_->on_latch(image, input);
-    bar_.step();
+    if (clip_shows_refresh(settings_.clip, image.refresh)) bar_.step();
 }
 
 int Recording::finish() {
@@ -26,22 +42,25 @@ int Recording::finish() {
     const std::string name = recorder_->path().string();
     std::error_code error;
     const std::string where = std::filesystem::absolute(recorder_->path(), error).string();
-    if (!recorder_->finish()) {
+    if (const Status done = recorder_->finish(); !done) {
         std::fprintf(
             stderr,
             "lanterns: --record %s: writing failed (%s); the run stopped and no file was kept\n",
-            name.c_str(), recorder_->failure().c_str());
+            name.c_str(), done.error().c_str());
         return 1;
     }
+    const FrameRate rate = settings_.rate;
     const double show_seconds =
-        static_cast<double>(recorder_->frames() * machine::kTicksPerRefresh) /
-        static_cast<double>(machine::kDotClockHz);
+        static_cast<double>(recorder_->frames()) * rate.seconds / static_cast<double>(rate.frames);
     const double elapsed = bar_.elapsed_seconds();
-    std::fprintf(
-        stderr,
-        "lanterns: recorded %llu refreshes (%s of the show) to %s in %s, %.1f times faster than real time\n",
-        static_cast<unsigned long long>(recorder_->frames()), clock_text(show_seconds).c_str(),
-        where.c_str(), clock_text(elapsed).c_str(), elapsed > 0 ? show_seconds / elapsed : 0.0);
+    const std::string counted =
+        rate == kShowFrameRate ? " refreshes" : " frames at " + frame_rate_text(rate) + " fps";
+    std::fprintf(stderr,
+                 "lanterns: recorded %llu%s (%s of the show) to %s in %s, %.1f times faster than "
+                 "real time\n",
+                 static_cast<unsigned long long>(recorder_->frames()), counted.c_str(),
+                 clock_text(show_seconds).c_str(), where.c_str(), clock_text(elapsed).c_str(),
+                 elapsed > 0 ? show_seconds / elapsed : 0.0);
     return 0;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <string>
 
 #include "frontend/progress_bar.h"
 #include "frontend/video_recorder.h"
@@ -14,14 +13,16 @@ namespace lanterns::frontend {
 
 class Recording : public machine::LatchSink {
   public:
-    // Opens the file; null after setting `why` to one line naming it.
-    static std::unique_ptr<Recording> start(const std::filesystem::path& path,
-                                            const VideoSettings& settings, std::string& why);
+    // Opens the file; a failure names it. A lossless recording at a size
+    // whose pixels are not whole blocks says on standard error what it keeps.
+    static Result<std::unique_ptr<Recording>> start(const std::filesystem::path& path,
+                                                    const VideoSettings& settings);
 
     // Whether the progress bar is drawn, and so whether its total is worth
     // working out.
     static bool shows_bar() { return stderr_is_terminal(); }
-    void set_total_refreshes(uint64_t total) { bar_.set_total(total); }
+    // The run's latched refreshes; the bar counts those the clip shows.
+    void set_run_refreshes(uint64_t latched_refreshes);
 
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
     // Where the run's sound goes, when the recording has a sound stream.
@@ -32,10 +33,15 @@ class Recording : public machine::LatchSink {
     int finish();
 
   private:
-    explicit Recording(std::unique_ptr<VideoRecorder> recorder);
+    Recording(std::unique_ptr<VideoRecorder> recorder, const VideoSettings& settings);
 
     std::unique_ptr<VideoRecorder> recorder_;
+    VideoSettings settings_;
     ProgressBar bar_;
 };
+
+// What --lossless keeps at a size: empty at 1600x1200 and its whole
+// multiples, where every pixel is an exact block, else one line saying so.
+std::string lossless_note(VideoSize size);
 
 }  // namespace lanterns::frontend

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "frontend/dac_colours.h"
 #include "frontend/text_render.h"
 
 namespace lanterns::frontend {
@@ -18,11 +19,10 @@ uint32_t argb(uint8_t red, uint8_t green, uint8_t blue) {
 
 void render_argb(const machine::LatchedImage& image, ArgbPicture& picture) {
     if (image.mode == machine::VideoMode::graphics320x200) {
+        const DacColours rgb8 = dac_colours(image.dac6);
         std::array<uint32_t, 256> colours{};
-        for (int i = 0; i < 256; ++i) {
-            colours[i] = argb(machine::dac6_to_rgb8(image.dac6[i * 3]),
-                              machine::dac6_to_rgb8(image.dac6[i * 3 + 1]),
-                              machine::dac6_to_rgb8(image.dac6[i * 3 + 2]));
+        for (size_t i = 0; i < colours.size(); ++i) {
+            colours[i] = argb(rgb8[i].red, rgb8[i].green, rgb8[i].blue);
         }
         picture.width = machine::kScreenWidth;
         picture.height = machine::kScreenHeight;

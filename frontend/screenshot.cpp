@@ -2,11 +2,36 @@
 
 #include <cstdio>
 #include <iostream>
+#include <vector>
 
+#include "frontend/picture_scaler.h"
 #include "frontend/png_file.h"
+#include "frontend/screen_argb.h"
+#include "frontend/screen_layout.h"
 #include "machine/timing.h"
 
 namespace lanterns::frontend {
+
+namespace {
+
+// The window's sharp scaling of the image at `size`, as RGB.
+std::vector<uint8_t> sharp_rgb(const machine::LatchedImage& image, VideoSize size) {
+    ArgbPicture picture;
+    render_argb(image, picture);
+    const ScreenLayout layout =
+        layout_screen(size.width, size.height, picture.width, picture.height, Scaling::sharp);
+    std::vector<uint32_t> scaled(static_cast<size_t>(size.width) * size.height);
+    PictureScaler().scale(picture, layout, scaled.data(), size.width, size.height, size.width);
+    std::vector<uint8_t> rgb(scaled.size() * 3);
+    for (size_t i = 0; i < scaled.size(); ++i) {
+        rgb[i * 3] = static_cast<uint8_t>(scaled[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(scaled[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(scaled[i]);
+    }
+    return rgb;
+}
+
+}  // namespace
 
 std::string screenshot_file_name(uint64_t refresh) {
     char name[40];
@@ -15,25 +40,30 @@ std::string screenshot_file_name(uint64_t refresh) {
     return name;
 }
 
-std::string write_screenshot(const std::filesystem::path& folder,
-                             const machine::LatchedImage& image) {
+Status write_screenshot(const std::filesystem::path& folder, const machine::LatchedImage& image,
+                        VideoSize size) {
     const std::filesystem::path path = folder / screenshot_file_name(image.refresh);
-    const std::string failure = write_png(path, image, 5, 6);
-    if (failure.empty()) {
+    const int multiple = exact_multiple(size);
+    const Status written =
+        multiple != 0 ? write_png(path, image, 5 * multiple, 6 * multiple)
+                      : write_rgb_png(path, size.width, size.height, sharp_rgb(image, size));
+    if (written) {
         std::cerr << "lanterns: screenshot " << path.string() << "\n";
     } else {
-        std::cerr << "lanterns: screenshot failed: " << failure << "\n";
+        std::cerr << "lanterns: screenshot failed: " << written.error() << "\n";
     }
-    return failure;
+    return written;
 }
 
-ScreenshotSink::ScreenshotSink(uint64_t at_ticks, std::filesystem::path folder)
-    : at_ticks_(at_ticks), folder_(std::move(folder)) {}
+ScreenshotSink::ScreenshotSink(uint64_t at_ticks, std::filesystem::path folder, VideoSize size,
+                               ClipRange clip)
+    : at_ticks_(at_ticks), folder_(std::move(folder)), size_(size), clip_(clip) {}
 
 void ScreenshotSink::on_latch(const machine::LatchedImage& image, machine::InputPort&) {
-    if (taken_ || machine::refresh_start_ticks(image.refresh) < at_ticks_) return;
+    const uint64_t ticks = machine::refresh_start_ticks(image.refresh);
+    if (taken_ || ticks < at_ticks_ || !clip_.holds(ticks)) return;
     taken_ = true;
-    failure_ = write_screenshot(folder_, image);
+    failure_ = write_screenshot(folder_, image, size_);
 }
 
 }  // namespace lanterns::frontend

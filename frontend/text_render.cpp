@@ -1,11 +1,13 @@
 #include "frontend/text_render.h"
 
 #include "frontend/console_font.h"
+#include "frontend/dac_colours.h"
 
 namespace lanterns::frontend {
 
 std::vector<uint8_t> render_text_rgb8(const machine::LatchedImage& image) {
     std::vector<uint8_t> rgb(kTextRenderWidth * kTextRenderHeight * 3);
+    const DacColours rgb8 = dac_colours(image.dac6);
     for (int row = 0; row < machine::kTextRows; ++row) {
         for (int column = 0; column < machine::kTextColumns; ++column) {
             const machine::TextCell cell = image.text[row * machine::kTextColumns + column];
@@ -16,9 +18,10 @@ std::vector<uint8_t> render_text_rgb8(const machine::LatchedImage& image) {
                 const uint8_t bits = kConsoleFont8x16[cell.character * 16 + y];
                 uint8_t* out = &rgb[((row * 16 + y) * kTextRenderWidth + column * 8) * 3];
                 for (int x = 0; x < 8; ++x) {
-                    const int entry = colours[(bits >> (7 - x)) & 1];
-                    for (int c = 0; c < 3; ++c)
-                        *out++ = machine::dac6_to_rgb8(image.dac6[entry * 3 + c]);
+                    const Rgb8& colour = rgb8[colours[(bits >> (7 - x)) & 1]];
+                    *out++ = colour.red;
+                    *out++ = colour.green;
+                    *out++ = colour.blue;
                 }
             }
         }

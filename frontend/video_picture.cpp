@@ -5,50 +5,20 @@
 #include <cstddef>
 #include <cstring>
 
+#include "frontend/dac_colours.h"
+#include "frontend/screen_layout.h"
 #include "frontend/text_render.h"
+#include "frontend/video_size.h"
 
 namespace lanterns::frontend {
 
 namespace {
 
-// BT.709 luma weights; the chroma scale factors are 2 (1 - Kb), 2 (1 - Kr).
-constexpr double kKr = 0.2126;
-constexpr double kKb = 0.0722;
-constexpr double kKg = 1.0 - kKr - kKb;
-
-// Limited range: luma 16..235, chroma 16..240 around 128, as fixed-point
-// weights of red, green and blue with 16 fraction bits, so that a frame of
-// sums costs no floating point and chroma can be averaged before rounding.
-constexpr int kFractionBits = 16;
-constexpr int32_t fixed(double value) {
-    return static_cast<int32_t>(value * (1 << kFractionBits) + (value < 0 ? -0.5 : 0.5));
-}
-constexpr double kLumaScale = 219.0 / 255.0;
-constexpr double kCbScale = 224.0 / 255.0 / (2.0 * (1.0 - kKb));
-constexpr double kCrScale = 224.0 / 255.0 / (2.0 * (1.0 - kKr));
-constexpr int32_t kLuma[3] = {fixed(kLumaScale * kKr), fixed(kLumaScale* kKg),
-                              fixed(kLumaScale* kKb)};
-constexpr int32_t kCb[3] = {fixed(-kCbScale * kKr), fixed(-kCbScale* kKg),
-                            fixed(kCbScale*(1.0 - kKb))};
-constexpr int32_t kCr[3] = {fixed(kCrScale * (1.0 - kKr)), fixed(-kCrScale* kKg),
-                            fixed(-kCrScale* kKb)};
-constexpr int32_t kLumaOffset = 16 << kFractionBits;
-constexpr int32_t kChromaOffset = 128 << kFractionBits;
-
-struct YuvFixed {
-    int32_t y, cb, cr;  // with kFractionBits fraction bits
-};
+using bt709::round_fixed;
+using bt709::YuvFixed;
 
 YuvFixed bt709_fixed(const uint8_t* rgb) {
-    return {kLumaOffset + kLuma[0] * rgb[0] + kLuma[1] * rgb[1] + kLuma[2] * rgb[2],
-            kChromaOffset + kCb[0] * rgb[0] + kCb[1] * rgb[1] + kCb[2] * rgb[2],
-            kChromaOffset + kCr[0] * rgb[0] + kCr[1] * rgb[1] + kCr[2] * rgb[2]};
-}
-
-// Rounds a sum of 2^extra_bits fixed-point values to their mean, 8 bits.
-uint8_t round_fixed(int32_t value, int extra_bits = 0) {
-    const int shift = kFractionBits + extra_bits;
-    return static_cast<uint8_t>((value + (1 << (shift - 1))) >> shift);
+    return bt709::to_fixed(rgb[0], rgb[1], rgb[2]);
 }
 
 // Writes `length` copies of `value` from `out` on; returns the end of the
@@ -98,8 +68,17 @@ FramePainter::Layout FramePainter::make_layout(int width, int height, int pictur
 FramePainter::FramePainter(int width, int height)
     : width_(width),
       height_(height),
+      sharp_(exact_multiple(VideoSize{width, height}) == 0),
       graphics_(make_layout(width, height, machine::kScreenWidth, machine::kScreenHeight)),
-      text_(make_layout(width, height, kTextRenderWidth, kTextRenderHeight)) {}
+      text_(make_layout(width, height, kTextRenderWidth, kTextRenderHeight)) {
+    if (!sharp_ && width % machine::kScreenWidth == 0 && height % machine::kScreenHeight == 0) {
+        block_width_ = width / machine::kScreenWidth;
+        block_height_ = height / machine::kScreenHeight;
+        for (int i = 0; i < width / 2; ++i) {
+            chroma_columns_.emplace_back(2 * i / block_width_, (2 * i + 1) / block_width_);
+        }
+    }
+}
 
 const FramePainter::Layout& FramePainter::take_picture(const machine::LatchedImage& image) {
     if (image.mode == machine::VideoMode::text80x25) {
@@ -107,14 +86,20 @@ const FramePainter::Layout& FramePainter::take_picture(const machine::LatchedIma
         return text_;
     }
     rgb8_.resize(machine::kScreenBytes * 3);
+    const DacColours colours = dac_colours(image.dac6);
     uint8_t* out = rgb8_.data();
     for (const uint8_t index : image.pixels) {
-        for (int c = 0; c < 3; ++c) *out++ = machine::dac6_to_rgb8(image.dac6[index * 3 + c]);
+        const Rgb8& colour = colours[index];
+        *out++ = colour.red;
+        *out++ = colour.green;
+        *out++ = colour.blue;
     }
     return graphics_;
 }
 
 void FramePainter::paint_rgb24(const machine::LatchedImage& image, Plane rgb) {
+    if (sharp_) return paint_sharp_rgb24(image, rgb);
+    if (paints_blocks(image)) return paint_blocks_rgb24(image, rgb);
     const Layout& at = take_picture(image);
     for (int y = 0; y < height_; ++y) {
         uint8_t* out = rgb.data + static_cast<ptrdiff_t>(y) * rgb.stride;
@@ -149,12 +134,11 @@ const FramePainter::Layout& FramePainter::take_yuv_picture(const machine::Latche
         for (size_t i = 0; i < count; ++i) keep(i, bt709_fixed(&rgb8_[i * 3]));
         return at;
     }
+    const DacColours colours = dac_colours(image.dac6);
     std::array<YuvFixed, 256> palette;
-    for (int entry = 0; entry < 256; ++entry) {
-        const uint8_t* dac6 = &image.dac6[entry * 3];
-        const uint8_t rgb[3] = {machine::dac6_to_rgb8(dac6[0]), machine::dac6_to_rgb8(dac6[1]),
-                                machine::dac6_to_rgb8(dac6[2])};
-        palette[entry] = bt709_fixed(rgb);
+    for (size_t entry = 0; entry < palette.size(); ++entry) {
+        const Rgb8& colour = colours[entry];
+        palette[entry] = bt709::to_fixed(colour.red, colour.green, colour.blue);
     }
     for (size_t i = 0; i < count; ++i) keep(i, palette[image.pixels[i]]);
     return at;
@@ -162,6 +146,8 @@ const FramePainter::Layout& FramePainter::take_yuv_picture(const machine::Latche
 
 void FramePainter::paint_yuv420_bt709(const machine::LatchedImage& image, Plane luma, Plane cb,
                                       Plane cr) {
+    if (sharp_) return paint_sharp_yuv420(image, luma, cb, cr);
+    if (paints_blocks(image)) return paint_blocks_yuv420(image, luma, cb, cr);
     const Layout& at = take_yuv_picture(image);
     // Rows under the same picture row are copies of the one before.
     for (int y = 0; y < height_; ++y) {

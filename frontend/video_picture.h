@@ -1,11 +1,23 @@
 // A latched image as the pixels of a video frame: what a person sees (the DAC
-// colours of mode 13h, or the text render), enlarged by nearest neighbour to
-// the frame's size, as 8-bit RGB or as BT.709 4:2:0 luma and chroma planes.
+// colours of mode 13h, or the text render), enlarged to the frame's size, as
+// 8-bit RGB or as BT.709 4:2:0 luma and chroma planes.
+//
+// At 1600x1200 and its whole multiples every frame pixel takes the colour of
+// the picture pixel under it, so a mode 13h pixel is a sharp block (5x6 at
+// 1600x1200) and a pixel of the 640x400 text render 2.5x3. Any other size is
+// drawn as the window's sharp scaling draws it (picture_scaler.h): a
+// whole-number prescale, a smooth fit into the largest 4:3 rectangle, black
+// bars around it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "frontend/bt709.h"
+#include "frontend/picture_scaler.h"
+#include "frontend/screen_argb.h"
 #include "machine/latched_image.h"
 
 namespace lanterns::frontend {
@@ -25,9 +37,7 @@ struct Yuv8 {
 Yuv8 rgb8_to_bt709(uint8_t red, uint8_t green, uint8_t blue);
 
 // Paints frames of one size, keeping its working space from one frame to the
-// next. Every frame pixel takes the colour of the picture pixel under it (a
-// mode 13h pixel is 5x6 frame pixels at 1600x1200, a pixel of the 640x400
-// text render 2.5x3), so each is a sharp block.
+// next.
 class FramePainter {
   public:
     FramePainter(int width, int height);
@@ -69,14 +79,35 @@ class FramePainter {
     void paint_chroma_row(const Layout& at, int j, uint8_t* out, const uint8_t* above,
                           const std::vector<int32_t>& chroma_fixed) const;
 
+    // Mode 13h in whole blocks (block_width_ x block_height_ frame pixels a
+    // pixel): each DAC entry converted once, runs of equal pixels filled,
+    // each block row painted once and copied.
+    bool paints_blocks(const machine::LatchedImage& image) const;
+    void paint_blocks_rgb24(const machine::LatchedImage& image, Plane rgb);
+    void paint_blocks_yuv420(const machine::LatchedImage& image, Plane luma, Plane cb, Plane cr);
+
+    // Any other size: the window's sharp scaling into 32-bit pixels, then
+    // converted.
+    const uint32_t* scale_sharp(const machine::LatchedImage& image);
+    void paint_sharp_rgb24(const machine::LatchedImage& image, Plane rgb);
+    void paint_sharp_yuv420(const machine::LatchedImage& image, Plane luma, Plane cb, Plane cr);
+
     int width_;
     int height_;
+    bool sharp_;
+    int block_width_ = 0;  // 0: the picture's pixels are not whole blocks
+    int block_height_ = 0;
+    // For each chroma column of a block row, the two picture columns it covers.
+    std::vector<std::pair<int, int>> chroma_columns_;
     Layout graphics_;
     Layout text_;
     std::vector<uint8_t> rgb8_;
     std::vector<uint8_t> luma8_;
     std::vector<int32_t> cb_fixed_;
     std::vector<int32_t> cr_fixed_;
+    ArgbPicture argb_;
+    PictureScaler scaler_;
+    std::vector<uint32_t> scaled_;
 };
 
 }  // namespace lanterns::frontend

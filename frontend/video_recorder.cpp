@@ -1,12 +1,19 @@
 #include "frontend/video_recorder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "frontend/audio_stream.h"
+#include "frontend/bounded_queue.h"
+#include "frontend/ffmpeg_encode.h"
 #include "frontend/ffmpeg_handles.h"
+#include "frontend/frame_schedule.h"
 #include "frontend/video_picture.h"
 #include "machine/timing.h"
 
@@ -23,15 +30,20 @@ namespace fs = std::filesystem;
 namespace {
 
 // One refresh: 359200 / 25175000 s, reduced.
-constexpr AVRational kFrameDuration{1796, 125875};
-static_assert(machine::kTicksPerRefresh * 125875 == machine::kDotClockHz * 1796);
+static_assert(machine::kTicksPerRefresh * kShowFrameRate.frames ==
+              machine::kDotClockHz * kShowFrameRate.seconds);
 
 // The encoder's speed, chosen on the show's own pictures: sub-pixel
 // refinement beyond its first level costs three times the time for 7% less
 // size, so it is left out and recording stays well ahead of the show.
 constexpr char kPreset[] = "veryfast";
 constexpr char kTuning[] = "subme=1";
-constexpr int kKeyFrameInterval = 140;  // two seconds, for seeking in editors
+// A key frame every two seconds (140 frames at the show's rate), for seeking
+// in editors.
+constexpr uint64_t kKeyFrameSeconds = 2;
+int key_frame_interval(FrameRate rate) {
+    return static_cast<int>((kKeyFrameSeconds * rate.frames + rate.seconds / 2) / rate.seconds);
+}
 
 std::string lower_extension(const fs::path& path) {
     std::string extension = path.extension().string();
@@ -50,34 +62,68 @@ const char* container_for(const fs::path& path) {
 
 }  // namespace
 
+// A piece of work handed from the machine's thread to the recorder's.
+struct RecorderJob {
+    enum class Kind { picture, sound, start_sound, end };
+    Kind kind = Kind::end;
+    std::unique_ptr<machine::LatchedImage> image;  // picture
+    FrameSchedule::Frames frames;                  // picture
+    std::vector<float> sound;                      // sound
+    uint64_t sound_start = 0;                      // start_sound
+    bool fade_in = false;                          // start_sound
+};
+
 struct VideoRecorder::Impl {
     fs::path path;
     fs::path temporary_path;
     VideoSettings settings;
+    AVRational frame_duration{};
     OutputFormatHandle format;
     CodecContextHandle codec;
     FrameHandle frame;
     PacketHandle packet;
     AVStream* stream = nullptr;
-    std::optional<uint64_t> first_refresh;
     std::unique_ptr<machine::LatchedImage> previous;  // the picture the frame holds
     std::unique_ptr<FramePainter> painter;
     std::unique_ptr<AudioStream> audio;
-    bool stop_asked = false;
     uint64_t frames = 0;
     bool finished = false;
-    std::string failure;
+
+    // The machine's thread's side.
+    std::unique_ptr<FrameSchedule> schedule;
+    bool sound_started = false;
+    bool stop_asked = false;
+
+    // Between the two threads.
+    std::unique_ptr<BoundedQueue<RecorderJob>> queue;
+    std::thread worker;
+    std::atomic<bool> failed{false};
+    std::mutex failure_mutex;
+    Status failure;
 
     std::string open_encoder(int width, int height);
     std::string open_file(const char* container);
+    void start_worker();
+    void stop_worker();
+    // Does the job now, or hands it to the recorder's thread.
+    void hand_over(RecorderJob job);
+    void run(RecorderJob& job);
+    void encode_picture(const RecorderJob& job);
     void fill_frame(const machine::LatchedImage& image);
-    // Sends a frame (null: the end) and writes the packets that come out.
-    bool encode(const AVFrame* input);
-    bool fail(std::string why) {
-        failure = std::move(why);
-        return false;
+    Status encode(const AVFrame* input) {
+        return encode_and_write(*format, {codec.get(), stream, packet.get()}, input);
     }
-    bool fail(int error) { return fail(av_error_text(error)); }
+    // Keeps the first failure; later work is skipped.
+    void fail(const Status& status) {
+        if (status.ok()) return;
+        std::lock_guard lock(failure_mutex);
+        if (failure.ok()) failure = status;
+        failed = true;
+    }
+    Status first_failure() {
+        std::lock_guard lock(failure_mutex);
+        return failure;
+    }
 };
 
 std::string VideoRecorder::Impl::open_encoder(int width, int height) {
@@ -88,10 +134,10 @@ std::string VideoRecorder::Impl::open_encoder(int width, int height) {
     AVCodecContext& c = *codec;
     c.width = width;
     c.height = height;
-    c.time_base = kFrameDuration;
-    c.framerate = av_inv_q(kFrameDuration);
+    c.time_base = frame_duration;
+    c.framerate = av_inv_q(frame_duration);
     c.sample_aspect_ratio = AVRational{1, 1};
-    c.gop_size = kKeyFrameInterval;
+    c.gop_size = key_frame_interval(settings.rate);
     c.thread_count = 0;  // as many as the machine has
     if (settings.lossless) {
         c.pix_fmt = AV_PIX_FMT_RGB24;
@@ -128,16 +174,19 @@ std::string VideoRecorder::Impl::open_file(const char* container) {
     if (stream == nullptr || avcodec_parameters_from_context(stream->codecpar, codec.get()) < 0) {
         return "out of memory";
     }
-    stream->time_base = kFrameDuration;
-    stream->avg_frame_rate = av_inv_q(kFrameDuration);
-    stream->r_frame_rate = av_inv_q(kFrameDuration);
+    stream->time_base = frame_duration;
+    stream->avg_frame_rate = av_inv_q(frame_duration);
+    stream->r_frame_rate = av_inv_q(frame_duration);
     stream->sample_aspect_ratio = AVRational{1, 1};
     if (settings.audio) {
         const bool flac = settings.lossless || std::string(container) == "matroska";
-        std::string why;
-        audio = AudioStream::add(format.get(),
-                                 flac ? AudioStream::Codec::flac : AudioStream::Codec::aac, why);
-        if (!audio) return why;
+        auto added = AudioStream::add(format.get(),
+                                      flac ? AudioStream::Codec::flac : AudioStream::Codec::aac);
+        if (!added) return added.error();
+        audio = std::move(*added);
+        const ClipRange& clip = settings.clip;
+        audio->keep_from(player::frames_due(clip.from_ticks));
+        if (clip.to_ticks) audio->end_at(player::frames_due(*clip.to_ticks));
         // FLAC in MP4 is a recent part of the format, which this muxer marks
         // as experimental.
         if (flac) format->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
@@ -157,6 +206,63 @@ std::string VideoRecorder::Impl::open_file(const char* container) {
     return {};
 }
 
+void VideoRecorder::Impl::start_worker() {
+    if (settings.queue_length <= 0) return;
+    queue = std::make_unique<BoundedQueue<RecorderJob>>(static_cast<size_t>(settings.queue_length));
+    worker = std::thread([this] {
+        while (true) {
+            RecorderJob job = queue->pop();
+            if (job.kind == RecorderJob::Kind::end) return;
+            run(job);
+        }
+    });
+}
+
+void VideoRecorder::Impl::stop_worker() {
+    if (!worker.joinable()) return;
+    queue->push(RecorderJob{});
+    worker.join();
+}
+
+void VideoRecorder::Impl::hand_over(RecorderJob job) {
+    if (queue) {
+        queue->push(std::move(job));
+    } else {
+        run(job);
+    }
+}
+
+void VideoRecorder::Impl::run(RecorderJob& job) {
+    // After a failure the rest is only drained, so that the machine's thread
+    // never waits on a queue nobody empties.
+    if (failed) return;
+    switch (job.kind) {
+        case RecorderJob::Kind::picture:
+            encode_picture(job);
+            break;
+        case RecorderJob::Kind::sound:
+            fail(audio->take(job.sound));
+            break;
+        case RecorderJob::Kind::start_sound:
+            audio->start_at(job.sound_start, job.fade_in);
+            break;
+        case RecorderJob::Kind::end:
+            break;
+    }
+}
+
+void VideoRecorder::Impl::encode_picture(const RecorderJob& job) {
+    for (uint64_t n = job.frames.first; n < job.frames.first + job.frames.count; ++n) {
+        if (const int error = av_frame_make_writable(frame.get()); error < 0) {
+            return fail(Failure{av_error_text(error)});
+        }
+        if (n == job.frames.first) fill_frame(*job.image);
+        frame->pts = static_cast<int64_t>(n);
+        if (const Status encoded = encode(frame.get()); !encoded) return fail(encoded);
+        ++frames;
+    }
+}
+
 void VideoRecorder::Impl::fill_frame(const machine::LatchedImage& image) {
     // An unchanged picture leaves the frame's pixels as they are.
     if (previous && previous->same_picture(image)) return;
@@ -171,62 +277,42 @@ void VideoRecorder::Impl::fill_frame(const machine::LatchedImage& image) {
     }
 }
 
-bool VideoRecorder::Impl::encode(const AVFrame* input) {
-    if (const int error = avcodec_send_frame(codec.get(), input); error < 0) {
-        return fail(error);
-    }
-    while (true) {
-        const int received = avcodec_receive_packet(codec.get(), packet.get());
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
-        if (received < 0) return fail(received);
-        av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        const int written = av_interleaved_write_frame(format.get(), packet.get());
-        if (written < 0) return fail(written);
-        if (format->pb->error < 0) return fail(format->pb->error);
-    }
-}
-
-std::unique_ptr<VideoRecorder> VideoRecorder::open(const fs::path& path,
-                                                   const VideoSettings& settings,
-                                                   std::string& why) {
+Result<std::unique_ptr<VideoRecorder>> VideoRecorder::open(const fs::path& path,
+                                                           const VideoSettings& settings) {
     const char* container = container_for(path);
     if (container == nullptr) {
-        why = path.string() + ": not a known container (use a name ending in .mp4 or .mkv)";
-        return nullptr;
+        return Failure{path.string() +
+                       ": not a known container (use a name ending in .mp4 or .mkv)"};
     }
     std::error_code error;
-    if (fs::is_directory(path, error)) {
-        why = path.string() + ": is a folder";
-        return nullptr;
-    }
+    if (fs::is_directory(path, error)) return Failure{path.string() + ": is a folder"};
     // Failures come back as error codes and are told in one line of ours.
     av_log_set_level(AV_LOG_QUIET);
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->temporary_path = fs::path(path.string() + ".partial");
     impl->settings = settings;
+    impl->frame_duration =
+        AVRational{static_cast<int>(settings.rate.seconds), static_cast<int>(settings.rate.frames)};
+    impl->schedule = std::make_unique<FrameSchedule>(settings.rate, settings.clip);
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, container, impl->temporary_path.c_str()) <
         0) {
-        why = path.string() + ": cannot set up the " + container + " container";
-        return nullptr;
+        return Failure{path.string() + ": cannot set up the " + container + " container"};
     }
     impl->format.reset(format);
-    const int width = machine::kScreenWidth * settings.scale_x;
-    const int height = machine::kScreenHeight * settings.scale_y;
-    std::string problem = impl->open_encoder(width, height);
+    std::string problem = impl->open_encoder(settings.size.width, settings.size.height);
     if (problem.empty()) problem = impl->open_file(container);
-    if (!problem.empty()) {
-        why = path.string() + ": " + problem;
-        return nullptr;  // the destructor removes what was written
-    }
+    // On failure the destructor removes what was written.
+    if (!problem.empty()) return Failure{path.string() + ": " + problem};
+    impl->start_worker();
     return std::unique_ptr<VideoRecorder>(new VideoRecorder(std::move(impl)));
 }
 
 VideoRecorder::VideoRecorder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 VideoRecorder::~VideoRecorder() {
+    impl_->stop_worker();
     if (impl_->finished) return;
     impl_->format.reset();
     std::error_code error;
@@ -235,59 +321,60 @@ VideoRecorder::~VideoRecorder() {
 
 void VideoRecorder::on_latch(const machine::LatchedImage& image, machine::InputPort& input) {
     Impl& impl = *impl_;
-    if (!impl.failure.empty()) {
-        // A sound write that failed since the last latch.
+    if (impl.failed) {
         if (!impl.stop_asked) input.request_stop(1);
         impl.stop_asked = true;
         return;
     }
-    if (!impl.first_refresh) {
-        impl.first_refresh = image.refresh;
+    const FrameSchedule::Frames frames = impl.schedule->on_latch(image.refresh);
+    if (frames.count == 0) return;
+    if (!impl.sound_started && impl.audio) {
         // The sound starts with the first picture.
-        if (impl.audio)
-            impl.audio->start_at(player::frames_due(machine::refresh_start_ticks(image.refresh)));
+        impl.sound_started = true;
+        RecorderJob start{RecorderJob::Kind::start_sound};
+        start.sound_start = player::frames_due(*impl.schedule->origin_ticks());
+        start.fade_in = impl.schedule->starts_inside_run();
+        impl.hand_over(std::move(start));
     }
-    if (const int error = av_frame_make_writable(impl.frame.get()); error < 0) {
-        impl.fail(error);
-        input.request_stop(1);
-        impl.stop_asked = true;
-        return;
-    }
-    impl.fill_frame(image);
-    impl.frame->pts = static_cast<int64_t>(image.refresh - *impl.first_refresh);
-    if (!impl.encode(impl.frame.get())) {
-        input.request_stop(1);
-        impl.stop_asked = true;
-        return;
-    }
-    ++impl.frames;
+    RecorderJob job{RecorderJob::Kind::picture};
+    job.image = std::make_unique<machine::LatchedImage>(image);
+    job.frames = frames;
+    impl.hand_over(std::move(job));
 }
 
 void VideoRecorder::on_audio(std::span<const float> stereo) {
     Impl& impl = *impl_;
-    if (!impl.audio || !impl.failure.empty()) return;
-    if (!impl.audio->take(stereo)) impl.fail(impl.audio->failure());
+    if (!impl.audio || impl.failed) return;
+    RecorderJob job{RecorderJob::Kind::sound};
+    job.sound.assign(stereo.begin(), stereo.end());
+    impl.hand_over(std::move(job));
 }
 
-bool VideoRecorder::finish() {
+Status VideoRecorder::finish() {
     Impl& impl = *impl_;
-    if (!impl.failure.empty()) return false;
-    if (impl.audio && !impl.audio->finish()) return impl.fail(impl.audio->failure());
-    if (!impl.encode(nullptr)) return false;
-    if (const int error = av_write_trailer(impl.format.get()); error < 0) {
-        return impl.fail(error);
+    impl.stop_worker();
+    if (Status failure = impl.first_failure(); !failure) return failure;
+    const auto fail = [&impl](Status status) {
+        impl.fail(status);
+        return status;
+    };
+    const auto fail_with = [&fail](int error) { return fail(Failure{av_error_text(error)}); };
+    if (impl.audio) {
+        if (Status done = impl.audio->finish(); !done) return fail(done);
     }
+    if (Status flushed = impl.encode(nullptr); !flushed) return fail(flushed);
+    if (const int error = av_write_trailer(impl.format.get()); error < 0) return fail_with(error);
     avio_flush(impl.format->pb);
-    if (impl.format->pb->error < 0) return impl.fail(impl.format->pb->error);
-    if (const int error = avio_closep(&impl.format->pb); error < 0) {
-        return impl.fail(error);
-    }
+    if (impl.format->pb->error < 0) return fail_with(impl.format->pb->error);
+    if (const int error = avio_closep(&impl.format->pb); error < 0) return fail_with(error);
     std::error_code error;
     fs::rename(impl.temporary_path, impl.path, error);
-    if (error)
-        return impl.fail("cannot rename " + impl.temporary_path.string() + ": " + error.message());
+    if (error) {
+        return fail(
+            Failure{"cannot rename " + impl.temporary_path.string() + ": " + error.message()});
+    }
     impl.finished = true;
-    return true;
+    return {};
 }
 
 const fs::path& VideoRecorder::path() const {
@@ -295,9 +382,6 @@ const fs::path& VideoRecorder::path() const {
 }
 uint64_t VideoRecorder::frames() const {
     return impl_->frames;
-}
-const std::string& VideoRecorder::failure() const {
-    return impl_->failure;
 }
 
 }  // namespace lanterns::frontend

@@ -1,12 +1,20 @@
-// A latch sink that writes every latched image as one frame of a video file.
+// A latch sink that writes latched images as the frames of a video file.
 //
-// A refresh lasts 359200 dot clocks of 25.175 MHz, so the file runs at exactly
-// 125875/1796 frames per second (time base 1796/125875 s), one frame per
-// latch, equal images included, and it plays in step with the show. The
-// picture is enlarged by nearest neighbour, 5 wide and 6 tall by default
-// (1600x1200: square pixels and an exact 4:3 picture). The stream is H.264,
-// in MP4 or, for a name ending in .mkv, in Matroska: 4:2:0 BT.709 by default
-// so that ordinary players and browsers play it, or lossless RGB for editing.
+// By default the file runs at the show's exact rate, one frame per refresh
+// (125875/1796 frames per second: a refresh lasts 359200 dot clocks of
+// 25.175 MHz), equal images included, in step with the show. At another rate
+// each frame shows the newest image latched at or before its instant
+// (frame_schedule.h). The picture is 1600x1200 by default (5 wide and 6 tall
+// a pixel: square pixels and an exact 4:3 picture) or any even size
+// (video_picture.h). The stream is H.264, in MP4 or, for a name ending in
+// .mkv, in Matroska: 4:2:0 BT.709 by default so that ordinary players and
+// browsers play it, or lossless RGB for editing.
+//
+// The machine's thread only hands images and sound over: a thread of the
+// recorder's own paints the frames and feeds the encoders, through a small
+// queue, so the machine waits only while that queue is full. The work is done
+// in the order it was handed over, so the file is the same byte for byte as
+// when it is all done on the machine's thread.
 //
 // The file is written under a temporary name beside the final one and only
 // renamed when it is complete, so a run that fails half way (a full disk)
@@ -21,50 +29,56 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <string>
 
+#include "frontend/clip_range.h"
+#include "frontend/frame_rate.h"
+#include "frontend/video_size.h"
 #include "machine/latched_image.h"
+#include "machine/result.h"
 #include "player/audio_sink.h"
 
 namespace lanterns::frontend {
 
 struct VideoSettings {
-    int scale_x = 5;
-    int scale_y = 6;
+    VideoSize size;
+    FrameRate rate = kShowFrameRate;
+    ClipRange clip;
     // The encoder's constant rate factor for 4:2:0: 0 keeps every luma and
     // chroma value, higher makes smaller files (16 shows no ringing at the
     // sharp edges of the enlarged pixels).
     int quality = 16;
-    // Every pixel exactly as shown (H.264 at quantiser 0 in RGB) rather than
-    // a compact 4:2:0 stream.
+    // Every pixel exactly as painted (H.264 at quantiser 0 in RGB) rather
+    // than a compact 4:2:0 stream.
     bool lossless = false;
     // The run has sound: a second stream, AAC in MP4, FLAC in Matroska and in
     // lossless recordings (audio_stream.h).
     bool audio = false;
+    // How many handed-over pieces of work (an image, a stretch of sound) may
+    // wait for the recorder's thread; 0 does the work on the machine's thread.
+    int queue_length = 8;
 };
 
 class VideoRecorder : public machine::LatchSink, public player::AudioSink {
   public:
-    // Opens the file and writes its header. On failure returns null and sets
-    // `why` to one line naming the path and what is wrong with it.
-    static std::unique_ptr<VideoRecorder> open(const std::filesystem::path& path,
-                                               const VideoSettings& settings, std::string& why);
+    // Opens the file and writes its header; a failure names the path and
+    // what is wrong with it.
+    static Result<std::unique_ptr<VideoRecorder>> open(const std::filesystem::path& path,
+                                                       const VideoSettings& settings);
     ~VideoRecorder() override;  // removes the temporary file unless finished
 
-    // Encodes the image; a failed write stops the run.
+    // Encodes the image into the frames that show it; a failed write stops
+    // the run at the next latch.
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
-    // Encodes the run's sound, when the recording has a sound stream; a failed
-    // write stops the run at the next latch.
+    // Encodes the run's sound, when the recording has a sound stream.
     void on_audio(std::span<const float> stereo) override;
 
-    // Writes what the encoder still holds and the index, then gives the file
-    // its name. False when that, or an earlier write, failed (see failure()).
-    bool finish();
+    // Writes what the encoders still hold and the index, then gives the file
+    // its name; or why that, or an earlier write, failed.
+    Status finish();
 
     const std::filesystem::path& path() const;
+    // Frames written; complete once finish() has returned.
     uint64_t frames() const;
-    // Why writing failed; empty while all went well.
-    const std::string& failure() const;
 
     struct Impl;
 

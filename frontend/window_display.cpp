@@ -203,7 +203,9 @@ void WindowDisplay::handle_key(const SDL_KeyboardEvent& key) {
             return;
         case WindowKey::screenshot:
             if (key.repeat == 0 && shown_sequence_ != 0) {
-                write_screenshot(settings_.screenshot_folder, *shown_);
+                // It says on standard error what became of it.
+                static_cast<void>(write_screenshot(settings_.screenshot_folder, *shown_,
+                                                   settings_.screenshot_size));
             }
             return;
         case WindowKey::none:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/screen_layout.h"
+#include "frontend/video_size.h"
 #include "machine/latched_image.h"
 
 namespace lanterns::frontend {
@@ -20,8 +21,9 @@ struct WindowSettings {
     bool fullscreen = false;
     Pacing pacing = Pacing::show_clock;
     Scaling scaling = Scaling::sharp;
-    // Where F12 writes its screenshots.
+    // Where F12 writes its screenshots, and their size.
     std::filesystem::path screenshot_folder = ".";
+    VideoSize screenshot_size;
     // Called on the window's thread with each image it has put on screen.
     std::function<void(const machine::LatchedImage&)> on_shown;
 };

@@ -68,15 +68,16 @@ as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-# play NAME RUNNER [WRAPPER...]: the show's images, one digest a file, in $work/NAME.sha1.
+# play NAME RUNNER [WRAPPER...]: the digest of each distinct image the show
+# latches, in $work/NAME.sha1.
 play() {
   local name="$1" runner="$2"
   shift 2
   mkdir -p "$work/$name/empty"
   [ $# -gt 0 ] && chown -R nobody:nogroup "$work/$name"
-  (cd "$work/$name/empty" && "$@" "$runner" show --headless --frames "$work/$name/frames" \
+  (cd "$work/$name/empty" && "$@" "$runner" show --headless --digests "$work/$name/digests" \
     2>"$work/$name/said") || fail "$runner show --headless failed: $(cat "$work/$name/said")"
-  (cd "$work/$name/frames" && sha1sum -- *.png) >"$work/$name.sha1"
+  cp "$work/$name/digests" "$work/$name.sha1"
 }
 play package "$prefix/bin/lanterns" "${as_user[@]}"
 play build "$build/bin/lanterns"

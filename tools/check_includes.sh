@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Each top-level folder's allowed includes, stated once in the table below and
-# enforced: which of our folders a file there may include ("folder/file.h"),
+# enforced (a row for a folder inside one holds for that folder instead): which of our folders a file there may include ("folder/file.h"),
 # and which outside libraries (<...>). A quoted include that names a file of
 # the including folder itself ("fixture.h", or "window/fixture.h" inside
 # tests/) is always allowed. Fails on any other include, and on a folder with
@@ -21,10 +21,11 @@ vectors         vectors common machine                              std
 strokes         strokes common machine                              std
 textscreens     textscreens common machine protocol                 std
 player          player machine protocol                             std openmpt
+player/tune     player machine protocol tools                       std posix openmpt
 tools           tools strokes common machine                        std posix png jpeg
-frontend        frontend machine player                             std posix sdl png zlib ffmpeg
+frontend        frontend machine player tools                       std posix sdl png zlib ffmpeg
 run             run machine common $programs player protocol        std
-web             web run frontend machine common player apps         std emscripten
+web             web run apps frontend machine common player         std emscripten
 apps            $ours_all                                           std posix
 tests           $ours_all                                           std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt
 bench           $ours_all                                           std posix benchmark
@@ -81,6 +82,9 @@ failures=()
 while IFS= read -r file; do
   folder=${file%%/*}
   [ "$folder" != "$file" ] || continue  # no top-level C++ files
+  inner=${file#*/}
+  inner=$folder/${inner%%/*}
+  [ -z "${allowed_ours[$inner]+set}" ] || folder=$inner
   if [ -z "${allowed_ours[$folder]+set}" ]; then
     failures+=("$file: folder $folder/ has no row in tools/check_includes.sh")
     continue

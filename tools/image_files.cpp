@@ -149,8 +149,8 @@ void write_to_memory(png_structp png, png_bytep data, png_size_t count) {
 void flush_nothing(png_structp) {}
 
 // libpng's errors land at the setjmp, so nothing is built in this frame.
-bool encode_png(int width, int height, const uint8_t* pixels, const std::vector<png_color>& colours,
-                std::vector<uint8_t>& out) {
+bool encode_png_rows(int width, int height, const uint8_t* pixels,
+                     const std::vector<png_color>& colours, std::vector<uint8_t>& out) {
     PngWriter writer;
     writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (writer.png == nullptr) return false;
@@ -158,13 +158,17 @@ bool encode_png(int width, int height, const uint8_t* pixels, const std::vector<
     if (writer.info == nullptr) return false;
     if (setjmp(png_jmpbuf(writer.png))) return false;
     png_set_write_fn(writer.png, &out, write_to_memory, flush_nothing);
+    const bool indexed = !colours.empty();
     png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(width),
-                 static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 static_cast<png_uint_32>(height), 8,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(writer.png, writer.info, colours.data(), static_cast<int>(colours.size()));
+    if (indexed) {
+        png_set_PLTE(writer.png, writer.info, colours.data(), static_cast<int>(colours.size()));
+    }
     png_write_info(writer.png, writer.info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(writer.png, pixels + static_cast<size_t>(y) * width);
+    const size_t stride = static_cast<size_t>(width) * (indexed ? 1 : 3);
+    for (int y = 0; y < height; ++y) png_write_row(writer.png, pixels + y * stride);
     png_write_end(writer.png, writer.info);
     return true;
 }
@@ -199,13 +203,20 @@ Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::
     return image;
 }
 
-std::vector<uint8_t> encode_indexed_png(int width, int height, std::span<const uint8_t> pixels,
+Result<std::vector<uint8_t>> encode_png(int width, int height, std::span<const uint8_t> pixels,
                                         std::span<const std::array<uint8_t, 3>> palette) {
+    const size_t stride = static_cast<size_t>(width) * (palette.empty() ? 3 : 1);
+    if (width <= 0 || height <= 0 || pixels.size() != stride * height || palette.size() > 256) {
+        return Failure{"a " + std::to_string(width) + "x" + std::to_string(height) +
+                       " PNG cannot be made of " + std::to_string(pixels.size()) + " bytes"};
+    }
     std::vector<png_color> colours;
     for (const auto& colour : palette)
         colours.push_back(png_color{colour[0], colour[1], colour[2]});
     std::vector<uint8_t> out;
-    if (!encode_png(width, height, pixels.data(), colours, out)) return {};
+    if (!encode_png_rows(width, height, pixels.data(), colours, out)) {
+        return Failure{"libpng could not encode the PNG"};
+    }
     return out;
 }
 

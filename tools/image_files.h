@@ -29,8 +29,11 @@ Result<RgbImage> read_rgb_image(const std::filesystem::path& path);
 // The same for the bytes of a file; `name` names it in the failure.
 Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name);
 
-// Encodes an 8-bit indexed PNG; `palette` gives the 8-bit colour of each index.
-std::vector<uint8_t> encode_indexed_png(int width, int height, std::span<const uint8_t> pixels,
+// Encodes an 8-bit PNG, the one PNG writer of the project: indexed when
+// there is a palette (`palette` gives the 8-bit colour of each index, at most
+// 256), else RGB, three bytes a pixel. `pixels` holds the rows one after
+// another.
+Result<std::vector<uint8_t>> encode_png(int width, int height, std::span<const uint8_t> pixels,
                                         std::span<const std::array<uint8_t, 3>> palette);
 
 }  // namespace lanterns::tools

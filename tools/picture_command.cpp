@@ -54,10 +54,10 @@ int picture_to_png(const std::string& in, const std::string& out) {
     }
     const std::span<const uint8_t> pixels(bytes.data() + common::kPictureHeaderBytes,
                                           common::kPicturePixelBytes);
-    const std::vector<uint8_t> png = encode_indexed_png(
-        common::kPictureWidth, common::kPictureHeight, pixels, picture_palette_colours().rgb8);
-    if (png.empty()) return fail(out + ": could not encode the PNG");
-    why = write_file_atomically(out, png);
+    const auto png = encode_png(common::kPictureWidth, common::kPictureHeight, pixels,
+                                picture_palette_colours().rgb8);
+    if (!png) return fail(out + ": " + png.error());
+    why = write_file_atomically(out, *png);
     if (!why.empty()) return fail(why);
     std::cout << out << ": 640x480 indexed PNG of " << in << "\n";
     return 0;

@@ -36,7 +36,8 @@ void tiny_program(common::Host& host) {
 
 std::vector<std::string> file_names(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -52,13 +53,15 @@ TEST(FrameDump, WritesEachNewImageAsAnIndexedPngNamedByItsRefresh) {
     // Latches at R(1) (colour 1), R(2) (colour 1 again: skipped) and the
     // final one at R(3) (colour 2).
     EXPECT_EQ(machine.latched_refreshes(), 3u);
-    ASSERT_EQ(file_names(dir.path() / "frames"), (std::vector<std::string>{"000001.png", "000003.png"}));
+    ASSERT_EQ(file_names(dir.path() / "frames"),
+              (std::vector<std::string>{"000001.png", "000003.png"}));
 
     const auto last = read_indexed_png(dir.path() / "frames" / "000003.png");
     ASSERT_TRUE(last);
     EXPECT_EQ(last->width, 320);
     EXPECT_EQ(last->height, 200);
-    EXPECT_TRUE(std::all_of(last->pixels.begin(), last->pixels.end(), [](uint8_t p) { return p == 2; }));
+    EXPECT_TRUE(
+        std::all_of(last->pixels.begin(), last->pixels.end(), [](uint8_t p) { return p == 2; }));
     ASSERT_EQ(last->palette.size(), 256u);
     EXPECT_EQ(last->palette[2], (std::array<uint8_t, 3>{255, 0, 0}));
     const machine::Dac6 dac = machine.vga().dac6();
@@ -72,7 +75,7 @@ TEST(FrameDump, TextModeIsWrittenAsAnRgbRender) {
     machine::LatchedImage image;
     image.mode = machine::VideoMode::text80x25;
     image.text[0].character = 'A';
-    ASSERT_EQ(write_png(dir.path() / "text.png", image), "");
+    ASSERT_TRUE(write_png(dir.path() / "text.png", image));
     EXPECT_FALSE(read_indexed_png(dir.path() / "text.png"));  // RGB, not indexed
     EXPECT_GT(fs::file_size(dir.path() / "text.png"), 100u);
 }

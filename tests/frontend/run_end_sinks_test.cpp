@@ -62,7 +62,7 @@ TEST(ScreenshotSink, WritesTheFirstImageAtItsTimeFiveBySixPerPixel) {
     } catch (const machine::RunStopped&) {
     }
     ASSERT_TRUE(screenshot.taken());
-    EXPECT_EQ(screenshot.failure(), "");
+    EXPECT_TRUE(screenshot.failure()) << screenshot.failure().error();
     const auto png = read_indexed_png(folder.path() / "lanterns-000036.png");
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, 1600);
@@ -81,7 +81,7 @@ TEST(ScreenshotSink, WritesTheFirstImageAtItsTimeFiveBySixPerPixel) {
     // Text mode: its render, enlarged to the same 1600x1200 (an RGB PNG).
     machine::LatchedImage text;
     text.refresh = 7;
-    ASSERT_EQ(write_screenshot(folder.path(), text), "");
+    ASSERT_TRUE(write_screenshot(folder.path(), text));
     std::ifstream file(folder.path() / "lanterns-000007.png", std::ios::binary);
     std::vector<unsigned char> header(26);
     file.read(reinterpret_cast<char*>(header.data()), 26);

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "frontend/bt709.h"
 #include "frontend/progress_bar.h"
 #include "frontend/text_render.h"
 #include "frontend/video_picture.h"
@@ -34,18 +37,18 @@ struct Recorded {
 };
 
 Recorded record_tiny_run(const fs::path& file, const VideoSettings& settings) {
-    std::string why;
-    std::unique_ptr<VideoRecorder> recorder = VideoRecorder::open(file, settings, why);
-    EXPECT_TRUE(recorder) << why;
-    if (!recorder) return {};
+    auto opened = VideoRecorder::open(file, settings);
+    EXPECT_TRUE(opened) << opened.error();
+    if (!opened) return {};
+    std::unique_ptr<VideoRecorder> recorder = std::move(*opened);
     testing::RecordingSink sink;
     machine::Machine machine(testing::program_settings("."));
     machine.attach_sink(recorder.get());
     machine.attach_sink(&sink);
     testing::play_tiny_run(machine, kTinyFrames);
-    const bool finished = recorder->finish();
+    const Status finished = recorder->finish();
     EXPECT_EQ(recorder->frames(), machine.latched_refreshes());
-    return {std::move(sink.images), machine.latched_refreshes(), finished, recorder->failure()};
+    return {std::move(sink.images), machine.latched_refreshes(), finished.ok(), finished.error()};
 }
 
 // BT.709 limited range back to 8-bit RGB, as a player shows it.
@@ -54,24 +57,6 @@ std::array<double, 3> bt709_to_rgb(double y, double cb, double cr) {
     const double u = (cb - 128) * 255 / 224;
     const double v = (cr - 128) * 255 / 224;
     return {luma + 1.5748 * v, luma - 0.1873 * u - 0.4681 * v, luma + 1.8556 * u};
-}
-
-// What a person sees, 1600x1200 RGB: a mode 13h pixel is 5x6 frame pixels,
-// a pixel of the 640x400 text render 2.5x3 (columns of 3 and 2 in turn).
-std::vector<uint8_t> as_shown_1600x1200(const LatchedImage& image) {
-    const bool text = image.mode == machine::VideoMode::text80x25;
-    const std::vector<uint8_t> render = text ? render_text_rgb8(image) : std::vector<uint8_t>();
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                rgb.push_back(text ? render[((y / 3) * 640 + x * 2 / 5) * 3 + c]
-                                   : machine::dac6_to_rgb8(
-                                         image.dac6[image.pixels[(y / 6) * 320 + x / 5] * 3 + c]));
-            }
-        }
-    }
-    return rgb;
 }
 
 // How far a decoded 4:2:0 frame is from the image as a person sees it:
@@ -83,7 +68,7 @@ struct Distance {
     double rgb = 0;
 };
 Distance distance(const std::vector<uint8_t>& yuv, const LatchedImage& image) {
-    const std::vector<uint8_t> shown = as_shown_1600x1200(image);
+    const std::vector<uint8_t> shown = testing::as_shown(image);
     const uint8_t* cb = yuv.data() + kWidth * kHeight;
     const uint8_t* cr = cb + kWidth * kHeight / 4;
     Distance worst;
@@ -156,18 +141,32 @@ TEST(VideoRecorder, LosslessKeepsEveryPixelOfBothModes) {
     ASSERT_EQ(recorded.images[last].mode, machine::VideoMode::text80x25);
     for (const int n : {0, kTinyFrames - 1, last}) {
         EXPECT_TRUE(testing::decode_frame(file, n, "rgb24") ==
-                    as_shown_1600x1200(recorded.images[n]))
+                    testing::as_shown(recorded.images[n]))
             << "frame " << n;
     }
+}
+
+TEST(VideoRecorder, ItsOwnThreadChangesNoByteOfTheFile) {
+    testing::TempDir dir;
+    std::vector<uint8_t> bytes[2];
+    for (const int queue_length : {0, 8}) {
+        const fs::path file = dir.path() / ("queue" + std::to_string(queue_length) + ".mp4");
+        const Recorded recorded = record_tiny_run(file, {.queue_length = queue_length});
+        ASSERT_TRUE(recorded.finished) << recorded.failure;
+        std::ifstream in(file, std::ios::binary);
+        bytes[queue_length == 0 ? 0 : 1].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_GT(bytes[0].size(), 1000u);
+    EXPECT_TRUE(bytes[0] == bytes[1]);
 }
 
 TEST(VideoRecorder, AFailedWriteStopsTheRunAndKeepsNoFile) {
     // A file size limit makes writes fail part way, as a full disk does.
     testing::TempDir dir;
     const fs::path file = dir.path() / "full.mp4";
-    std::string why;
-    std::unique_ptr<VideoRecorder> recorder = VideoRecorder::open(file, {}, why);
-    ASSERT_TRUE(recorder) << why;
+    auto opened = VideoRecorder::open(file, {});
+    ASSERT_TRUE(opened) << opened.error();
+    std::unique_ptr<VideoRecorder> recorder = std::move(*opened);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -188,8 +187,9 @@ TEST(VideoRecorder, AFailedWriteStopsTheRunAndKeepsNoFile) {
 
     EXPECT_EQ(stop_code, 1);
     EXPECT_LT(machine.latched_refreshes(), 200u);
-    EXPECT_FALSE(recorder->finish());
-    EXPECT_NE(recorder->failure().find("too large"), std::string::npos) << recorder->failure();
+    const Status finished = recorder->finish();
+    EXPECT_FALSE(finished);
+    EXPECT_NE(finished.error().find("too large"), std::string::npos) << finished.error();
     recorder.reset();
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
@@ -209,6 +209,60 @@ TEST(VideoPicture, Bt709LimitedRangeOfKnownColours) {
         EXPECT_EQ((std::array<int, 3>{got.y, got.cb, got.cr}),
                   (std::array<int, 3>{c.yuv.y, c.yuv.cb, c.yuv.cr}))
             << int(c.rgb[0]) << "," << int(c.rgb[1]) << "," << int(c.rgb[2]);
+    }
+}
+
+// Every frame pixel of mode 13h at 1600x1200 and its double against the
+// pixel under it: luma its colour's, RGB its colour, and each chroma sample
+// the mean (rounded once) of the chroma of the 2x2 frame pixels it covers.
+TEST(VideoPicture, EveryFramePixelTakesThePixelUnderIt) {
+    LatchedImage image;
+    image.mode = machine::VideoMode::graphics320x200;
+    uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 16; };
+    // Runs of equal pixels of every length from 1 to 8, and lone ones.
+    for (size_t i = 0; i < image.pixels.size();) {
+        const uint8_t index = static_cast<uint8_t>(next());
+        for (size_t n = next() % 8 + 1; n > 0 && i < image.pixels.size(); --n)
+            image.pixels[i++] = index;
+    }
+    for (uint8_t& level : image.dac6) level = static_cast<uint8_t>(next() % 64);
+    for (const int multiple : {1, 2}) {
+        const int width = 1600 * multiple, height = 1200 * multiple;
+        FramePainter painter(width, height);
+        std::vector<uint8_t> luma(static_cast<size_t>(width) * height);
+        std::vector<uint8_t> cb(luma.size() / 4), cr(luma.size() / 4), rgb(luma.size() * 3);
+        painter.paint_yuv420_bt709(image, {luma.data(), width}, {cb.data(), width / 2},
+                                   {cr.data(), width / 2});
+        painter.paint_rgb24(image, {rgb.data(), width * 3});
+        const auto colour = [&](int x, int y) {
+            const uint8_t* dac =
+                &image.dac6[image.pixels[(y / (6 * multiple)) * 320 + x / (5 * multiple)] * 3];
+            return std::array<uint8_t, 3>{machine::dac6_to_rgb8(dac[0]),
+                                          machine::dac6_to_rgb8(dac[1]),
+                                          machine::dac6_to_rgb8(dac[2])};
+        };
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const auto c = colour(x, y);
+                const size_t at = static_cast<size_t>(y) * width + x;
+                wrong += luma[at] != rgb8_to_bt709(c[0], c[1], c[2]).y;
+                wrong += !std::equal(c.begin(), c.end(), &rgb[at * 3]);
+                if (x % 2 != 0 || y % 2 != 0) continue;
+                int32_t sum_cb = 0, sum_cr = 0;
+                for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+                    const auto d = colour(x + dx, y + dy);
+                    const bt709::YuvFixed value = bt709::to_fixed(d[0], d[1], d[2]);
+                    sum_cb += value.cb;
+                    sum_cr += value.cr;
+                }
+                const size_t chroma = static_cast<size_t>(y / 2) * (width / 2) + x / 2;
+                wrong += cb[chroma] != bt709::round_fixed(sum_cb, 2);
+                wrong += cr[chroma] != bt709::round_fixed(sum_cr, 2);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << width << "x" << height;
     }
 }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "run/run_builder.h"
 #include "support/test_support.h"
 #include "video_probe.h"
 
@@ -37,24 +36,6 @@ TEST(RecordingRunner, BadOutputIsRefusedBeforeAnythingRuns) {
     }
     // Nothing was written: only the folder made above is there.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-}
-
-uint8_t picture_pixel(int x, int y) {
-    return static_cast<uint8_t>(x / 8 + y / 8 * 3);
-}
-
-// The latched images of `lenses`, played here as the runner plays it with
-// the silent song.
-std::vector<machine::LatchedImage> lenses_images(const fs::path& data, double key_seconds) {
-    run::RunBuilder run(
-        {.programs = {run::find_program("lenses")},
-         .data_folder = data,
-         .key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)}},
-        nullptr);
-    testing::RecordingSink sink;
-    run.attach(run::Phase::observes, &sink);
-    run.play();
-    return sink.images;
 }
 
 // The largest difference between a decoded 4:2:0 frame and the image, at
@@ -101,7 +82,7 @@ FlatPlaces compare_flat_places(const std::vector<uint8_t>& yuv,
 
 TEST(RecordingRunner, RecordsEveryRefreshOfAShortRun) {
     testing::TempDir dir;
-    dir.write("LANTERNS.05H", testing::picture_file_bytes(picture_pixel));
+    dir.write("LANTERNS.05H", testing::picture_file_bytes(testing::block_picture_pixel));
     const fs::path file = dir.path() / "short.mp4";
     std::string output;
     ASSERT_EQ(testing::run_lanterns("run lenses --key-at 1 --data " + dir.path().string() +
@@ -114,7 +95,7 @@ TEST(RecordingRunner, RecordsEveryRefreshOfAShortRun) {
     EXPECT_NE(output.find(file.string()), std::string::npos) << output;
     EXPECT_EQ(output.find('\r'), std::string::npos) << output;
 
-    const std::vector<machine::LatchedImage> images = lenses_images(dir.path(), 1.0);
+    const std::vector<machine::LatchedImage> images = testing::lenses_images(dir.path(), 1.0);
     std::map<std::string, std::string> stream = testing::probe_video(file);
     EXPECT_EQ(stream["nb_read_frames"], std::to_string(images.size()));
     EXPECT_EQ(stream["r_frame_rate"], "125875/1796");
@@ -160,7 +141,7 @@ TEST(RecordingRunner, OnATerminalTheBarCountsToTheRefreshesRecorded) {
 
 TEST(RecordingRunner, AFullDiskStopsTheRunSaysSoAndKeepsNoFile) {
     testing::TempDir dir;
-    dir.write("LANTERNS.05H", testing::picture_file_bytes(picture_pixel));
+    dir.write("LANTERNS.05H", testing::picture_file_bytes(testing::block_picture_pixel));
     const fs::path file = dir.path() / "full.mp4";
     // A file size limit of 40 KiB makes a write fail part way, as a full disk
     // does; with the signal ignored the write returns an error.

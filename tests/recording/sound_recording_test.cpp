@@ -13,8 +13,8 @@
 
 #include "machine/machine.h"
 #include "player/music_song.h"
-#include "support/opening_sound.h"
 #include "player/resident_player.h"
+#include "support/opening_sound.h"
 #include "support/test_support.h"
 #include "video_probe.h"
 
@@ -83,8 +83,7 @@ TEST(SoundRecording, TheShowHasOneAudioStreamAsLongAsItsVideo) {
         const fs::path file = folder.path() / c.file;
         std::string output;
         ASSERT_EQ(
-            run_lanterns("show --key-at 3 --record '" + file.string() + "' " + c.options,
-                         &output),
+            run_lanterns("show --key-at 3 --record '" + file.string() + "' " + c.options, &output),
             0)
             << output;
         const std::vector<StreamEnd> streams = streams_of(file);

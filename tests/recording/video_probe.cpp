@@ -4,7 +4,12 @@
 #include <array>
 #include <cstdio>
 
+#include <cstring>
+
 #include "common/frame.h"
+#include "frontend/text_render.h"
+#include "run/run_builder.h"
+#include "support/test_support.h"
 
 namespace lanterns::testing {
 
@@ -24,12 +29,15 @@ int run_shell(const std::string& command, std::string* output) {
 }
 
 std::map<std::string, std::string> probe_video(const fs::path& file) {
+    return probe_stream(file, "v:0");
+}
+
+std::map<std::string, std::string> probe_stream(const fs::path& file, const std::string& selector) {
     std::string text;
-    run_shell(
-        "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream "
-        "-of default=noprint_wrappers=1 '" +
-            file.string() + "' 2>/dev/null",
-        &text);
+    run_shell("ffprobe -v error -select_streams " + selector +
+                  " -count_frames -show_entries stream -of default=noprint_wrappers=1 '" +
+                  file.string() + "' 2>/dev/null",
+              &text);
     std::map<std::string, std::string> entries;
     size_t start = 0;
     while (start < text.size()) {
@@ -50,6 +58,54 @@ std::vector<uint8_t> decode_frame(const fs::path& file, int n, const std::string
                   " - 2>/dev/null",
               &bytes);
     return {bytes.begin(), bytes.end()};
+}
+
+std::vector<float> decode_audio(const fs::path& file) {
+    std::string bytes;
+    run_shell("ffmpeg -v error -i '" + file.string() + "' -map 0:a:0 -f f32le -ac 2 - 2>/dev/null",
+              &bytes);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+std::vector<uint8_t> as_shown(const machine::LatchedImage& image, int multiple) {
+    const int width = 1600 * multiple;
+    const int height = 1200 * multiple;
+    const bool text = image.mode == machine::VideoMode::text80x25;
+    const std::vector<uint8_t> render =
+        text ? frontend::render_text_rgb8(image) : std::vector<uint8_t>();
+    std::vector<uint8_t> rgb;
+    rgb.reserve(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                rgb.push_back(
+                    text ? render[((y * 400 / height) * 640 + x * 640 / width) * 3 + c]
+                         : machine::dac6_to_rgb8(
+                               image.dac6[image.pixels[(y * 200 / height) * 320 + x * 320 / width] *
+                                              3 +
+                                          c]));
+            }
+        }
+    }
+    return rgb;
+}
+
+uint8_t block_picture_pixel(int x, int y) {
+    return static_cast<uint8_t>(x / 8 + y / 8 * 3);
+}
+
+std::vector<machine::LatchedImage> lenses_images(const fs::path& data, double key_seconds) {
+    run::RunBuilder run(
+        {.programs = {run::find_program("lenses")},
+         .data_folder = data,
+         .key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)}},
+        nullptr);
+    RecordingSink sink;
+    run.attach(run::Phase::observes, &sink);
+    run.play();
+    return sink.images;
 }
 
 uint8_t tiny_run_pixel(int x, int y, int frame) {
