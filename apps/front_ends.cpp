@@ -31,6 +31,13 @@ FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title, bool 
     }
 }
 
+Result<std::unique_ptr<FrontEnds>> FrontEnds::open(const PlayOptions& options,
+                                                   const std::string& title, bool with_sound) {
+    std::unique_ptr<FrontEnds> front_ends(new FrontEnds(options, title, with_sound));
+    if (!front_ends->problem_.empty()) return Failure{front_ends->problem_};
+    return front_ends;
+}
+
 void FrontEnds::attach_to(run::RunBuilder& run) {
     if (audio_) run.attach_audio(audio_);
     if (screenshot_) run.attach(run::Phase::observes, screenshot_.get());

@@ -19,27 +19,21 @@ uint32_t MusicSong::position(uint64_t now_ticks) {
     return static_cast<uint32_t>(sound_.ticks_begun());
 }
 
-std::unique_ptr<MusicSong> load_music_song(const std::optional<std::filesystem::path>& file,
-                                           std::string& problem) {
+Result<std::unique_ptr<MusicSong>> load_music_song(
+    const std::optional<std::filesystem::path>& file) {
     std::vector<uint8_t> bytes;
     if (file) {
         Result<std::vector<uint8_t>> read = files::read_input_file(*file, kModuleFileLimit);
-        if (!read) {
-            problem = "--music " + read.error();
-            return nullptr;
-        }
+        if (!read) return Failure{"--music " + read.error()};
         bytes = std::move(*read);
     } else {
         const auto tune = tune::bundled_tune();
         bytes.assign(tune.begin(), tune.end());
     }
-    try {
-        return std::make_unique<MusicSong>(std::make_unique<MusicSource>(std::move(bytes)));
-    } catch (const ModuleLoadError& error) {
-        problem = "--music " + (file ? file->string() : std::string("(bundled tune)")) +
-                  ": not a module the player can play (" + error.what() + ")";
-        return nullptr;
-    }
+    auto source = MusicSource::open(
+        std::move(bytes), "--music " + (file ? file->string() : std::string("(bundled tune)")));
+    if (!source) return Failure{source.error()};
+    return std::make_unique<MusicSong>(std::make_unique<MusicSource>(std::move(*source)));
 }
 
 }  // namespace lanterns::player

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "files/input_file.h"
+#include "machine/result.h"
 #include "player/music_source.h"
 #include "player/song.h"
 #include "player/sound_track.h"
@@ -50,9 +51,9 @@ class MusicSong final : public Song {
 // far beyond any, and still a read that memory holds.
 inline const files::InputLimit kModuleFileLimit{256u << 20, "a module"};
 
-// The bundled tune, or the module in `file`. Null, with one line naming the
-// file and the reason in `problem`, when it cannot be read as a module.
-std::unique_ptr<MusicSong> load_music_song(const std::optional<std::filesystem::path>& file,
-                                           std::string& problem);
+// The bundled tune, or the module in `file`; one line naming the file and
+// the reason when it cannot be read as a module.
+Result<std::unique_ptr<MusicSong>> load_music_song(
+    const std::optional<std::filesystem::path>& file);
 
 }  // namespace lanterns::player

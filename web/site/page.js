@@ -250,7 +250,15 @@ async function startSound() {
 
 async function runLive() {
   endScreen.classList.add('hidden');
-  const words = await prepareRun();
+  let words;
+  try {
+    words = await prepareRun();
+  } catch (error) {
+    // A file that could not be fetched: said on the page, nothing runs.
+    say(error.message);
+    endScreen.classList.remove('hidden');
+    return;
+  }
   if (sound) {
     sound.node.port.postMessage({ reset: true });
     sound.clock = new SoundShowClock(sound.audio, sound.node);
