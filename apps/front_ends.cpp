@@ -28,6 +28,13 @@ FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title, bool 
     if (!audio_) std::cerr << "lanterns: " << why << "; the show plays on without it\n";
 }
 
+Result<std::unique_ptr<FrontEnds>> FrontEnds::open(const PlayOptions& options,
+                                                   const std::string& title, bool with_sound) {
+    std::unique_ptr<FrontEnds> front_ends(new FrontEnds(options, title, with_sound));
+    if (!front_ends->problem_.empty()) return Failure{front_ends->problem_};
+    return front_ends;
+}
+
 void FrontEnds::attach_to(run::RunBuilder& run) {
     if (audio_) run.attach_audio(audio_.get());
     run.attach(run::Phase::observes, &interrupt_);

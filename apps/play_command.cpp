@@ -46,11 +46,10 @@ std::vector<const run::Program*> programs_to_play(const PlayOptions& options) {
     return programs;
 }
 
-// The player's music, or none without the player; null, with the reason
-// in `problem`, when the module cannot be read.
-std::unique_ptr<player::MusicSong> load_song(const PlayOptions& options, std::string& problem) {
-    if (options.no_player) return nullptr;
-    return player::load_music_song(options.music_file, problem);
+// The player's music, or none (null) without the player.
+Result<std::unique_ptr<player::MusicSong>> load_song(const PlayOptions& options) {
+    if (options.no_player) return std::unique_ptr<player::MusicSong>();
+    return player::load_music_song(options.music_file);
 }
 
 }  // namespace
@@ -62,12 +61,12 @@ int play(const PlayOptions& options) {
         return 2;
     }
     // The player's music, read before anything runs.
-    std::string song_problem;
-    std::unique_ptr<player::MusicSong> song = load_song(options, song_problem);
-    if (!options.no_player && !song) {
-        std::cerr << "lanterns: " << song_problem << "\n";
+    auto loaded = load_song(options);
+    if (!loaded) {
+        std::cerr << "lanterns: " << loaded.error() << "\n";
         return 2;
     }
+    std::unique_ptr<player::MusicSong> song = std::move(*loaded);
     run::RunSettings settings;
     settings.programs = programs_to_play(options);
     const tools::SampleUse sample = tools::plan_sample_use(
@@ -81,7 +80,8 @@ int play(const PlayOptions& options) {
     // same song: the counter, and so the screens' wait, follow its ticks.
     std::optional<uint64_t> refreshes;
     const auto count = [&] {
-        return run::count_refreshes(settings, load_song(options, song_problem));
+        auto again = load_song(options);
+        return run::count_refreshes(settings, again ? std::move(*again) : nullptr);
     };
     if (options.media.from_given) {
         refreshes = count();
@@ -125,12 +125,13 @@ int play(const PlayOptions& options) {
     }
     if (!sample.note.empty()) std::cerr << "lanterns: " << sample.note << "\n";
 
-    FrontEnds front_ends(options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program,
-                         with_sound);
-    if (!front_ends.problem().empty()) {
-        std::cerr << "lanterns: " << front_ends.problem() << "\n";
+    auto opened = FrontEnds::open(
+        options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program, with_sound);
+    if (!opened) {
+        std::cerr << "lanterns: " << opened.error() << "\n";
         return 1;
     }
+    const std::unique_ptr<FrontEnds> front_ends = std::move(*opened);
     if (recording && frontend::Recording::shows_bar()) {
         if (!refreshes) refreshes = count();
         recording->set_run_refreshes(*refreshes);
@@ -152,7 +153,7 @@ int play(const PlayOptions& options) {
     frontend::DigestLog digests;
     if (options.digests_path) observe(&digests);
     if (recording) run.attach(run::Phase::records, recording.get());
-    front_ends.attach_to(run);
+    front_ends->attach_to(run);
 
     const run::RunOutcome outcome = run.play();
     if (!outcome.fault.empty()) {
@@ -174,7 +175,7 @@ int play(const PlayOptions& options) {
         std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
         return 1;
     }
-    return front_ends.exit_code_after_run(outcome.exit_code);
+    return front_ends->exit_code_after_run(outcome.exit_code);
 }
 
 }  // namespace lanterns::apps

@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "machine/machine.h"
@@ -22,8 +24,15 @@ std::vector<uint8_t> tune_bytes() {
     return {tune.begin(), tune.end()};
 }
 
+// The bundled tune, which the player always reads.
+player::MusicSource tune_source() {
+    auto source = player::MusicSource::open(tune_bytes(), "the bundled tune");
+    if (!source) throw std::logic_error(source.error());
+    return std::move(*source);
+}
+
 void render_one_second(benchmark::State& state, player::Mixing mixing) {
-    player::MusicSource source(tune_bytes());
+    player::MusicSource source = tune_source();
     source.set_mixing(mixing);
     std::vector<float> second(2 * player::kSampleRateHz);
     // Past the quiet start, into the body where every channel plays.
@@ -45,11 +54,10 @@ void BM_FollowOneSecondOfTheTune(benchmark::State& state) {
 BENCHMARK(BM_FollowOneSecondOfTheTune)->Unit(benchmark::kMillisecond);
 
 void BM_OpeningWithMusic(benchmark::State& state) {
-    const std::vector<uint8_t> bytes = tune_bytes();
     for (auto _ : state) {
         machine::Machine machine;
-        player::ResidentPlayer music_player(
-            std::make_unique<player::MusicSong>(std::make_unique<player::MusicSource>(bytes)));
+        player::ResidentPlayer music_player(std::make_unique<player::MusicSong>(
+            std::make_unique<player::MusicSource>(tune_source())));
         music_player.install(machine);
         benchmark::DoNotOptimize(textscreens::run_opening(machine));
     }

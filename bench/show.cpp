@@ -32,8 +32,8 @@ uint64_t show_refreshes() {
     run::RunSettings settings;
     for (const run::Program& program : run::show_programs()) settings.programs.push_back(&program);
     settings.data_folder = tools::bundled_sample_folder();
-    std::string problem;
-    return run::count_refreshes(settings, player::load_music_song(std::nullopt, problem));
+    auto song = player::load_music_song(std::nullopt);
+    return run::count_refreshes(settings, song ? std::move(*song) : nullptr);
 }
 
 void BM_HeadlessShow(benchmark::State& state) {

@@ -22,32 +22,25 @@ uint32_t MusicSong::position(uint64_t now_ticks) {
     return static_cast<uint32_t>(sound_.ticks_begun());
 }
 
-std::unique_ptr<MusicSong> load_music_song(const std::optional<std::filesystem::path>& file,
-                                           std::string& problem) {
+Result<std::unique_ptr<MusicSong>> load_music_song(
+    const std::optional<std::filesystem::path>& file) {
     std::vector<uint8_t> bytes;
     if (file) {
         std::error_code error;
         if (std::filesystem::is_directory(*file, error)) {
-            problem = "--music " + file->string() + ": a folder, not a module";
-            return nullptr;
+            return Failure{"--music " + file->string() + ": a folder, not a module"};
         }
         std::ifstream in(*file, std::ios::binary);
-        if (!in) {
-            problem = "--music " + file->string() + ": cannot open it";
-            return nullptr;
-        }
+        if (!in) return Failure{"--music " + file->string() + ": cannot open it"};
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } else {
         const auto tune = tune::bundled_tune();
         bytes.assign(tune.begin(), tune.end());
     }
-    try {
-        return std::make_unique<MusicSong>(std::make_unique<MusicSource>(std::move(bytes)));
-    } catch (const ModuleLoadError& error) {
-        problem = "--music " + (file ? file->string() : std::string("(bundled tune)")) +
-                  ": not a module the player can play (" + error.what() + ")";
-        return nullptr;
-    }
+    auto source = MusicSource::open(
+        std::move(bytes), "--music " + (file ? file->string() : std::string("(bundled tune)")));
+    if (!source) return Failure{source.error()};
+    return std::make_unique<MusicSong>(std::make_unique<MusicSource>(std::move(*source)));
 }
 
 }  // namespace lanterns::player

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "machine/result.h"
 #include "player/music_source.h"
 #include "player/song.h"
 #include "player/sound_track.h"
@@ -45,9 +46,9 @@ class MusicSong final : public Song {
     SoundTrack sound_;
 };
 
-// The bundled tune, or the module in `file`. Null, with one line naming the
-// file and the reason in `problem`, when it cannot be read as a module.
-std::unique_ptr<MusicSong> load_music_song(const std::optional<std::filesystem::path>& file,
-                                           std::string& problem);
+// The bundled tune, or the module in `file`; one line naming the file and
+// the reason when it cannot be read as a module.
+Result<std::unique_ptr<MusicSong>> load_music_song(
+    const std::optional<std::filesystem::path>& file);
 
 }  // namespace lanterns::player

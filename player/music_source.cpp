@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
+#include <stdexcept>
 
 namespace lanterns::player {
 
 namespace {
 
-std::unique_ptr<openmpt::module_ext> open_module(const std::vector<uint8_t>& bytes) {
+// The module library's reading of the bytes, or its reason for refusing them.
+Result<std::unique_ptr<openmpt::module_ext>> open_module(const std::vector<uint8_t>& bytes) {
     try {
         auto module = std::make_unique<openmpt::module_ext>(bytes);
         // Play on forever: after the end the song goes on from its restart
@@ -16,18 +18,29 @@ std::unique_ptr<openmpt::module_ext> open_module(const std::vector<uint8_t>& byt
         module->set_repeat_count(-1);
         return module;
     } catch (const openmpt::exception& error) {
-        throw ModuleLoadError(error.what());
+        return Failure{error.what()};
     }
 }
 
 }  // namespace
 
-MusicSource::MusicSource(std::vector<uint8_t> module_bytes)
-    : module_bytes_(std::move(module_bytes)), module_(open_module(module_bytes_)) {
+Result<MusicSource> MusicSource::open(std::vector<uint8_t> module_bytes, const std::string& name) {
+    auto module = open_module(module_bytes);
+    if (!module) {
+        return Failure{name + ": not a module the player can play (" + module.error() + ")"};
+    }
+    return MusicSource(std::move(module_bytes), std::move(*module));
+}
+
+MusicSource::MusicSource(std::vector<uint8_t> module_bytes,
+                         std::unique_ptr<openmpt::module_ext> module)
+    : module_bytes_(std::move(module_bytes)), module_(std::move(module)) {
     title_ = module_->get_metadata("title");
 }
 
 MusicSource::~MusicSource() = default;
+MusicSource::MusicSource(MusicSource&&) noexcept = default;
+MusicSource& MusicSource::operator=(MusicSource&&) noexcept = default;
 
 MusicSource::Position MusicSource::position() const {
     return {module_->get_current_order(), module_->get_current_row()};
@@ -60,7 +73,11 @@ size_t MusicSource::read_frames(size_t count, float* stereo) {
 }
 
 void MusicSource::rewind() {
-    module_ = open_module(module_bytes_);
+    // The same bytes were read once already, when the source was opened.
+    auto module = open_module(module_bytes_);
+    if (!module)
+        throw std::logic_error("a module read once cannot be read again: " + module.error());
+    module_ = std::move(*module);
     apply_mixing();
     tick_.clear();
     tick_read_floats_ = 0;

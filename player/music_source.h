@@ -20,10 +20,10 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "machine/result.h"
 #include "player/audio_sink.h"
 
 namespace openmpt {
@@ -32,20 +32,18 @@ class module_ext;
 
 namespace lanterns::player {
 
-// The module library could not read the bytes as a module.
-class ModuleLoadError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 // Whether a source makes the song's sound or only follows its ticks.
 enum class Mixing { mix, timing_only };
 
 class MusicSource {
   public:
-    // Throws ModuleLoadError when the bytes are not a module it can play.
-    explicit MusicSource(std::vector<uint8_t> module_bytes);
+    // The song in `module_bytes`, or "NAME: not a module the player can
+    // play (why)" when the module library cannot read them; `name` says
+    // where the bytes came from.
+    static Result<MusicSource> open(std::vector<uint8_t> module_bytes, const std::string& name);
     ~MusicSource();
+    MusicSource(MusicSource&&) noexcept;
+    MusicSource& operator=(MusicSource&&) noexcept;
     MusicSource(const MusicSource&) = delete;
     MusicSource& operator=(const MusicSource&) = delete;
 
@@ -78,6 +76,7 @@ class MusicSource {
     Position position() const;
 
   private:
+    MusicSource(std::vector<uint8_t> module_bytes, std::unique_ptr<openmpt::module_ext> module);
     void render_next_tick();
     size_t read_frames(size_t count, float* stereo);
     void apply_mixing();

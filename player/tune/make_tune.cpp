@@ -5,6 +5,10 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <utility>
+
+#include "machine/result.h"
 
 #include "player/tune/instruments.h"
 #include "player/tune/score.h"
@@ -14,10 +18,11 @@ namespace {
 
 using namespace lanterns::player::tune;
 
-bool write_file(const std::string& path, const std::string& bytes) {
+lanterns::Status write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
-    return static_cast<bool>(out.flush());
+    if (!out.flush()) return lanterns::Failure{"cannot write " + path};
+    return {};
 }
 
 std::string embedding(const std::vector<uint8_t>& bytes) {
@@ -55,10 +60,13 @@ int main(int argc, char** argv) {
         for (const Instrument& instrument : module.instruments) names.push_back(instrument.name);
         read_score(score.str(), names, module);
         const std::vector<uint8_t> bytes = write_xm(module);
-        if (!write_file(argv[2], std::string(bytes.begin(), bytes.end())) ||
-            !write_file(argv[3], embedding(bytes))) {
-            std::cerr << "make_tune: cannot write " << argv[2] << " or " << argv[3] << "\n";
-            return 1;
+        for (const auto& [path, text] :
+             {std::pair{argv[2], std::string(bytes.begin(), bytes.end())},
+              std::pair{argv[3], embedding(bytes)}}) {
+            if (const lanterns::Status written = write_file(path, text); !written) {
+                std::cerr << "make_tune: " << written.error() << "\n";
+                return 1;
+            }
         }
     } catch (const std::exception& error) {
         std::cerr << "make_tune: " << argv[1] << ": " << error.what() << "\n";

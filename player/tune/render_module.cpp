@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/music_source.h"
@@ -38,22 +39,21 @@ int main(int argc, char** argv) {
         std::cerr << "render_module: " << why << "\n";
         return 1;
     }
-    try {
-        lanterns::player::MusicSource source(bytes);
-        const uint64_t frames = static_cast<uint64_t>(seconds * lanterns::player::kSampleRateHz);
-        std::vector<float> audio(frames * 2);
-        source.render(audio);
-        const std::string problem = lanterns::tools::write_file_atomically(
-            argv[2], lanterns::player::tune::float_wav(audio, 2, lanterns::player::kSampleRateHz));
-        if (!problem.empty()) {
-            std::cerr << "render_module: " << problem << "\n";
-            return 1;
-        }
-        std::cout << source.title() << ": " << source.ticks_passed() << " ticks in " << frames
-                  << " frames\n";
-        return 0;
-    } catch (const lanterns::player::ModuleLoadError& error) {
-        std::cerr << "render_module: " << argv[1] << ": " << error.what() << "\n";
+    auto source = lanterns::player::MusicSource::open(std::move(bytes), argv[1]);
+    if (!source) {
+        std::cerr << "render_module: " << source.error() << "\n";
         return 1;
     }
+    const uint64_t frames = static_cast<uint64_t>(seconds * lanterns::player::kSampleRateHz);
+    std::vector<float> audio(frames * 2);
+    source->render(audio);
+    const std::string problem = lanterns::tools::write_file_atomically(
+        argv[2], lanterns::player::tune::float_wav(audio, 2, lanterns::player::kSampleRateHz));
+    if (!problem.empty()) {
+        std::cerr << "render_module: " << problem << "\n";
+        return 1;
+    }
+    std::cout << source->title() << ": " << source->ticks_passed() << " ticks in " << frames
+              << " frames\n";
+    return 0;
 }

@@ -30,7 +30,8 @@ class KeepingSink : public AudioSink {
 };
 
 std::unique_ptr<MusicSong> song_of(std::vector<uint8_t> bytes) {
-    return std::make_unique<MusicSong>(std::make_unique<MusicSource>(std::move(bytes)));
+    return std::make_unique<MusicSong>(
+        std::make_unique<MusicSource>(testing::source_of(std::move(bytes))));
 }
 
 std::unique_ptr<MusicSong> bundled_song() {
@@ -156,7 +157,7 @@ TEST(MusicSongTest, TheTunesFirstSectionLastsAsLongAsTheClosing) {
         machine::kDotClockHz;
 
     const auto tune = tune::bundled_tune();
-    MusicSource source(std::vector<uint8_t>(tune.begin(), tune.end()));
+    MusicSource source = testing::source_of(std::vector<uint8_t>(tune.begin(), tune.end()));
     std::vector<float> tick(2 * 960);
     uint64_t ticks = 0;
     while (source.position().order < 4) {

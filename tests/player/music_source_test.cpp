@@ -58,7 +58,8 @@ TEST(MusicSourceTest, CountsTheTicksTheSongPlays) {
     for (const TickCase& c : cases) {
         SCOPED_TRACE(c.name);
         const int rows = 64;
-        MusicSource source(testing::sine_song_bytes(c.tempo_bpm, 1, rows, 4, c.effects));
+        MusicSource source =
+            testing::source_of(testing::sine_song_bytes(c.tempo_bpm, 1, rows, 4, c.effects));
         for (uint64_t frame = 0; source.ticks_passed() < 100; ++frame) {
             const uint64_t passed = source.ticks_passed();
             render(source, 1);
@@ -72,7 +73,7 @@ TEST(MusicSourceTest, CountsTheTicksTheSongPlays) {
 }
 
 TEST(MusicSourceTest, ATickAt125BpmIs960Frames) {
-    MusicSource source(testing::sine_song_bytes(125, 6, 64));
+    MusicSource source = testing::source_of(testing::sine_song_bytes(125, 6, 64));
     render(source, 25 * 960 - 1);
     EXPECT_EQ(source.ticks_passed(), 24u);
     render(source, 1);
@@ -83,9 +84,9 @@ TEST(MusicSourceTest, ATickAt125BpmIs960Frames) {
 // cutting the same span gives the same frames.
 TEST(MusicSourceTest, FramesDoNotDependOnHowTheyAreAskedFor) {
     const size_t frames = 3 * kSampleRateHz;
-    MusicSource whole(bundled());
+    MusicSource whole = testing::source_of(bundled());
     const std::vector<float> expected = render(whole, frames);
-    MusicSource pieces(bundled());
+    MusicSource pieces = testing::source_of(bundled());
     std::vector<float> got;
     uint32_t step = 1;
     while (got.size() < expected.size()) {
@@ -99,7 +100,7 @@ TEST(MusicSourceTest, FramesDoNotDependOnHowTheyAreAskedFor) {
 }
 
 TEST(MusicSourceTest, RewindStartsTheSongAgainAsNew) {
-    MusicSource source(bundled());
+    MusicSource source = testing::source_of(bundled());
     const std::vector<float> first = render(source, kSampleRateHz);
     render(source, 12345);
     source.rewind();
@@ -109,7 +110,7 @@ TEST(MusicSourceTest, RewindStartsTheSongAgainAsNew) {
 
 // A song that ends goes on from its start, so its counter never stalls.
 TEST(MusicSourceTest, ASongThatEndsGoesOnFromItsStart) {
-    MusicSource source(testing::sine_song_bytes(125, 1, 4, 1));
+    MusicSource source = testing::source_of(testing::sine_song_bytes(125, 1, 4, 1));
     const std::vector<float> first = render(source, 4 * 960);
     const std::vector<float> again = render(source, 4 * 960);
     EXPECT_EQ(source.ticks_passed(), 8u);
@@ -157,8 +158,8 @@ TEST(MusicSourceTest, TimingOnlyKeepsEveryTickOfTheMixedSong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MusicSource mixed(c.bytes);
-        MusicSource timed(c.bytes);
+        MusicSource mixed = testing::source_of(c.bytes);
+        MusicSource timed = testing::source_of(c.bytes);
         timed.set_mixing(Mixing::timing_only);
         const auto frames = static_cast<uint64_t>(c.seconds * kSampleRateHz);
         float loudest_mixed = 0;
@@ -185,7 +186,7 @@ TEST(MusicSourceTest, TimingOnlyKeepsEveryTickOfTheMixedSong) {
 
 // The setting outlives a rewind, and mixing comes back when it is set again.
 TEST(MusicSourceTest, TimingOnlyLastsUntilMixingIsSetAgain) {
-    MusicSource source(bundled());
+    MusicSource source = testing::source_of(bundled());
     source.set_mixing(Mixing::timing_only);
     render(source, kSampleRateHz);
     source.rewind();
@@ -193,7 +194,7 @@ TEST(MusicSourceTest, TimingOnlyLastsUntilMixingIsSetAgain) {
     EXPECT_EQ(silent, std::vector<float>(silent.size(), 0.0f));
     source.set_mixing(Mixing::mix);
     source.rewind();
-    MusicSource fresh(bundled());
+    MusicSource fresh = testing::source_of(bundled());
     EXPECT_EQ(render(source, 3 * kSampleRateHz), render(fresh, 3 * kSampleRateHz));
 }
 
@@ -208,7 +209,10 @@ TEST(MusicSourceTest, BytesThatAreNoModuleAreRefused) {
         noise,
     };
     for (const auto& bytes : refused) {
-        EXPECT_THROW(MusicSource{bytes}, ModuleLoadError) << bytes.size() << " bytes";
+        const auto source = MusicSource::open(bytes, "song.xm");
+        ASSERT_FALSE(source) << bytes.size() << " bytes";
+        EXPECT_EQ(source.error().rfind("song.xm: not a module the player can play (", 0), 0)
+            << source.error();
     }
 }
 

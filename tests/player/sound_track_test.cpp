@@ -27,7 +27,7 @@ class KeepingSink : public AudioSink {
 };
 
 std::unique_ptr<MusicSource> sine_source() {
-    return std::make_unique<MusicSource>(testing::sine_song_bytes(125, 6, 64));
+    return std::make_unique<MusicSource>(testing::source_of(testing::sine_song_bytes(125, 6, 64)));
 }
 
 float largest_step(const std::vector<float>& frames, size_t from_frame, size_t to_frame) {

@@ -1,6 +1,8 @@
 #include "test_modules.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
 #include "player/tune/synth.h"
 #include "player/tune/xm_writer.h"
@@ -53,6 +55,12 @@ Module sine_song(int tempo_bpm, int speed, int rows, int note_every,
 std::vector<uint8_t> sine_song_bytes(int tempo_bpm, int speed, int rows, int note_every,
                                      const std::vector<RowEffect>& effects) {
     return write_xm(sine_song(tempo_bpm, speed, rows, note_every, effects));
+}
+
+player::MusicSource source_of(std::vector<uint8_t> bytes) {
+    auto source = player::MusicSource::open(std::move(bytes), "test module");
+    if (!source) throw std::runtime_error(source.error());
+    return std::move(*source);
 }
 
 }  // namespace lanterns::testing

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "player/music_source.h"
 #include "player/tune/module.h"
 
 namespace lanterns::testing {
@@ -24,5 +25,9 @@ player::tune::Module sine_song(int tempo_bpm, int speed, int rows, int note_ever
                                const std::vector<RowEffect>& effects = {});
 std::vector<uint8_t> sine_song_bytes(int tempo_bpm, int speed, int rows, int note_every = 0,
                                      const std::vector<RowEffect>& effects = {});
+
+// The source of a module the test made, which the player must be able to
+// read; a module it refuses fails the test with the reason.
+player::MusicSource source_of(std::vector<uint8_t> bytes);
 
 }  // namespace lanterns::testing

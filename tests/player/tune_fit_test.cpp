@@ -103,8 +103,9 @@ run::RunSettings show_settings() {
 }
 
 std::unique_ptr<MusicSong> bundled_song() {
-    std::string problem;
-    return load_music_song(std::nullopt, problem);
+    auto song = load_music_song(std::nullopt);
+    EXPECT_TRUE(song) << song.error();
+    return song ? std::move(*song) : nullptr;
 }
 
 // Played once for all the tests here. A part starts at the refresh after

@@ -127,7 +127,7 @@ TEST(TuneWriterTest, NotesPlayAtTheirPitch) {
         Module module = testing::sine_song(125, 6, 64);
         module.instruments[0] = testing::sine_instrument(440.0);
         module.patterns[0].cells[0].note = c.note;
-        MusicSource source(write_xm(module));
+        MusicSource source = testing::source_of(write_xm(module));
         std::vector<float> frames(kSampleRateHz);
         source.render(frames);  // the first half second: past the note's start
         frames.erase(frames.begin(), frames.begin() + 2 * 4800);
@@ -212,7 +212,7 @@ TEST(WavWriterTest, FloatFramesGoInTheExtensibleFormat) {
 // of the player's 50 Hz timer.
 TEST(BundledTuneTest, PlaysAt125BpmFromItsStart) {
     const auto bytes = bundled_tune();
-    MusicSource source(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    MusicSource source = testing::source_of(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     EXPECT_EQ(source.title(), "lanterns");
     std::vector<float> frames(2 * 50 * 960);
     source.render(frames);

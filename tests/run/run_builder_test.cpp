@@ -40,10 +40,9 @@ struct DroppingAudio : player::AudioSink {
 };
 
 std::unique_ptr<player::MusicSong> bundled_song() {
-    std::string problem;
-    auto song = player::load_music_song(std::nullopt, problem);
-    EXPECT_NE(song, nullptr) << problem;
-    return song;
+    auto song = player::load_music_song(std::nullopt);
+    EXPECT_TRUE(song) << song.error();
+    return song ? std::move(*song) : nullptr;
 }
 
 const Program kThreeRefreshes{"three",

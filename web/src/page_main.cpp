@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/play_options.h"
@@ -91,12 +92,12 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
     const apps::PlayOptions& options = *parse.options;
     std::unique_ptr<player::MusicSong> song;
     if (!options.no_player) {
-        std::string problem;
-        song = player::load_music_song(options.music_file, problem);
-        if (!song) {
-            std::cerr << "lanterns: " << problem << "\n";
+        auto loaded = player::load_music_song(options.music_file);
+        if (!loaded) {
+            std::cerr << "lanterns: " << loaded.error() << "\n";
             return 2;
         }
+        song = std::move(*loaded);
     }
     run::RunSettings settings;
     settings.programs = programs_of(options);
