@@ -7,7 +7,7 @@
 const kRefreshesPerSecond = 25175000 / 359200;  // 70.086
 const kSampleRate = 48000;
 // The sound queued ahead of the output, beyond the output's own latency.
-const kSoundCushionRefreshes = 8;
+const kSoundCushionRefreshes = 10;
 const kMostBehindRefreshes = 7;  // 100 ms: a clock further ahead starts again
 
 const params = new URLSearchParams(location.search);

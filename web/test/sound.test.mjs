@@ -70,15 +70,17 @@ describe('sound', () => {
       await page.goto(`${server.url}?`);
       await page.click('#start');
       await waitInPage(page, () => window.lanternsStats.audioState === 'running');
-      // Past the start, when the page's code is still being compiled.
-      await sleep(3000);
+      // Into the lenses (from 7.5 s), with the opening's music playing on:
+      // past the start, when the page's code is still being compiled, and
+      // past the lenses' set-up, a computation without time passing.
+      await sleep(10000);
       const before = await page.evaluate(() => [window.lanternsStats.underruns, window.lanternsStats.offsetsMs.length]);
       await sleep(20000);
       const after = await page.evaluate((from) => ({ underruns: window.lanternsStats.underruns,
                                                      offsets: window.lanternsStats.offsetsMs.slice(from),
                                                      running: window.lanternsStats.running }), before[1]);
       assert.equal(after.running, true);
-      assert.equal(after.underruns - before[0], 0);
+      assert.equal(after.underruns - before[0], 0, 'underruns');
       const sorted = after.offsets.slice().sort((a, b) => a - b);
       const median = sorted[sorted.length >> 1];
       // Within one refresh (14.3 ms) for the steady part of the run.
