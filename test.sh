@@ -9,6 +9,7 @@ tools/install_debian_packages.sh
 
 jobs=$(nproc)
 tools/check_includes.sh
+tools/check_format.sh
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANTERNS_WERROR=ON
 cmake --build build/release -j "$jobs"

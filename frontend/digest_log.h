@@ -15,12 +15,12 @@ namespace lanterns::frontend {
 std::string image_digest(const machine::LatchedImage& image);
 
 class DigestLog : public machine::LatchSink {
-public:
+  public:
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
     // One line per distinct image: "000123 <sha1>".
     const std::vector<std::string>& lines() const { return lines_; }
 
-private:
+  private:
     std::unique_ptr<machine::LatchedImage> previous_;
     std::vector<std::string> lines_;
 };

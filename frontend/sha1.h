@@ -9,11 +9,11 @@
 namespace lanterns::frontend {
 
 class Sha1 {
-public:
+  public:
     void update(std::span<const uint8_t> bytes);
     std::string hex_digest();  // finishes the hash
 
-private:
+  private:
     void block(const uint8_t* chunk);
     uint32_t state_[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
     uint8_t buffer_[64] = {};

@@ -9,8 +9,8 @@
 
 namespace lanterns::frontend {
 
-inline constexpr int kTextRenderWidth = machine::kTextColumns * 8;   // 640
-inline constexpr int kTextRenderHeight = machine::kTextRows * 16;    // 400
+inline constexpr int kTextRenderWidth = machine::kTextColumns * 8;  // 640
+inline constexpr int kTextRenderHeight = machine::kTextRows * 16;   // 400
 
 // 640 x 400 x 3 bytes of red, green, blue.
 std::vector<uint8_t> render_text_rgb8(const machine::LatchedImage& image);

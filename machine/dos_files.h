@@ -40,7 +40,7 @@ struct DosResult {
 bool is_plain_8_3_name(std::string_view name);
 
 class DosFiles {
-public:
+  public:
     explicit DosFiles(std::filesystem::path current_directory,
                       std::filesystem::path fallback_directory = {});
 
@@ -57,7 +57,7 @@ public:
     // Lets a caller that found a fault of its own (a wrong count) say why.
     void note_failure(std::string why) { last_failure_ = std::move(why); }
 
-private:
+  private:
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };

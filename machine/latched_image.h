@@ -34,7 +34,7 @@ using Dac6 = std::array<uint8_t, 768>;  // 256 entries of red, green, blue, 0..6
 struct LatchedImage {
     uint64_t refresh = 0;  // k of the instant R(k) the image was latched at
     VideoMode mode = VideoMode::text80x25;
-    std::array<uint8_t, kScreenBytes> pixels{};  // mode 13h: palette indices
+    std::array<uint8_t, kScreenBytes> pixels{};             // mode 13h: palette indices
     std::array<TextCell, kTextColumns * kTextRows> text{};  // mode 03h
     Dac6 dac6{};
 
@@ -51,7 +51,7 @@ constexpr uint8_t dac6_to_rgb8(uint8_t level) {
 
 // What a front end may do to the machine while it is handed an image.
 class InputPort {
-public:
+  public:
     virtual ~InputPort() = default;
     // A key press into the BIOS keyboard buffer (scan code << 8 | ASCII).
     virtual void press_key(uint16_t key) = 0;
@@ -61,7 +61,7 @@ public:
 
 // Something handed each latched image, at the instant it is latched.
 class LatchSink {
-public:
+  public:
     virtual ~LatchSink() = default;
     virtual void on_latch(const LatchedImage& image, InputPort& input) = 0;
 };

@@ -35,9 +35,9 @@ TEST(Show, StopsAtTheFirstProgramThatFailsWithItsMessage) {
 TEST(Show, OneKeyPressSkipsEveryPart) {
     testing::TempDir dir;
     std::string output;
-    EXPECT_EQ(testing::run_lanterns("show --headless --mute --key-at 0 --frames " +
-                                        (dir.path() / "frames").string(),
-                                    &output),
+    EXPECT_EQ(testing::run_lanterns(
+                  "show --headless --mute --key-at 0 --frames " + (dir.path() / "frames").string(),
+                  &output),
               0)
         << output;
     // The closing always ends through text mode.

@@ -40,8 +40,8 @@ TEST(DosFiles, OpenMatchesWithoutRegardToCaseAndReadsTheTrueCount) {
 TEST(DosFiles, FailuresNameTheirCause) {
     testing::TempDir dir;
     dir.write("LOCKED.DAT", {1});
-    fs::permissions(dir.path() / "LOCKED.DAT", fs::perms::owner_write | fs::perms::group_write |
-                                                   fs::perms::others_write,
+    fs::permissions(dir.path() / "LOCKED.DAT",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     fs::create_directory(dir.path() / "FOLDER");
     DosFiles files(dir.path());
