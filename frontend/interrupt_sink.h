@@ -8,7 +8,10 @@
 // to the process. A second signal, for a run that no longer latches or a
 // person who will not wait, ends the process at once: the handler removes
 // the partial files (files/partial_files.h) and lets the signal take its
-// default action, so the exit status still names the signal.
+// default action, so the exit status still names the signal. So does the
+// first signal while the run has not latched yet (reading its inputs,
+// counting a clip's refreshes, opening a FIFO that no one reads yet): no
+// sink would see the note, and nothing is made that is worth finishing.
 #pragma once
 
 #include <csignal>

@@ -113,6 +113,8 @@ TEST_F(HostileInput, OutputsReplaceOnlyRegularFiles) {
              1, "frame dump: " + (frames / "000001.png").string() + ": a FIFO, not a regular file"},
             {"run lenses --headless --key-at 1 --data " + kSample + " --screenshot-at 0", 1,
              "screenshot failed: ./lanterns-000001.png: a FIFO, not a regular file"},
+            {"run lenses --headless --data " + kSample + " --frames " + fifo_.string(), 2,
+             "--frames " + fifo_.string() + ": a FIFO, not a folder"},
         });
     struct stat status {};
     ASSERT_EQ(::lstat((frames / "000001.png").c_str(), &status), 0);
@@ -135,6 +137,22 @@ TEST(ToolSignals, ASignalMidWayLeavesNothingPartial) {
         ::kill(picture.pid(), signal_number);
         EXPECT_EQ(picture.wait_for_exit(10s), 128 + signal_number);
         EXPECT_TRUE(fs::is_empty(dir.path())) << signal_number;
+    }
+}
+
+TEST(RunSignals, ASignalBeforeTheFirstRefreshEndsTheRunAtOnce) {
+    // The run waits to open a FIFO that nothing reads yet, as `echo > FIFO`
+    // would: a signal then has no refresh to be seen at.
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        testing::TempDir dir;
+        ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+        testing::ChildProcess run(
+            std::string(LANTERNS_BIN_DIR) + "/lanterns",
+            {"run", "lenses", "--headless", "--data", kSample, "--digests", "fifo"}, dir.path());
+        std::this_thread::sleep_for(1s);
+        ::kill(run.pid(), signal_number);
+        EXPECT_EQ(run.wait_for_exit(10s), 128 + signal_number) << run.error_output();
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     }
 }
 
