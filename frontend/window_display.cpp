@@ -10,6 +10,7 @@
 // window's own keys (Alt+Enter and F11 for fullscreen, F12 for a screenshot)
 // are handled here.
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -58,6 +59,26 @@ bool environment_has(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
+// Whether the Wayland display that WAYLAND_DISPLAY names has its socket
+// where a client looks for it: the name itself when it is a path, else under
+// XDG_RUNTIME_DIR. Looked at before SDL is started, since the Wayland library
+// prints a line of its own when it cannot connect. `why` says what is wrong.
+bool wayland_reachable(std::string& why) {
+    if (environment_has("WAYLAND_SOCKET")) return true;  // handed over by the compositor
+    const std::string name = std::getenv("WAYLAND_DISPLAY");
+    why = "the Wayland display " + name + " cannot be reached";
+    std::string socket = name;
+    if (!name.starts_with("/")) {
+        if (!environment_has("XDG_RUNTIME_DIR")) {
+            why += ": XDG_RUNTIME_DIR is not set";
+            return false;
+        }
+        socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + name;
+    }
+    struct stat status {};
+    return ::stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 // Why there is no display a person could see the window on; empty when there
 // is one. With no video driver named by the user, SDL falls back to its
 // offscreen driver where there is no display, and the run would play for
@@ -68,6 +89,8 @@ std::string missing_display(bool started) {
     if (!environment_has("DISPLAY") && !environment_has("WAYLAND_DISPLAY")) {
         return "neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
+    std::string why;
+    if (!environment_has("DISPLAY") && !wayland_reachable(why)) return why;
     if (!started) return {};
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string chosen = driver != nullptr ? driver : "";
@@ -75,10 +98,13 @@ std::string missing_display(bool started) {
     return "SDL could reach none; only its " + chosen + " driver started";
 }
 
-// With an X display and no Wayland one, only X11 is tried: SDL's other
-// drivers would only fail, some of them (Wayland's) with lines of their own.
+// With an X display and no Wayland one that can be reached, only X11 is
+// tried: SDL's other drivers would only fail, some of them (Wayland's) with
+// lines of their own.
 void choose_video_driver() {
-    if (environment_has("SDL_VIDEODRIVER") || environment_has("WAYLAND_DISPLAY")) return;
+    std::string why;
+    if (environment_has("SDL_VIDEODRIVER")) return;
+    if (environment_has("WAYLAND_DISPLAY") && wayland_reachable(why)) return;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 }
 
@@ -296,8 +322,9 @@ void run_window_display(const WindowSettings& settings, WindowMailbox& mailbox) 
     choose_video_driver();
     SdlVideo video;
     if (!video.started()) {
-        const bool x11_only =
-            !environment_has("SDL_VIDEODRIVER") && !environment_has("WAYLAND_DISPLAY");
+        std::string why;
+        const bool x11_only = !environment_has("SDL_VIDEODRIVER") &&
+                              !(environment_has("WAYLAND_DISPLAY") && wayland_reachable(why));
         fail_to_open(mailbox, x11_only ? std::string("the X display ") + std::getenv("DISPLAY") +
                                              " cannot be reached"
                                        : std::string(SDL_GetError()));

@@ -175,7 +175,20 @@ TEST(NoDisplay, AWindowRunFailsAtOnceUnlessTheUserChoseADriver) {
         {bare + bin + "lanterns show", 1, "lanterns" + says},
         {bare + bin + "lanterns run lenses --key-at 0", 1, "lanterns" + says},
         {bare + bin + "opening", 1, "lanterns" + says},
-        // A display that cannot be reached is no better.
+        // A display that cannot be reached is no better, nor is a Wayland one
+        // whose socket is not there (the Wayland library would say so itself).
+        {"env -u DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR ASAN_OPTIONS=detect_leaks=0 "
+         "WAYLAND_DISPLAY=nowhere-7 " +
+             bin + "lanterns run lenses --key-at 0",
+         1,
+         "lanterns: no display to open a window on (the Wayland display nowhere-7 cannot be "
+         "reached: XDG_RUNTIME_DIR is not set); --headless plays without a window\n"},
+        {"env -u DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 XDG_RUNTIME_DIR=/tmp "
+         "WAYLAND_DISPLAY=nowhere-7 " +
+             bin + "lanterns run lenses --key-at 0",
+         1,
+         "lanterns: no display to open a window on (the Wayland display nowhere-7 cannot be "
+         "reached); --headless plays without a window\n"},
         {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 DISPLAY=:31999 " +
              bin + "lanterns run lenses --key-at 0",
          1,
