@@ -12,15 +12,17 @@ constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 // The first signal's number; 0 while there was none.
 std::atomic<int> first_signal{0};
-// Whether the run has latched: before that no sink would see the note, and
-// nothing is made yet that is worth finishing.
+// Whether the run has latched: before that no sink would see the note.
 std::atomic<bool> latching{false};
 static_assert(std::atomic<int>::is_always_lock_free, "the note is made in a signal handler");
 static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 
 extern "C" void note_signal(int signal_number) {
     int none = 0;
-    if (latching.load() && first_signal.compare_exchange_strong(none, signal_number)) return;
+    // Before the run latches, and with nothing written yet that the run
+    // would finish, there is nothing to end cleanly.
+    const bool noted = latching.load() || files::partial_files_listed();
+    if (noted && first_signal.compare_exchange_strong(none, signal_number)) return;
     files::remove_partial_files_now();
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
