@@ -167,16 +167,20 @@ bool WindowDisplay::open() {
     SDL_Rect usable{0, 0, 1280, 960};
     SDL_GetDisplayUsableBounds(0, &usable);
     const WindowSize size = default_window_size(usable.w, usable.h);
-    // Opened as a window and then made fullscreen, the one way that works
-    // with and without a window manager (window_fullscreen.h).
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Made hidden and shown once it can be drawn in: making the renderer
+    // may put a new window of the system's in the place of the first (SDL
+    // does when the renderer needs OpenGL), which would otherwise appear
+    // and vanish again. Shown as a window and then made fullscreen, the one
+    // way that works with and without a window manager (window_fullscreen.h).
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     window_.reset(SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, size.width, size.height, flags));
     if (!window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+    if (!painter_.open(window_.get(), settings_.scaling)) return fail("cannot draw in the window");
+    SDL_ShowWindow(window_.get());
     fullscreen_ = std::make_unique<WindowFullscreen>(window_.get());
     fullscreen_->set(settings_.fullscreen);
-    if (!painter_.open(window_.get(), settings_.scaling)) return fail("cannot draw in the window");
     SDL_StopTextInput();
     SDL_DisplayMode mode{};
     const bool known_rate =

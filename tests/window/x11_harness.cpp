@@ -107,9 +107,23 @@ bool press_key_in(const std::string& window, const std::string& key) {
     return status == 0;
 }
 
+namespace {
+
+// Xlib's own handler ends the process on an error (a window that is gone);
+// here the request that failed reports it instead.
+bool x_error_seen = false;
+int note_x_error(Display*, XErrorEvent*) {
+    x_error_seen = true;
+    return 0;
+}
+
+}  // namespace
+
 bool request_close(const std::string& window) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
+    x_error_seen = false;
+    const auto previous_handler = XSetErrorHandler(note_x_error);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = std::stoul(window);
@@ -118,8 +132,10 @@ bool request_close(const std::string& window) {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     const bool sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event) != 0;
+    XSync(display, False);
     XCloseDisplay(display);
-    return sent;
+    XSetErrorHandler(previous_handler);
+    return sent && !x_error_seen;
 }
 
 }  // namespace lanterns::testing
