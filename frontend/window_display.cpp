@@ -40,7 +40,13 @@ class SdlVideo {
         // Ctrl+C belongs to the runner (exit code 130), not to SDL's quit event.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
-        started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        // A busy X server may drop a connection it has just accepted (Xvfb
+        // does when many clients come and go); a display that is there
+        // answers one of the next tries, one that is not costs 0.2 s.
+        for (int attempt = 0; attempt < 3 && !started_; ++attempt) {
+            if (attempt > 0) SDL_Delay(100);
+            started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
     }
     ~SdlVideo() {
         if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -101,9 +101,18 @@ std::optional<Screenshot> screenshot_window(const std::string& window) {
     return parse_xwd(shell_output("xwd -silent -id " + window + " 2>/dev/null"));
 }
 
+// Xvfb now and then drops a connection it has just accepted when many
+// clients come and go; a client that could not open the display tries again.
+constexpr int kDisplayTries = 3;
+
 bool press_key_in(const std::string& window, const std::string& key) {
     int status = -1;
-    shell_output("timeout 10 xdotool windowfocus --sync " + window + " key " + key, &status);
+    for (int attempt = 0; attempt < kDisplayTries; ++attempt) {
+        const std::string said = shell_output(
+            "timeout 10 xdotool windowfocus --sync " + window + " key " + key + " 2>&1", &status);
+        if (said.find("Can't open display") == std::string::npos) break;
+        std::this_thread::sleep_for(100ms);
+    }
     return status == 0;
 }
 
@@ -121,6 +130,10 @@ int note_x_error(Display*, XErrorEvent*) {
 
 bool request_close(const std::string& window) {
     Display* display = XOpenDisplay(nullptr);
+    for (int attempt = 1; display == nullptr && attempt < kDisplayTries; ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        display = XOpenDisplay(nullptr);
+    }
     if (display == nullptr) return false;
     x_error_seen = false;
     const auto previous_handler = XSetErrorHandler(note_x_error);
