@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/guarded_main.h"
 #include "apps/play_command.h"
 #include "apps/play_options.h"
 #include "apps/version.h"
+#include "files/guarded_main.h"
 #include "tools/commands.h"
 
 namespace {
@@ -64,5 +64,5 @@ int lanterns_main(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-    return lanterns::apps::guarded_main("lanterns", [&] { return lanterns_main(argc, argv); });
+    return lanterns::files::guarded_main("lanterns", [&] { return lanterns_main(argc, argv); });
 }

@@ -6,9 +6,9 @@
 // mode, the 32-bit programs in mode 13h as if the opening had run before).
 #include <iostream>
 
-#include "apps/guarded_main.h"
 #include "apps/play_command.h"
 #include "apps/play_options.h"
+#include "files/guarded_main.h"
 
 int main(int argc, char**) {
     if (argc > 1) {
@@ -17,7 +17,7 @@ int main(int argc, char**) {
                      " --help` tells the options of the runner\n";
         return 2;
     }
-    return lanterns::apps::guarded_main(LANTERNS_PROGRAM, [] {
+    return lanterns::files::guarded_main(LANTERNS_PROGRAM, [] {
         lanterns::apps::PlayOptions options;
         options.program = LANTERNS_PROGRAM;
         return lanterns::apps::play(options);

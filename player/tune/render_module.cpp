@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/guarded_main.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
 #include "player/music_song.h"
@@ -23,9 +24,7 @@ bool read_seconds(const std::string& text, double& seconds) {
     return !text.empty() && end == text.c_str() + text.size() && seconds > 0 && seconds <= 3600;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int render_module(int argc, char** argv) {
     if (argc != 4) {
         std::cerr << "usage: render_module MODULE OUT.wav SECONDS\n";
         return 2;
@@ -59,4 +58,11 @@ int main(int argc, char** argv) {
     std::cout << source->title() << ": " << source->ticks_passed() << " ticks in " << frames
               << " frames\n";
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return lanterns::files::guarded_main("render_module",
+                                         [&] { return render_module(argc, argv); });
 }

@@ -9,9 +9,9 @@
 
 #include "files/partial_files.h"
 
-namespace lanterns::apps {
+namespace lanterns::files {
 
-// Also: a signal removes what is partial (files/partial_files.h).
+// Also: a signal removes what is partial (partial_files.h).
 template <typename Body>
 int guarded_main(const char* program, Body&& body) noexcept {
     files::remove_partial_files_on_signals();
@@ -27,4 +27,4 @@ int guarded_main(const char* program, Body&& body) noexcept {
     return 1;
 }
 
-}  // namespace lanterns::apps
+}  // namespace lanterns::files
