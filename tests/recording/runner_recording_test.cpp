@@ -140,7 +140,9 @@ TEST(RecordingRunner, OnATerminalTheBarCountsToTheRefreshesRecorded) {
         EXPECT_NE(output.find("\r"), std::string::npos) << output;
         EXPECT_EQ(testing::probe_video(file)["nb_read_frames"], frames) << clip;
         // Refreshes 35 (0.499 s) to 105 (1.498 s) are on screen in the clip.
-        if (!clip.empty()) EXPECT_EQ(frames, "71");
+        if (!clip.empty()) {
+            EXPECT_EQ(frames, "71");
+        }
     }
 }
 
