@@ -15,6 +15,9 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target lanterns
 lanterns="$build/bin/lanterns"
 
+if [ "${1:-}" = --version ]; then
+  exec "$lanterns" --version
+fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$lanterns" show "$@"
 fi
@@ -33,7 +36,11 @@ video="$PWD/lanterns.mp4"
 echo "run.sh: no display here, so the show is recorded to $video" >&2
 status=0
 "$lanterns" show --record "$video" "$@" || status=$?
+# Otherwise the runner has said what became of the recording: made whole, or
+# finished where the run was stopped, or not made.
 if [ "$status" -eq 0 ]; then
   echo "run.sh: the show is in $video" >&2
+elif [ "$status" -eq 2 ]; then
+  echo "run.sh: nothing was recorded" >&2
 fi
 exit "$status"

@@ -1,6 +1,5 @@
 #include "apps/play_command.h"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -24,20 +23,6 @@ namespace lanterns::apps {
 namespace fs = std::filesystem;
 
 namespace {
-
-// One line naming the culprit; empty when the folder can be written.
-std::string prepare_frames_dir(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return "--frames " + folder.string() + ": " + error.message();
-    const fs::path probe = folder / ".lanterns-write-test";
-    {
-        std::ofstream out(probe);
-        if (!out) return "--frames " + folder.string() + ": cannot write there";
-    }
-    fs::remove(probe, error);
-    return {};
-}
 
 // The programs to play, in order.
 std::vector<const run::Program*> programs_to_play(const PlayOptions& options) {
@@ -99,9 +84,8 @@ int play(const PlayOptions& options) {
     }
     std::unique_ptr<frontend::FrameDump> dump;
     if (options.frames_dir) {
-        const std::string problem = prepare_frames_dir(*options.frames_dir);
-        if (!problem.empty()) {
-            std::cerr << "lanterns: " << problem << "\n";
+        if (const Status ready = files::prepare_output_folder(*options.frames_dir); !ready) {
+            std::cerr << "lanterns: --frames " << ready.error() << "\n";
             return 2;
         }
         dump = std::make_unique<frontend::FrameDump>(*options.frames_dir);

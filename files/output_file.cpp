@@ -229,6 +229,30 @@ Status OutputFile::commit_bytes(std::span<const uint8_t> bytes) {
     return commit();
 }
 
+Status prepare_output_folder(const fs::path& folder) {
+    const std::string name = folder.string();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        return Failure{
+            system_failure(name, "cannot make the folder", error ? error.value() : errno)};
+    }
+    if (!S_ISDIR(status.st_mode))
+        return Failure{name + ": " + kind_of_file(status.st_mode) + ", not a folder"};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path probe = temporary_name(folder / ".lanterns-probe");
+        const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (descriptor >= 0) {
+            ::close(descriptor);
+            ::unlink(probe.c_str());
+            return {};
+        }
+        if (errno != EEXIST) return Failure{system_failure(name, "cannot write there", errno)};
+    }
+    return Failure{name + ": no free name to try a write with"};
+}
+
 Status write_output_file(const fs::path& path, std::span<const uint8_t> bytes, Existing existing) {
     Result<OutputFile> output = OutputFile::create(path, existing);
     if (!output) return Failure{output.error()};

@@ -69,6 +69,12 @@ class OutputFile {
     std::unique_ptr<State> state_;
 };
 
+// Makes the folder that a run's outputs go into (with the folders above it)
+// and finds out that a file can be made in it, by making one of its own
+// name and removing it: nothing already there is opened or removed. One
+// line when it cannot.
+Status prepare_output_folder(const std::filesystem::path& folder);
+
 // An OutputFile written with `bytes` and committed.
 Status write_output_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                          Existing existing = Existing::refuse_streams);

@@ -50,6 +50,13 @@ void remove_partial_files_now() {
     }
 }
 
+bool partial_files_listed() {
+    for (const Entry& entry : entries) {
+        if (entry.state.load() == kListed) return true;
+    }
+    return false;
+}
+
 namespace {
 
 extern "C" void remove_and_end(int signal_number) {

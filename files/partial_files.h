@@ -19,6 +19,8 @@ int note_partial_file(const char* path);
 void forget_partial_file(int entry);
 // Removes every file still listed. Async-signal-safe.
 void remove_partial_files_now();
+// Whether any file is listed. Async-signal-safe.
+bool partial_files_listed();
 
 // For commands that do not stop cleanly on a signal of their own (the data
 // tools): SIGINT, SIGTERM and SIGHUP remove the partial files, then end the

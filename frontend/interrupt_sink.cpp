@@ -12,11 +12,17 @@ constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 // The first signal's number; 0 while there was none.
 std::atomic<int> first_signal{0};
+// Whether the run has latched: before that no sink would see the note.
+std::atomic<bool> latching{false};
 static_assert(std::atomic<int>::is_always_lock_free, "the note is made in a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 
 extern "C" void note_signal(int signal_number) {
     int none = 0;
-    if (first_signal.compare_exchange_strong(none, signal_number)) return;
+    // Before the run latches, and with nothing written yet that the run
+    // would finish, there is nothing to end cleanly.
+    const bool noted = latching.load() || files::partial_files_listed();
+    if (noted && first_signal.compare_exchange_strong(none, signal_number)) return;
     files::remove_partial_files_now();
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
@@ -29,6 +35,7 @@ extern "C" void note_signal(int signal_number) {
 
 InterruptSink::InterruptSink() {
     first_signal.store(0);
+    latching.store(false);
     struct sigaction action {};
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
@@ -41,6 +48,7 @@ InterruptSink::~InterruptSink() {
 }
 
 void InterruptSink::on_latch(const machine::LatchedImage&, machine::InputPort& input) {
+    latching.store(true);
     if (const int signal_number = first_signal.load(); signal_number != 0) {
         input.request_stop(exit_code_for_signal(signal_number));
     }

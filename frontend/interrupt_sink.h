@@ -8,7 +8,12 @@
 // to the process. A second signal, for a run that no longer latches or a
 // person who will not wait, ends the process at once: the handler removes
 // the partial files (files/partial_files.h) and lets the signal take its
-// default action, so the exit status still names the signal.
+// default action, so the exit status still names the signal. So does the
+// first signal while the run has not latched yet and writes nothing yet
+// (reading its inputs, counting a clip's refreshes, opening a FIFO that no
+// one reads yet): no sink would see the note, and there is nothing to finish.
+// Once a recording has its file, the run plays to its first refresh and
+// ends there, the recording finished and kept.
 #pragma once
 
 #include <csignal>

@@ -54,15 +54,23 @@ int Recording::finish() {
     const double show_seconds =
         static_cast<double>(recorder_->frames()) * rate.seconds / static_cast<double>(rate.frames);
     const double elapsed = bar_.elapsed_seconds();
-    const std::string counted = rate == kShowFrameRate
-                                    ? (recorder_->frames() == 1 ? " refresh" : " refreshes")
-                                    : " frames at " + frame_rate_text(rate) + " fps";
-    std::fprintf(stderr,
-                 "lanterns: recorded %llu%s (%s of the show) to %s in %s, %.1f times faster than "
-                 "real time\n",
+    const bool one = recorder_->frames() == 1;
+    const std::string counted =
+        rate == kShowFrameRate
+            ? (one ? " refresh" : " refreshes")
+            : (one ? " frame" : " frames") + std::string(" at ") + frame_rate_text(rate) + " fps";
+    // A short clip can take longer to make than it plays.
+    const double speed = elapsed > 0 ? show_seconds / elapsed : 0.0;
+    char pace[64];
+    if (speed >= 1) {
+        std::snprintf(pace, sizeof pace, "%.1f times faster than real time", speed);
+    } else {
+        std::snprintf(pace, sizeof pace, "slower than real time");
+    }
+    std::fprintf(stderr, "lanterns: recorded %llu%s (%s of the show) to %s in %s, %s\n",
                  static_cast<unsigned long long>(recorder_->frames()), counted.c_str(),
                  clock_text(show_seconds).c_str(), where.c_str(), clock_text(elapsed).c_str(),
-                 elapsed > 0 ? show_seconds / elapsed : 0.0);
+                 pace);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 // window's own keys (Alt+Enter and F11 for fullscreen, F12 for a screenshot)
 // are handled here.
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -39,7 +40,13 @@ class SdlVideo {
         // Ctrl+C belongs to the runner (exit code 130), not to SDL's quit event.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
-        started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        // A busy X server may drop a connection it has just accepted (Xvfb
+        // does when many clients come and go); a display that is there
+        // answers one of the next tries, one that is not costs 0.2 s.
+        for (int attempt = 0; attempt < 3 && !started_; ++attempt) {
+            if (attempt > 0) SDL_Delay(100);
+            started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
     }
     ~SdlVideo() {
         if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -58,6 +65,26 @@ bool environment_has(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
+// Whether the Wayland display that WAYLAND_DISPLAY names has its socket
+// where a client looks for it: the name itself when it is a path, else under
+// XDG_RUNTIME_DIR. Looked at before SDL is started, since the Wayland library
+// prints a line of its own when it cannot connect. `why` says what is wrong.
+bool wayland_reachable(std::string& why) {
+    if (environment_has("WAYLAND_SOCKET")) return true;  // handed over by the compositor
+    const std::string name = std::getenv("WAYLAND_DISPLAY");
+    why = "the Wayland display " + name + " cannot be reached";
+    std::string socket = name;
+    if (!name.starts_with("/")) {
+        if (!environment_has("XDG_RUNTIME_DIR")) {
+            why += ": XDG_RUNTIME_DIR is not set";
+            return false;
+        }
+        socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + name;
+    }
+    struct stat status {};
+    return ::stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 // Why there is no display a person could see the window on; empty when there
 // is one. With no video driver named by the user, SDL falls back to its
 // offscreen driver where there is no display, and the run would play for
@@ -68,6 +95,8 @@ std::string missing_display(bool started) {
     if (!environment_has("DISPLAY") && !environment_has("WAYLAND_DISPLAY")) {
         return "neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
+    std::string why;
+    if (!environment_has("DISPLAY") && !wayland_reachable(why)) return why;
     if (!started) return {};
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string chosen = driver != nullptr ? driver : "";
@@ -75,10 +104,13 @@ std::string missing_display(bool started) {
     return "SDL could reach none; only its " + chosen + " driver started";
 }
 
-// With an X display and no Wayland one, only X11 is tried: SDL's other
-// drivers would only fail, some of them (Wayland's) with lines of their own.
+// With an X display and no Wayland one that can be reached, only X11 is
+// tried: SDL's other drivers would only fail, some of them (Wayland's) with
+// lines of their own.
 void choose_video_driver() {
-    if (environment_has("SDL_VIDEODRIVER") || environment_has("WAYLAND_DISPLAY")) return;
+    std::string why;
+    if (environment_has("SDL_VIDEODRIVER")) return;
+    if (environment_has("WAYLAND_DISPLAY") && wayland_reachable(why)) return;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 }
 
@@ -141,16 +173,20 @@ bool WindowDisplay::open() {
     SDL_Rect usable{0, 0, 1280, 960};
     SDL_GetDisplayUsableBounds(0, &usable);
     const WindowSize size = default_window_size(usable.w, usable.h);
-    // Opened as a window and then made fullscreen, the one way that works
-    // with and without a window manager (window_fullscreen.h).
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Made hidden and shown once it can be drawn in: making the renderer
+    // may put a new window of the system's in the place of the first (SDL
+    // does when the renderer needs OpenGL), which would otherwise appear
+    // and vanish again. Shown as a window and then made fullscreen, the one
+    // way that works with and without a window manager (window_fullscreen.h).
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     window_.reset(SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, size.width, size.height, flags));
     if (!window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+    if (!painter_.open(window_.get(), settings_.scaling)) return fail("cannot draw in the window");
+    SDL_ShowWindow(window_.get());
     fullscreen_ = std::make_unique<WindowFullscreen>(window_.get());
     fullscreen_->set(settings_.fullscreen);
-    if (!painter_.open(window_.get(), settings_.scaling)) return fail("cannot draw in the window");
     SDL_StopTextInput();
     SDL_DisplayMode mode{};
     const bool known_rate =
@@ -296,8 +332,9 @@ void run_window_display(const WindowSettings& settings, WindowMailbox& mailbox) 
     choose_video_driver();
     SdlVideo video;
     if (!video.started()) {
-        const bool x11_only =
-            !environment_has("SDL_VIDEODRIVER") && !environment_has("WAYLAND_DISPLAY");
+        std::string why;
+        const bool x11_only = !environment_has("SDL_VIDEODRIVER") &&
+                              !(environment_has("WAYLAND_DISPLAY") && wayland_reachable(why));
         fail_to_open(mailbox, x11_only ? std::string("the X display ") + std::getenv("DISPLAY") +
                                              " cannot be reached"
                                        : std::string(SDL_GetError()));

@@ -15,7 +15,7 @@ namespace lanterns::tools {
 
 namespace {
 
-constexpr int kMaxSide = 16384;
+constexpr uint64_t kMaxSide = 16384;
 // 60 megapixels: the largest photographs, 180 MB as RGB.
 constexpr uint64_t kMaxPixels = 60'000'000;
 // The file of such an image even when stored uncompressed at 16 bits a
@@ -56,20 +56,38 @@ void drop_alpha(const std::vector<uint8_t>& rgba, RgbImage& image) {
 // unknown profile) are not printed: what matters is said in our own line.
 void png_quiet(png_structp, png_const_charp) {}
 
-// Decodes into `image`; libpng's errors land at the setjmp, so only plain
-// data lives in this frame.
-bool decode_png(const std::vector<uint8_t>& bytes, RgbImage& image, std::vector<uint8_t>& rgba) {
+// libpng's errors are kept for that line, not printed, and land at the setjmp.
+void png_fail(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+enum class Decoded { ok, damaged, too_large };
+
+// "WxH" for an image larger than one is read, else empty.
+std::string too_large(uint64_t width, uint64_t height) {
+    if (width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels) return {};
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// Decodes into `image`; else `why` holds libpng's message, or the size of
+// an image too large. libpng's errors land at the setjmp, so only plain data
+// lives in this frame.
+Decoded decode_png(const std::vector<uint8_t>& bytes, RgbImage& image, std::vector<uint8_t>& rgba,
+                   std::string& why) {
     PngReader reader;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_quiet);
-    if (reader.png == nullptr) return false;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, png_fail, png_quiet);
+    if (reader.png == nullptr) return Decoded::damaged;
     reader.info = png_create_info_struct(reader.png);
-    if (reader.info == nullptr) return false;
+    if (reader.info == nullptr) return Decoded::damaged;
     PngMemory source{&bytes};
     std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(reader.png))) return false;
+    if (setjmp(png_jmpbuf(reader.png))) return Decoded::damaged;
     png_set_read_fn(reader.png, &source, read_from_memory);
-    png_set_user_limits(reader.png, kMaxSide, kMaxSide);
     png_read_info(reader.png, reader.info);
+    why = too_large(png_get_image_width(reader.png, reader.info),
+                    png_get_image_height(reader.png, reader.info));
+    if (!why.empty()) return Decoded::too_large;
     png_set_expand(reader.png);
     png_set_strip_16(reader.png);
     png_set_gray_to_rgb(reader.png);
@@ -78,29 +96,34 @@ bool decode_png(const std::vector<uint8_t>& bytes, RgbImage& image, std::vector<
     png_read_update_info(reader.png, reader.info);
     image.width = static_cast<int>(png_get_image_width(reader.png, reader.info));
     image.height = static_cast<int>(png_get_image_height(reader.png, reader.info));
-    if (static_cast<uint64_t>(image.width) * image.height > kMaxPixels) return false;
     if (png_get_rowbytes(reader.png, reader.info) != static_cast<size_t>(image.width) * 4)
-        return false;
+        return Decoded::damaged;
     rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
     rows.resize(image.height);
     for (int y = 0; y < image.height; ++y)
         rows[y] = rgba.data() + static_cast<size_t>(y) * image.width * 4;
     png_read_image(reader.png, rows.data());
     png_read_end(reader.png, nullptr);
-    return true;
+    return Decoded::ok;
 }
 
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    std::string message;  // libjpeg's last word, for our line
 };
 
-void jpeg_fail(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+// libjpeg's message in words, kept rather than printed.
+void jpeg_keep_message(j_common_ptr info) {
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    reinterpret_cast<JpegError*>(info->err)->message = text;
 }
 
-// Warnings about damaged data are not printed: a failure says so in its own line.
-void jpeg_quiet(j_common_ptr) {}
+void jpeg_fail(j_common_ptr info) {
+    jpeg_keep_message(info);
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
 
 // One row of CMYK to RGB, each colour its ink's complement darkened by the
 // black: R = (255 - C)(255 - K) / 255. Adobe's files store the inks
@@ -127,13 +150,19 @@ struct JpegReader {
     }
 };
 
-bool decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image) {
+// Decodes into `image`; else `why` holds libjpeg's message, or the size of
+// an image too large.
+Decoded decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image, std::string& why) {
     JpegReader reader;
     JpegError error;
     reader.info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpeg_fail;
-    error.manager.output_message = jpeg_quiet;
-    if (setjmp(error.jump)) return false;
+    // Warnings of damaged data are kept, not printed; see the end.
+    error.manager.output_message = jpeg_keep_message;
+    if (setjmp(error.jump)) {
+        why = error.message;
+        return Decoded::damaged;
+    }
     jpeg_create_decompress(&reader.info);
     reader.created = true;
     jpeg_mem_src(&reader.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
@@ -143,12 +172,10 @@ bool decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image) {
     const bool cmyk =
         reader.info.jpeg_color_space == JCS_CMYK || reader.info.jpeg_color_space == JCS_YCCK;
     reader.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    if (reader.info.image_width > kMaxSide || reader.info.image_height > kMaxSide ||
-        static_cast<uint64_t>(reader.info.image_width) * reader.info.image_height > kMaxPixels) {
-        return false;
-    }
+    why = too_large(reader.info.image_width, reader.info.image_height);
+    if (!why.empty()) return Decoded::too_large;
     jpeg_start_decompress(&reader.info);
-    if (reader.info.output_components != (cmyk ? 4 : 3)) return false;
+    if (reader.info.output_components != (cmyk ? 4 : 3)) return Decoded::damaged;
     image.width = static_cast<int>(reader.info.output_width);
     image.height = static_cast<int>(reader.info.output_height);
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
@@ -163,7 +190,8 @@ bool decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image) {
     jpeg_finish_decompress(&reader.info);
     // libjpeg only warns of damaged or missing data and makes up the rest;
     // a picture made from that would hide the damage.
-    return error.manager.num_warnings == 0;
+    why = error.message;
+    return error.manager.num_warnings == 0 ? Decoded::ok : Decoded::damaged;
 }
 
 struct PngWriter {
@@ -181,9 +209,10 @@ void flush_nothing(png_structp) {}
 
 // libpng's errors land at the setjmp, so nothing is built in this frame.
 bool encode_png_rows(int width, int height, const uint8_t* pixels,
-                     const std::vector<png_color>& colours, std::vector<uint8_t>& out) {
+                     const std::vector<png_color>& colours, std::vector<uint8_t>& out,
+                     std::string& why) {
     PngWriter writer;
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, png_fail, png_quiet);
     if (writer.png == nullptr) return false;
     writer.info = png_create_info_struct(writer.png);
     if (writer.info == nullptr) return false;
@@ -218,17 +247,22 @@ Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::
     const bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
     const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
     if (!png && !jpeg) return Failure{name + ": not a PNG or JPEG image"};
-    bool decoded = false;
+    std::string why;
+    Decoded decoded = Decoded::damaged;
     if (png) {
         std::vector<uint8_t> rgba;
-        decoded = decode_png(bytes, image, rgba);
-        if (decoded) drop_alpha(rgba, image);
+        decoded = decode_png(bytes, image, rgba, why);
+        if (decoded == Decoded::ok) drop_alpha(rgba, image);
     } else {
-        decoded = decode_jpeg(bytes, image);
+        decoded = decode_jpeg(bytes, image, why);
     }
-    if (!decoded || image.width <= 0 || image.height <= 0) {
-        return Failure{name + ": cannot decode this " + (png ? "PNG" : "JPEG") +
-                       " image (damaged, or too large)"};
+    if (decoded == Decoded::too_large) {
+        return Failure{name + ": " + why + " pixels, larger than an image that is read (" +
+                       std::to_string(kMaxSide) + " a side, 60 megapixels in all)"};
+    }
+    if (decoded != Decoded::ok || image.width <= 0 || image.height <= 0) {
+        return Failure{name + ": cannot decode this " + (png ? "PNG" : "JPEG") + " image (" +
+                       (why.empty() ? std::string("damaged") : why) + ")"};
     }
     return image;
 }
@@ -244,8 +278,9 @@ Result<std::vector<uint8_t>> encode_png(int width, int height, std::span<const u
     for (const auto& colour : palette)
         colours.push_back(png_color{colour[0], colour[1], colour[2]});
     std::vector<uint8_t> out;
-    if (!encode_png_rows(width, height, pixels.data(), colours, out)) {
-        return Failure{"libpng could not encode the PNG"};
+    std::string why;
+    if (!encode_png_rows(width, height, pixels.data(), colours, out, why)) {
+        return Failure{"libpng could not encode the PNG (" + why + ")"};
     }
     return out;
 }

@@ -113,6 +113,8 @@ TEST_F(HostileInput, OutputsReplaceOnlyRegularFiles) {
              1, "frame dump: " + (frames / "000001.png").string() + ": a FIFO, not a regular file"},
             {"run lenses --headless --key-at 1 --data " + kSample + " --screenshot-at 0", 1,
              "screenshot failed: ./lanterns-000001.png: a FIFO, not a regular file"},
+            {"run lenses --headless --data " + kSample + " --frames " + fifo_.string(), 2,
+             "--frames " + fifo_.string() + ": a FIFO, not a folder"},
         });
     struct stat status {};
     ASSERT_EQ(::lstat((frames / "000001.png").c_str(), &status), 0);
@@ -138,6 +140,22 @@ TEST(ToolSignals, ASignalMidWayLeavesNothingPartial) {
     }
 }
 
+TEST(RunSignals, ASignalBeforeTheFirstRefreshEndsTheRunAtOnce) {
+    // The run waits to open a FIFO that nothing reads yet, as `echo > FIFO`
+    // would: a signal then has no refresh to be seen at.
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        testing::TempDir dir;
+        ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+        testing::ChildProcess run(
+            std::string(LANTERNS_BIN_DIR) + "/lanterns",
+            {"run", "lenses", "--headless", "--data", kSample, "--digests", "fifo"}, dir.path());
+        std::this_thread::sleep_for(1s);
+        ::kill(run.pid(), signal_number);
+        EXPECT_EQ(run.wait_for_exit(10s), 128 + signal_number) << run.error_output();
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+}
+
 TEST(NoDisplay, AWindowRunFailsAtOnceUnlessTheUserChoseADriver) {
     const std::string bin = std::string(LANTERNS_BIN_DIR) + "/";
     // SDL's video start loads D-Bus, which keeps memory at exit that the
@@ -157,7 +175,20 @@ TEST(NoDisplay, AWindowRunFailsAtOnceUnlessTheUserChoseADriver) {
         {bare + bin + "lanterns show", 1, "lanterns" + says},
         {bare + bin + "lanterns run lenses --key-at 0", 1, "lanterns" + says},
         {bare + bin + "opening", 1, "lanterns" + says},
-        // A display that cannot be reached is no better.
+        // A display that cannot be reached is no better, nor is a Wayland one
+        // whose socket is not there (the Wayland library would say so itself).
+        {"env -u DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR ASAN_OPTIONS=detect_leaks=0 "
+         "WAYLAND_DISPLAY=nowhere-7 " +
+             bin + "lanterns run lenses --key-at 0",
+         1,
+         "lanterns: no display to open a window on (the Wayland display nowhere-7 cannot be "
+         "reached: XDG_RUNTIME_DIR is not set); --headless plays without a window\n"},
+        {"env -u DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 XDG_RUNTIME_DIR=/tmp "
+         "WAYLAND_DISPLAY=nowhere-7 " +
+             bin + "lanterns run lenses --key-at 0",
+         1,
+         "lanterns: no display to open a window on (the Wayland display nowhere-7 cannot be "
+         "reached); --headless plays without a window\n"},
         {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 DISPLAY=:31999 " +
              bin + "lanterns run lenses --key-at 0",
          1,

@@ -117,6 +117,30 @@ TEST(RecordingRunner, RecordsEveryRefreshOfAShortRun) {
     EXPECT_LE(places.worst_error, 6.0) << "frame " << n;
 }
 
+TEST(RecordingRunner, TheSummaryCountsInWords) {
+    testing::TempDir dir;
+    const std::string run = "run lenses --data " + std::string(LANTERNS_BIN_DIR) +
+                            "/data --record " + (dir.path() / "x.mp4").string() + " ";
+    struct Case {
+        std::string arguments;
+        std::string says;
+    };
+    // A refresh is 14.3 ms.
+    const Case cases[] = {
+        {"--to 0.015", "lanterns: recorded 1 refresh (0:00 of the show)"},
+        {"--to 0.03", "lanterns: recorded 2 refreshes (0:00 of the show)"},
+        {"--fps 60 --to 0.015", "lanterns: recorded 1 frame at 60 fps (0:00 of the show)"},
+        {"--fps 60 --to 0.04", "lanterns: recorded 2 frames at 60 fps (0:00 of the show)"},
+    };
+    for (const Case& c : cases) {
+        std::string output;
+        EXPECT_EQ(testing::run_lanterns(run + c.arguments, &output), 0) << output;
+        EXPECT_EQ(output.rfind(c.says, 0), 0u) << c.arguments << ": " << output;
+        // Never "0.1 times faster".
+        EXPECT_EQ(output.find(" 0."), std::string::npos) << output;
+    }
+}
+
 TEST(RecordingRunner, OnATerminalTheBarCountsToTheRefreshesRecorded) {
     // `script` gives the run a terminal. The opening waits for the music
     // player, so a total worked out on a machine set up otherwise is wrong;

@@ -31,24 +31,31 @@ bool holds_name_starting(const fs::path& folder, const std::string& prefix) {
     return false;
 }
 
-// Starts recording the whole show into `folder`/x.mp4 and waits until the
-// recording is under way.
-void start_recording(testing::ChildProcess& child, const fs::path& folder) {
+// Waits until the recording into `folder`/x.mp4 has its file, then `settle`.
+void start_recording(testing::ChildProcess& child, const fs::path& folder,
+                     std::chrono::milliseconds settle = 500ms) {
     for (auto give_up = std::chrono::steady_clock::now() + 30s;
          !holds_name_starting(folder, "x.mp4.partial-") &&
          std::chrono::steady_clock::now() < give_up;)
         std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(holds_name_starting(folder, "x.mp4.partial-")) << child.error_output();
-    // Past the start, with the run's signal handling in place.
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(settle);
 }
 
 TEST(RecordingSignals, EachEndsTheRunAndKeepsTheFile) {
-    for (const auto& [signal_number, exit_code] :
-         {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+    struct Case {
+        int signal_number;
+        int exit_code;
+        std::chrono::milliseconds settle;  // after the file appears
+    };
+    // At once, too: the run may not have reached its first refresh yet,
+    // and still finishes the recording there.
+    for (const auto& [signal_number, exit_code, settle] :
+         {Case{SIGINT, 130, 500ms}, Case{SIGTERM, 143, 500ms}, Case{SIGHUP, 129, 500ms},
+          Case{SIGTERM, 143, 0ms}}) {
         testing::TempDir dir;
         testing::ChildProcess show(kLanterns, {"show", "--mute", "--record", "x.mp4"}, dir.path());
-        start_recording(show, dir.path());
+        start_recording(show, dir.path(), settle);
         ::kill(show.pid(), signal_number);
         EXPECT_EQ(show.wait_for_exit(60s), exit_code) << show.error_output();
         EXPECT_TRUE(fs::is_regular_file(dir.path() / "x.mp4")) << show.error_output();

@@ -95,9 +95,38 @@ TEST(PictureTool, PhotographKeepsCloseToItsColours) {
     EXPECT_LT(plain.per_pixel, 0.05);
 }
 
+// The CRC-32 of PNG chunks, over a chunk's type and data.
+uint32_t png_crc(const uint8_t* bytes, size_t count) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small PNG whose IHDR claims `width` x `height`, its checksum mended.
+std::vector<uint8_t> png_claiming(uint32_t width, uint32_t height) {
+    const std::vector<uint8_t> pixels(8 * 8 * 3, 0x80);
+    std::vector<uint8_t> png = *encode_png(8, 8, pixels, {});
+    // The signature, IHDR's length and type, then its width and height.
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = png_crc(png.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return png;
+}
+
 TEST(PictureTool, BadInputNamesItAndLeavesNothingBehind) {
     lanterns::testing::TempDir dir;
     const fs::path text = dir.write("notes.png", {'h', 'e', 'l', 'l', 'o'});
+    // libpng's own error, which it would print on a line of its own.
+    std::vector<uint8_t> bad_crc = png_claiming(8, 8);
+    bad_crc[bad_crc.size() - 13] ^= 1;  // IDAT's checksum, before IEND
+    const fs::path damaged = dir.write("crc.png", bad_crc);
+    const fs::path huge = dir.write("huge.png", png_claiming(10000, 10000));
     std::vector<uint8_t> jpeg = testing::read_file(testing::kPhotograph);
     jpeg.resize(std::min<size_t>(jpeg.size(), 600));  // headers, then nothing
     const fs::path cut = dir.write("cut.jpg", jpeg);
@@ -119,7 +148,13 @@ TEST(PictureTool, BadInputNamesItAndLeavesNothingBehind) {
         {"picture " + text.string() + " " + (dir.path() / "A.05H").string(),
          text.string() + ": not a PNG or JPEG", 1},
         {"picture " + cut.string() + " " + (dir.path() / "B.05H").string(),
-         cut.string() + ": cannot decode", 1},
+         cut.string() + ": cannot decode this JPEG image (Premature end of JPEG file)", 1},
+        {"picture " + damaged.string() + " " + (dir.path() / "B.05H").string(),
+         damaged.string() + ": cannot decode this PNG image (IDAT: CRC error)", 1},
+        {"picture " + huge.string() + " " + (dir.path() / "B.05H").string(),
+         huge.string() + ": 10000x10000 pixels, larger than an image that is read (16384 a side, "
+                         "60 megapixels in all)",
+         1},
         {"picture " + (dir.path() / "absent.png").string() + " " + (dir.path() / "C.05H").string(),
          (dir.path() / "absent.png").string() + ": missing (no such file)", 1},
         {"picture " + dangling.string() + " " + (dir.path() / "C.05H").string(),
@@ -147,7 +182,7 @@ TEST(PictureTool, BadInputNamesItAndLeavesNothingBehind) {
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     }
     // Only the inputs are there: no output and no temporary file.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 7);
     std::string output;
     EXPECT_EQ(lanterns::testing::run_lanterns("picture --fit onlyone", &output), 2);
 }

@@ -83,10 +83,11 @@ TEST_F(ShowWindow, ShowsTheLatchedImagesWritesF12AndEndsAtAKey) {
     ASSERT_TRUE(window) << show.error_output();
 
     // The screen changes at every character: look until a screenshot is
-    // caught that is one of the dumped images, scaled.
+    // caught that is one of the dumped images, scaled. A pause between
+    // screenshots spares the X server a storm of connections.
     std::optional<fs::path> shown;
     for (const auto give_up = std::chrono::steady_clock::now() + 15s;
-         !shown && std::chrono::steady_clock::now() < give_up;) {
+         !shown && std::chrono::steady_clock::now() < give_up; std::this_thread::sleep_for(20ms)) {
         if (const auto shot = screenshot_window(*window))
             shown = frame_on_screen(*shot, frames_.path());
     }

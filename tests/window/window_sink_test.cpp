@@ -152,7 +152,10 @@ TEST_F(WindowSinkTest, ScreenshotIsTheLatchedPictureScaledAndAKeyEndsIt) {
             if (!id) return;
             for (const auto give_up = Clock::now() + 5s; Clock::now() < give_up;) {
                 const auto shot = testing::screenshot_window(*id);
-                if (!shot) continue;
+                if (!shot) {
+                    std::this_thread::sleep_for(20ms);
+                    continue;
+                }
                 ArgbPicture expected;
                 {
                     std::lock_guard lock(latest_mutex);

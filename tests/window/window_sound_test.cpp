@@ -68,5 +68,27 @@ TEST(WindowSound, PlaysThePlayersFramesWithoutRunningDry) {
     RecordProperty("cpu_percent", std::to_string(share * 100));
 }
 
+TEST(WindowSound, ADeviceThatCannotOpenIsOneLineAndTheShowPlaysOn) {
+    // ALSA with a device it does not know, as on a machine without a sound
+    // card: its library would print a line of its own for each step.
+    const char* driver_before = std::getenv("SDL_AUDIODRIVER");
+    const std::string driver = driver_before ? driver_before : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "lanterns-no-such-device", 1);
+    TempDir here;
+    ChildProcess run(
+        std::string(LANTERNS_BIN_DIR) + "/lanterns",
+        {"run", "lenses", "--key-at", "0.5", "--data", std::string(LANTERNS_BIN_DIR) + "/data"},
+        here.path());
+    const std::optional<int> exit_code = run.wait_for_exit(20s);
+    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    unsetenv("AUDIODEV");
+    EXPECT_EQ(exit_code, 0) << run.error_output();
+    const std::string said = run.error_output();
+    EXPECT_EQ(said.rfind("lanterns: no sound: ", 0), 0u) << said;
+    EXPECT_NE(said.find("; the show plays on without it\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 }  // namespace
 }  // namespace lanterns::testing

@@ -101,15 +101,42 @@ std::optional<Screenshot> screenshot_window(const std::string& window) {
     return parse_xwd(shell_output("xwd -silent -id " + window + " 2>/dev/null"));
 }
 
+// Xvfb now and then drops a connection it has just accepted when many
+// clients come and go; a client that could not open the display tries again.
+constexpr int kDisplayTries = 3;
+
 bool press_key_in(const std::string& window, const std::string& key) {
     int status = -1;
-    shell_output("timeout 10 xdotool windowfocus --sync " + window + " key " + key, &status);
+    for (int attempt = 0; attempt < kDisplayTries; ++attempt) {
+        const std::string said = shell_output(
+            "timeout 10 xdotool windowfocus --sync " + window + " key " + key + " 2>&1", &status);
+        if (said.find("Can't open display") == std::string::npos) break;
+        std::this_thread::sleep_for(100ms);
+    }
     return status == 0;
 }
 
+namespace {
+
+// Xlib's own handler ends the process on an error (a window that is gone);
+// here the request that failed reports it instead.
+bool x_error_seen = false;
+int note_x_error(Display*, XErrorEvent*) {
+    x_error_seen = true;
+    return 0;
+}
+
+}  // namespace
+
 bool request_close(const std::string& window) {
     Display* display = XOpenDisplay(nullptr);
+    for (int attempt = 1; display == nullptr && attempt < kDisplayTries; ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        display = XOpenDisplay(nullptr);
+    }
     if (display == nullptr) return false;
+    x_error_seen = false;
+    const auto previous_handler = XSetErrorHandler(note_x_error);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = std::stoul(window);
@@ -118,8 +145,10 @@ bool request_close(const std::string& window) {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     const bool sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event) != 0;
+    XSync(display, False);
     XCloseDisplay(display);
-    return sent;
+    XSetErrorHandler(previous_handler);
+    return sent && !x_error_seen;
 }
 
 }  // namespace lanterns::testing
