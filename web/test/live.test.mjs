@@ -2,13 +2,17 @@
 // screen, keys, a hidden tab, and files of their own.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, nativeFrames, readPng, serve, waitInPage } from './support.mjs';
+import { promisify } from 'node:util';
+import { launch, nativeFrames, nativeRunner, readPng, serve, waitInPage } from './support.mjs';
 
+const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const digest = (bytes) => createHash('sha1').update(bytes).digest('hex');
 
 describe('live page', () => {
   let server, browser, scratch;
@@ -53,7 +57,6 @@ describe('live page', () => {
                           (Math.floor(y / 6) * 320 + Math.floor(x / 5)) * 4 + 4);
         }
       }
-      const digest = (bytes) => createHash('sha1').update(bytes).digest('hex');
       assert.equal(digest(Buffer.from(shown.pixels)), digest(expected), `refresh ${shown.refresh}`);
     } finally {
       await page.close();
@@ -103,18 +106,48 @@ describe('live page', () => {
     }
   });
 
-  test('a picture of the wrong size shows "Cannot open file"', async () => {
-    const file = path.join(scratch, 'LANTERNS.05H');
-    writeFileSync(file, Buffer.alloc(1000));
-    const page = await open('autoplay&program=lenses');
-    try {
-      await waitInPage(page, () => window.lanternsStats.runs === 1);
+  // The person's own picture, of the wrong size, dropped on the page or
+  // picked (in lower case: DOS names match without regard to case).
+  const wrongPicture = Buffer.alloc(1000, 3);
+  const giveFile = {
+    drop: (page) => page.evaluate((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'lanterns.05h'));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, [...wrongPicture]),
+    pick: async (page) => {
+      const file = path.join(scratch, 'lanterns.05h');
+      writeFileSync(file, wrongPicture);
       await (await page.$('#pick')).uploadFile(file);
-      await waitInPage(page, () => window.lanternsStats.runs === 2 && !window.lanternsStats.running);
-      assert.equal(await page.evaluate(() => window.lanternsStats.exitCode), 1);
-      assert.match(await page.$eval('#status', (element) => element.textContent), /lenses: Cannot open file/);
-    } finally {
-      await page.close();
-    }
-  });
+    },
+  };
+  for (const way of Object.keys(giveFile)) {
+    test(`a picture of the wrong size (${way}) shows "Cannot open file" as the native run does`, async () => {
+      const data = path.join(scratch, `data-${way}`);
+      mkdirSync(data);
+      writeFileSync(path.join(data, 'LANTERNS.05H'), wrongPicture);
+      // The native screen after the failure, at the canvas's size.
+      await run(nativeRunner, ['run', 'lenses', '--data', data, '--headless', '--mute', '--screenshot-at', '0',
+                               '--size', '640x480'], { cwd: data }).catch((error) => {
+        if (error.code !== 1) throw error;
+      });
+      const expected = readPng(path.join(data, 'lanterns-000001.png'));
+      const page = await open('autoplay&program=lenses');
+      try {
+        await waitInPage(page, () => window.lanternsStats.runs === 1);
+        await giveFile[way](page);
+        await waitInPage(page, () => window.lanternsStats.runs === 2 && !window.lanternsStats.running);
+        assert.equal(await page.evaluate(() => window.lanternsStats.exitCode), 1);
+        assert.match(await page.$eval('#status', (element) => element.textContent),
+                     /^lenses: Cannot open file \(\/data\/LANTERNS\.05H: read 992 bytes where 307200 were expected\)$/);
+        const shown = await page.evaluate(() => {
+          const canvas = document.getElementById('screen');
+          return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+        });
+        assert.equal(digest(Buffer.from(shown)), digest(expected.rgba));
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });
