@@ -72,6 +72,7 @@ describe('live page', () => {
       await waitInPage(page, () => window.lanternsStats.shownRefresh > 140);
       assert.equal(await page.evaluate(() => window.lanternsStats.running), true);
       await page.keyboard.down('Shift');  // alone, no keystroke
+      await page.keyboard.press('F12');  // the browser's
       await sleep(300);
       assert.equal(await page.evaluate(() => window.lanternsStats.running), true);
       await page.keyboard.press('KeyQ');
@@ -79,6 +80,26 @@ describe('live page', () => {
       await waitInPage(page, () => !window.lanternsStats.running, 30000);
       assert.equal(await page.evaluate(() => window.lanternsStats.exitCode), 0);
       assert.equal(await page.$eval('#end', (element) => !element.classList.contains('hidden')), true);
+      // Again: a new machine, from the start.
+      await page.click('#again');
+      await waitInPage(page, () => window.lanternsStats.runs === 2 && window.lanternsStats.running &&
+                                   window.lanternsStats.shownRefresh > 0 && window.lanternsStats.shownRefresh < 70);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a tap on a touch screen ends the show as a key does', async () => {
+    const page = await open('autoplay&program=lenses', { width: 640, height: 480, hasTouch: true });
+    try {
+      await waitInPage(page, () => window.lanternsStats.shownRefresh > 70);
+      const tapped = await page.evaluate(() => window.lanternsStats.shownRefresh);
+      await page.touchscreen.tap(320, 240);
+      await waitInPage(page, () => !window.lanternsStats.running, 30000);
+      const { exitCode, shownRefresh } = await page.evaluate(() => window.lanternsStats);
+      assert.equal(exitCode, 0);
+      // Within a second, long before the lenses end on their own.
+      assert.ok(shownRefresh < tapped + 70, `tapped at ${tapped}, ended at ${shownRefresh}`);
     } finally {
       await page.close();
     }
