@@ -1,7 +1,8 @@
 #include "player/tune/wav_writer.h"
 
 #include <cstring>
-#include <string_view>
+
+#include "player/tune/byte_writer.h"
 
 namespace lanterns::player::tune {
 
@@ -14,26 +15,6 @@ constexpr uint32_t kFactChunkBytes = 4;
 // 00000000-0000-0010-8000-00AA00389B71, in its stored byte order.
 constexpr uint8_t kFloatSubFormat[16] = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                          0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-
-class LittleEndian {
-  public:
-    explicit LittleEndian(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    void tag(std::string_view four) {
-        for (const char c : four) u8(static_cast<uint8_t>(c));
-    }
-    void u8(uint32_t value) { bytes_.push_back(static_cast<uint8_t>(value)); }
-    void u16(uint32_t value) {
-        u8(value);
-        u8(value >> 8);
-    }
-    void u32(uint32_t value) {
-        u16(value);
-        u16(value >> 16);
-    }
-
-  private:
-    std::vector<uint8_t>& bytes_;
-};
 
 // Speaker positions for the channel mask: front left, front right; a single
 // channel is front centre.
@@ -49,9 +30,8 @@ std::vector<uint8_t> float_wav(std::span<const float> interleaved, uint16_t chan
                                uint32_t rate_hz) {
     const uint32_t data_bytes = static_cast<uint32_t>(interleaved.size() * sizeof(float));
     const uint32_t block_bytes = channels * sizeof(float);
-    std::vector<uint8_t> bytes;
-    bytes.reserve(80 + data_bytes);
-    LittleEndian out(bytes);
+    ByteWriter out;
+    out.reserve(80 + data_bytes);
     out.tag("RIFF");
     out.u32(4 + (8 + kFormatChunkBytes) + (8 + kFactChunkBytes) + (8 + data_bytes));
     out.tag("WAVE");
@@ -77,7 +57,7 @@ std::vector<uint8_t> float_wav(std::span<const float> interleaved, uint16_t chan
         std::memcpy(&bits, &sample, sizeof bits);
         out.u32(bits);
     }
-    return bytes;
+    return out.take();
 }
 
 }  // namespace lanterns::player::tune

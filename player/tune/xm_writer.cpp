@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "player/tune/byte_writer.h"
+
 namespace lanterns::player::tune {
 
 namespace {
@@ -16,34 +18,6 @@ constexpr uint32_t kInstrumentHeaderBytes = 263;
 constexpr uint32_t kSampleHeaderBytes = 40;
 constexpr uint16_t kFormatVersion = 0x0104;
 constexpr size_t kMaxEnvelopePoints = 12;
-
-class ByteWriter {
-  public:
-    void u8(uint32_t value) { bytes_.push_back(static_cast<uint8_t>(value)); }
-    void u16(uint32_t value) {
-        u8(value);
-        u8(value >> 8);
-    }
-    void u32(uint32_t value) {
-        u16(value);
-        u16(value >> 16);
-    }
-    // A fixed-size text field, padded with `fill`.
-    void text(const std::string& value, size_t width, uint8_t fill = 0) {
-        for (size_t i = 0; i < width; ++i)
-            u8(i < value.size() ? static_cast<uint8_t>(value[i]) : fill);
-    }
-    void zeros(size_t count) { bytes_.insert(bytes_.end(), count, 0); }
-    size_t size() const { return bytes_.size(); }
-    void patch_u16(size_t at, uint32_t value) {
-        bytes_[at] = static_cast<uint8_t>(value);
-        bytes_[at + 1] = static_cast<uint8_t>(value >> 8);
-    }
-    std::vector<uint8_t> take() { return std::move(bytes_); }
-
-  private:
-    std::vector<uint8_t> bytes_;
-};
 
 void check(bool condition, const std::string& what) {
     if (!condition) throw ModuleError(what);
