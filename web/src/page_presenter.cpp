@@ -23,6 +23,9 @@ constexpr double kLongestSleepMs = 20;
 
 constexpr double kDueEarlyRefreshes = 0.5;
 
+// How long after its refresh the last image waits for an animation frame.
+constexpr double kLastFrameWaitRefreshes = 7;
+
 constexpr double kMsPerRefresh = 1000.0 * machine::kTicksPerRefresh / machine::kDotClockHz;
 
 }  // namespace
@@ -40,6 +43,13 @@ void PagePresenter::on_latch(const machine::LatchedImage& image, machine::InputP
     pending.image = image;
     pending_.push_back(std::move(pending));
     latched_ = image.refresh;
+    // Of the images already due only the newest is still to be drawn: the
+    // queue stays short even while no animation frames come.
+    const double clock = show_clock() + kDueEarlyRefreshes;
+    while (pending_.size() >= 2 && static_cast<double>(pending_[1].refresh) <= clock) {
+        spare_.push_back(std::move(pending_.front()));
+        pending_.pop_front();
+    }
     wait_for(static_cast<double>(image.refresh) - lead_);
     // Keys from the page enter the buffer at this instant, as in the window.
     for (uint16_t key : keys_) input.press_key(key);
@@ -48,11 +58,17 @@ void PagePresenter::on_latch(const machine::LatchedImage& image, machine::InputP
 }
 
 void PagePresenter::finish() {
-    // The animation frames draw what is left as it falls due.
+    // The animation frames draw what is left as it falls due; should none
+    // come while the clock runs on, the last image is drawn here.
     while (!pending_.empty() && stop_code_ < 0) {
-        const double ms =
-            (static_cast<double>(pending_.back().refresh) - show_clock()) * kMsPerRefresh;
-        host_.sleep(std::clamp(ms, 0.0, kLongestSleepMs));
+        const double last = static_cast<double>(pending_.back().refresh);
+        const double clock = show_clock();
+        if (clock >= last + kLastFrameWaitRefreshes) {
+            draw(pending_.back().image);
+            pending_.clear();
+            return;
+        }
+        host_.sleep(std::clamp((last - clock) * kMsPerRefresh, 0.0, kLongestSleepMs));
     }
 }
 

@@ -91,13 +91,15 @@ describe('sound', () => {
       assert.equal(after.underruns - before[0], 0, 'underruns');
       const sorted = after.offsets.slice().sort((a, b) => a - b);
       const at = (fraction) => sorted[Math.floor(fraction * (sorted.length - 1))];
+      const refreshMs = 1000 / 70.086;
+      const beyond = sorted.filter((offset) => Math.abs(offset) >= refreshMs).length;
       const figures = `median ${at(0.5).toFixed(1)} ms, 5% and 95% ${at(0.05).toFixed(1)} and ` +
-        `${at(0.95).toFixed(1)} ms, range ${sorted[0].toFixed(1)}..${sorted.at(-1).toFixed(1)} ms ` +
-        `over ${sorted.length} pictures`;
+        `${at(0.95).toFixed(1)} ms, range ${sorted[0].toFixed(1)}..${sorted.at(-1).toFixed(1)} ms; ` +
+        `${beyond} of ${sorted.length} pictures a refresh or more apart`;
       console.log(`picture/sound offset: ${figures}`);
-      // Within one refresh (14.3 ms) for the steady part of the run, but for
-      // the odd picture when the browser is busy elsewhere.
-      assert.ok(Math.abs(at(0.05)) < 1000 / 70.086 && Math.abs(at(0.95)) < 1000 / 70.086, figures);
+      // Centred within half a refresh (7.1 ms), and within one for all but
+      // the odd picture that comes late while the machine is busy elsewhere.
+      assert.ok(Math.abs(at(0.5)) < refreshMs / 2 && beyond <= sorted.length / 10, figures);
     } finally {
       await page.close();
     }
