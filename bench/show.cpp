@@ -1,7 +1,7 @@
 // The whole show headless with the bundled data, as `lanterns show
-// --headless` plays it, beside its floor: a copy of a frame (64000 bytes)
-// and of a palette (768 bytes) for each refresh the show latches, which is
-// the least any run of the show could do.
+// --headless` plays it, with its digests and without, beside its floor: a copy of a frame (64000
+// bytes) and of a palette (768 bytes) for each refresh the show latches, which is the least any run
+// of the show could do.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -41,6 +41,15 @@ void BM_HeadlessShow(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(apps::play(options));
 }
 BENCHMARK(BM_HeadlessShow)->Unit(benchmark::kMillisecond);
+
+// As `--digests` plays it, and the page's check mode: a SHA-1 of each image
+// that differs from the one before.
+void BM_HeadlessShowWithDigests(benchmark::State& state) {
+    apps::PlayOptions options = headless_show();
+    options.digests_path = "/dev/null";
+    for (auto _ : state) benchmark::DoNotOptimize(apps::play(options));
+}
+BENCHMARK(BM_HeadlessShowWithDigests)->Unit(benchmark::kMillisecond);
 
 void BM_FloorOfTheShow(benchmark::State& state) {
     const uint64_t refreshes = show_refreshes();

@@ -2,6 +2,8 @@
 // encoder, then every packet that comes out into the file.
 #pragma once
 
+#include <cstdint>
+
 #include "machine/result.h"
 
 struct AVCodecContext;
@@ -16,6 +18,9 @@ struct EncodedStream {
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
     AVPacket* packet = nullptr;  // working space for the packets that come out
+    // The end of the stream, in the stream's time base: a packet that would
+    // last past it is cut short to it.
+    int64_t end_pts = INT64_MAX;
 };
 
 // Sends `input` (null: the end, which empties the encoder) and writes the

@@ -13,6 +13,7 @@ FrameSchedule::Frames FrameSchedule::on_latch(uint64_t refresh) {
     if (shown_until <= clip_.from_ticks) return {};
     if (!origin_ticks_) origin_ticks_ = std::max(clip_.from_ticks, shown_from);
     if (shown_until <= *origin_ticks_) return {};
+    end_ticks_ = shown_until;
     // Frame n stands at origin + n x seconds / frames seconds; in dot-clock
     // ticks scaled by `frames` that is exact in whole numbers. With terms of
     // at most 10^6 this stays within 64 bits for runs of many hours.

@@ -6,7 +6,8 @@
 // second about one latched image in seven is shown by no frame, and at rates
 // above the show's some images fill two frames. The origin is the clip's
 // start, or the first latch when that comes later (a run latches its first
-// image one refresh after its start); frames stop at the clip's end.
+// image one refresh after its start); frames stop at the clip's end, and the
+// last one lasts only until then (end_ticks), so the file ends with its sound.
 #pragma once
 
 #include <cstdint>
@@ -35,11 +36,16 @@ class FrameSchedule {
     // first latch), so that its sound fades in.
     bool starts_inside_run() const { return origin_ticks_ && *origin_ticks_ == clip_.from_ticks; }
     uint64_t frames() const { return next_frame_; }
+    // The end of the time the frames stand for: the clip's end, or the end of
+    // the last latched image's refresh when the run ends first. The last
+    // frame lasts only until then.
+    std::optional<uint64_t> end_ticks() const { return end_ticks_; }
 
   private:
     FrameRate rate_;
     ClipRange clip_;
     std::optional<uint64_t> origin_ticks_;
+    std::optional<uint64_t> end_ticks_;
     uint64_t next_frame_ = 0;
 };
 

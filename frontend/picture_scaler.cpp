@@ -26,18 +26,78 @@ uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
     return 0xFF000000u | red_blue | green;
 }
 
-// The same blend for a whole row, byte by byte, in a form that vectorises.
+// The same blend for a whole row, in 16-bit lanes: the red and blue bytes
+// of each pixel, then alpha and green, each times at most 256, so that no
+// lane carries into the next.
+using PixelHalves = uint16_t __attribute__((vector_size(32)));
+
 LANTERNS_ROW_LOOP void blend_row(const uint32_t* a, const uint32_t* b, uint32_t weight,
                                  uint32_t* out, size_t width) {
-    const auto* first = reinterpret_cast<const uint8_t*>(a);
-    const auto* second = reinterpret_cast<const uint8_t*>(b);
-    auto* result = reinterpret_cast<uint8_t*>(out);
     const auto keep = static_cast<uint16_t>(256 - weight);
     const auto take = static_cast<uint16_t>(weight);
-    for (size_t i = 0; i < width * 4; ++i) {
-        result[i] = static_cast<uint8_t>((first[i] * keep + second[i] * take) >> 8);
+    constexpr size_t kLanes = sizeof(PixelHalves) / sizeof(uint32_t);
+    size_t x = 0;
+    for (; x + kLanes <= width; x += kLanes) {
+        PixelHalves first, second;
+        std::memcpy(&first, a + x, sizeof first);
+        std::memcpy(&second, b + x, sizeof second);
+        const PixelHalves low = ((first & 0xFF) * keep + (second & 0xFF) * take) >> 8;
+        const PixelHalves high = ((first >> 8) * keep + (second >> 8) * take) & 0xFF00;
+        const PixelHalves result = low | high;
+        std::memcpy(out + x, &result, sizeof result);
+    }
+    for (; x < width; ++x) {
+        const uint32_t low =
+            ((a[x] & 0xFF00FFu) * keep + (b[x] & 0xFF00FFu) * take) >> 8 & 0xFF00FFu;
+        const uint32_t high =
+            ((a[x] >> 8 & 0xFF00FFu) * keep + (b[x] >> 8 & 0xFF00FFu) * take) & 0xFF00FF00u;
+        out[x] = low | high;
     }
 }
+
+void copy_pixels(const uint32_t* from, uint32_t* to, size_t count) {
+    std::memcpy(to, from, count * sizeof(uint32_t));
+}
+
+// Black written with plain vector stores, with nothing to read.
+LANTERNS_ROW_LOOP void fill_pixels(uint32_t pixel, uint32_t* to, size_t count) {
+    for (size_t i = 0; i < count; ++i) to[i] = pixel;
+}
+
+// The shuffle by indices known only when running is GCC's own.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LANTERNS_COLUMN_BLOCKS 1
+
+using Pixels = uint32_t __attribute__((vector_size(32)));
+
+bool column_blocks_supported() {
+    return __builtin_cpu_supports("avx2");
+}
+
+// Eight output columns at a time: the eight source pixels from the block's
+// first, each column's pixel and its right-hand neighbour picked out of
+// them, blended by the column's weight (0 for a plain copy).
+__attribute__((target("avx2"))) void stretch_blocks(const uint32_t* source, const int32_t* firsts,
+                                                    const int32_t* offsets, const uint16_t* weights,
+                                                    size_t blocks, uint32_t* out) {
+    for (size_t b = 0; b < blocks; ++b) {
+        Pixels window, offset;
+        PixelHalves take;
+        std::memcpy(&window, source + firsts[b], sizeof window);
+        std::memcpy(&offset, offsets + b * 8, sizeof offset);
+        std::memcpy(&take, weights + b * 16, sizeof take);
+        const PixelHalves keep = 256 - take;
+        const auto first = reinterpret_cast<PixelHalves>(__builtin_shuffle(window, offset));
+        const auto second = reinterpret_cast<PixelHalves>(__builtin_shuffle(window, offset + 1));
+        const PixelHalves low = ((first & 0xFF) * keep + (second & 0xFF) * take) >> 8;
+        const PixelHalves high = ((first >> 8) * keep + (second >> 8) * take) & 0xFF00;
+        const PixelHalves result = low | high;
+        std::memcpy(out + b * 8, &result, sizeof result);
+    }
+}
+#else
+#define LANTERNS_COLUMN_BLOCKS 0
+#endif
 
 // Each source pixel `Multiple` times over; the count a compile-time constant,
 // so that the copies become a few wide stores.
@@ -124,17 +184,53 @@ void PictureScaler::prepare(const ArgbPicture& picture, const ScreenLayout& layo
     }
     if (neighbour_weights_.size() > kMaxNeighbourTables) neighbour_weights_.clear();
     neighbour_blends_.assign(neighbour_weights_.size(), std::vector<uint32_t>(picture.width));
+    prepare_column_blocks(columns, picture.width);
     rows_ = taps(layout.picture.height, picture.height, layout.prescale_y, layout.smooth);
-    // Room for the last run's whole group of four.
-    for (StretchedRow& row : stretched_rows_) row.pixels.resize(layout.picture.width + 3);
+    // Room for the last run's whole group of four, or the last whole block.
+    const size_t stretched_width =
+        std::max(static_cast<size_t>(layout.picture.width) + 3, column_firsts_.size() * 8);
+    for (StretchedRow& row : stretched_rows_) row.pixels.resize(stretched_width);
     blended_source_.resize(static_cast<size_t>(picture.width));
+}
+
+void PictureScaler::prepare_column_blocks(const std::vector<Tap>& columns, int source_width) {
+    column_firsts_.clear();
+    column_offsets_.clear();
+    column_weights_.clear();
+#if LANTERNS_COLUMN_BLOCKS
+    static const bool supported = column_blocks_supported();
+    if (!supported || columns.empty()) return;
+    const size_t blocks = (columns.size() + 7) / 8;
+    for (size_t b = 0; b < blocks; ++b) {
+        const int first = columns[b * 8].first;
+        column_firsts_.push_back(first);
+        for (size_t x = b * 8; x < b * 8 + 8; ++x) {
+            // Past the last column, the last column again.
+            const Tap& column = columns[std::min(x, columns.size() - 1)];
+            const int offset = column.first - first;
+            if (offset + (column.weight != 0 ? 1 : 0) > 7) {
+                // Source pixels too far apart for one window of eight.
+                column_firsts_.clear();
+                column_offsets_.clear();
+                column_weights_.clear();
+                return;
+            }
+            column_offsets_.push_back(offset);
+            column_weights_.insert(column_weights_.end(), 2, static_cast<uint16_t>(column.weight));
+        }
+    }
+    padded_source_.assign(static_cast<size_t>(source_width) + 8, 0);
+#else
+    (void)columns;
+    (void)source_width;
+#endif
 }
 
 void PictureScaler::repeat_row(const uint32_t* source, uint32_t* out) const {
     const auto source_width = static_cast<size_t>(source_width_);
     switch (column_multiple_) {
         case 1:
-            std::memcpy(out, source, source_width * sizeof(uint32_t));
+            copy_pixels(source, out, source_width);
             return;
         case 2:
             repeat_pixels<2>(source, source_width, out);
@@ -155,6 +251,15 @@ void PictureScaler::repeat_row(const uint32_t* source, uint32_t* out) const {
 }
 
 void PictureScaler::stretch_row(const uint32_t* source, uint32_t* stretched) {
+#if LANTERNS_COLUMN_BLOCKS
+    if (!column_firsts_.empty()) {
+        // The window of the last block may reach past the row's end.
+        copy_pixels(source, padded_source_.data(), static_cast<size_t>(source_width_));
+        stretch_blocks(padded_source_.data(), column_firsts_.data(), column_offsets_.data(),
+                       column_weights_.data(), column_firsts_.size(), stretched);
+        return;
+    }
+#endif
     uint32_t* out = stretched;
     if (neighbour_weights_.empty()) {
         for (const ColumnRun& run : column_runs_) {
@@ -202,13 +307,7 @@ void PictureScaler::scale(const ArgbPicture& picture, const ScreenLayout& layout
     const auto source_row = [&](int row) {
         return picture.pixels.data() + static_cast<size_t>(row) * picture.width;
     };
-    if (black_row_.size() < static_cast<size_t>(output_width)) {
-        black_row_.assign(static_cast<size_t>(output_width), 0xFF000000u);
-    }
-    // Black through memcpy, which takes the widest stores there are.
-    const auto fill_black = [&](uint32_t* to, size_t count) {
-        std::memcpy(to, black_row_.data(), count * sizeof(uint32_t));
-    };
+    const auto fill_black = [](uint32_t* to, size_t count) { fill_pixels(0xFF000000u, to, count); };
     const uint32_t* previous = nullptr;  // the picture part of the output row before
     Tap previous_tap{-1, -1, 0};
     for (int y = 0; y < output_height; ++y) {
@@ -225,7 +324,7 @@ void PictureScaler::scale(const ArgbPicture& picture, const ScreenLayout& layout
         if (previous != nullptr && tap.first == previous_tap.first &&
             tap.second == previous_tap.second && tap.weight == previous_tap.weight) {
             // A whole-multiple prescale repeats rows exactly.
-            std::memcpy(picture_part, previous, width * sizeof(uint32_t));
+            copy_pixels(previous, picture_part, width);
         } else if (column_multiple_ != 0) {
             // Columns that only repeat pixels: a blend of the source rows,
             // repeated, is the blend of the rows repeated, at a fraction of
@@ -238,7 +337,7 @@ void PictureScaler::scale(const ArgbPicture& picture, const ScreenLayout& layout
             }
             repeat_row(from, picture_part);
         } else if (tap.weight == 0) {
-            std::memcpy(picture_part, stretched(picture, tap.first, -1), width * sizeof(uint32_t));
+            copy_pixels(stretched(picture, tap.first, -1), picture_part, width);
         } else {
             const uint32_t* first = stretched(picture, tap.first, -1);
             const uint32_t* second = stretched(picture, tap.second, tap.first);

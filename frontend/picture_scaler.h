@@ -56,6 +56,7 @@ class PictureScaler {
 
     static std::vector<Tap> taps(int output_size, int source_size, int prescale, bool smooth);
     void prepare(const ArgbPicture& picture, const ScreenLayout& layout);
+    void prepare_column_blocks(const std::vector<Tap>& columns, int source_width);
     // Source row `row` stretched, kept at hand; the row held for `keep` stays.
     const uint32_t* stretched(const ArgbPicture& picture, int row, int keep);
     // Into a row of the output: each pixel column_multiple_ times.
@@ -76,7 +77,15 @@ class PictureScaler {
     // the source row's pixels blended with their right-hand neighbours.
     std::vector<uint16_t> neighbour_weights_;
     std::vector<std::vector<uint32_t>> neighbour_blends_;
-    std::vector<uint32_t> black_row_;
+    // Where the processor has 32-byte vectors and the columns allow it, each
+    // row is stretched eight columns at a time: for each block of eight its
+    // first column's source pixel, each column's offset from that, and each
+    // column's weight, twice over (one per 16-bit half of a pixel). Empty
+    // otherwise.
+    std::vector<int32_t> column_firsts_;
+    std::vector<int32_t> column_offsets_;
+    std::vector<uint16_t> column_weights_;
+    std::vector<uint32_t> padded_source_;  // a source row with room for the last window
 };
 
 }  // namespace lanterns::frontend

@@ -1,5 +1,6 @@
 #include "frontend/sha1.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,38 +10,41 @@ namespace {
 uint32_t rotl(uint32_t v, int n) {
     return (v << n) | (v >> (32 - n));
 }
+
+// One round, given its function of b, c and d, its constant and its word.
+inline void round(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, uint32_t f,
+                  uint32_t k, uint32_t word) {
+    const uint32_t t = rotl(a, 5) + f + e + k + word;
+    e = d;
+    d = c;
+    c = rotl(b, 30);
+    b = a;
+    a = t;
+}
+
 }  // namespace
 
 void Sha1::block(const uint8_t* chunk) {
-    uint32_t w[80];
+    // The message schedule in 16 words, each word made as its round needs it.
+    uint32_t w[16];
     for (int i = 0; i < 16; ++i) {
         w[i] = (uint32_t{chunk[i * 4]} << 24) | (uint32_t{chunk[i * 4 + 1]} << 16) |
                (uint32_t{chunk[i * 4 + 2]} << 8) | chunk[i * 4 + 3];
     }
-    for (int i = 16; i < 80; ++i) w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+    const auto word = [&w](int i) {
+        if (i < 16) return w[i];
+        uint32_t& slot = w[i & 15];
+        slot = rotl(w[(i - 3) & 15] ^ w[(i - 8) & 15] ^ w[(i - 14) & 15] ^ slot, 1);
+        return slot;
+    };
+    // The 80 rounds in four runs of 20, each with its function and constant,
+    // on locals that nothing else can reach, so that they stay in registers.
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4];
-    for (int i = 0; i < 80; ++i) {
-        uint32_t f, k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        const uint32_t t = rotl(a, 5) + f + e + k + w[i];
-        e = d;
-        d = c;
-        c = rotl(b, 30);
-        b = a;
-        a = t;
-    }
+    for (int i = 0; i < 20; ++i) round(a, b, c, d, e, (b & c) | (~b & d), 0x5A827999, word(i));
+    for (int i = 20; i < 40; ++i) round(a, b, c, d, e, b ^ c ^ d, 0x6ED9EBA1, word(i));
+    for (int i = 40; i < 60; ++i)
+        round(a, b, c, d, e, (b & c) | (b & d) | (c & d), 0x8F1BBCDC, word(i));
+    for (int i = 60; i < 80; ++i) round(a, b, c, d, e, b ^ c ^ d, 0xCA62C1D6, word(i));
     state_[0] += a;
     state_[1] += b;
     state_[2] += c;
@@ -49,14 +53,24 @@ void Sha1::block(const uint8_t* chunk) {
 }
 
 void Sha1::update(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return;
     total_bytes_ += bytes.size();
-    for (uint8_t byte : bytes) {
-        buffer_[buffered_++] = byte;
-        if (buffered_ == 64) {
-            block(buffer_);
-            buffered_ = 0;
-        }
+    const uint8_t* next = bytes.data();
+    size_t left = bytes.size();
+    // Whole blocks straight from the input; only the ends pass the buffer.
+    if (buffered_ > 0) {
+        const size_t take = std::min(left, sizeof buffer_ - buffered_);
+        std::memcpy(buffer_ + buffered_, next, take);
+        buffered_ += take;
+        next += take;
+        left -= take;
+        if (buffered_ < sizeof buffer_) return;
+        block(buffer_);
+        buffered_ = 0;
     }
+    for (; left >= sizeof buffer_; next += sizeof buffer_, left -= sizeof buffer_) block(next);
+    if (left > 0) std::memcpy(buffer_, next, left);
+    buffered_ = left;
 }
 
 std::string Sha1::hex_digest() {

@@ -111,9 +111,11 @@ struct VideoRecorder::Impl {
     void run(RecorderJob& job);
     void encode_picture(const RecorderJob& job);
     void fill_frame(const machine::LatchedImage& image);
-    Status encode(const AVFrame* input) {
-        return encode_and_write(*format, {codec.get(), stream, packet.get()}, input);
+    Status encode(const AVFrame* input, int64_t end_pts = INT64_MAX) {
+        return encode_and_write(*format, {codec.get(), stream, packet.get(), end_pts}, input);
     }
+    // Where the last frame ends, in the stream's time base.
+    int64_t end_pts() const;
     // Keeps the first failure; later work is skipped.
     void fail(const Status& status) {
         if (status.ok()) return;
@@ -278,6 +280,15 @@ void VideoRecorder::Impl::fill_frame(const machine::LatchedImage& image) {
     }
 }
 
+int64_t VideoRecorder::Impl::end_pts() const {
+    const auto origin = schedule->origin_ticks();
+    const auto end = schedule->end_ticks();
+    if (!origin || !end) return INT64_MAX;
+    const int64_t ticks = static_cast<int64_t>(*end - *origin);
+    return av_rescale_q(ticks, AVRational{1, static_cast<int>(machine::kDotClockHz)},
+                        stream->time_base);
+}
+
 Result<std::unique_ptr<VideoRecorder>> VideoRecorder::open(const fs::path& path,
                                                            const VideoSettings& settings) {
     const char* container = container_for(path);
@@ -362,7 +373,7 @@ Status VideoRecorder::finish() {
     if (impl.audio) {
         if (Status done = impl.audio->finish(); !done) return fail(done);
     }
-    if (Status flushed = impl.encode(nullptr); !flushed) return fail(flushed);
+    if (Status flushed = impl.encode(nullptr, impl.end_pts()); !flushed) return fail(flushed);
     if (const int error = av_write_trailer(impl.format.get()); error < 0) return fail_with(error);
     avio_flush(impl.format->pb);
     if (impl.format->pb->error < 0) return fail_with(impl.format->pb->error);

@@ -102,5 +102,17 @@ TEST(Sha1, KnownDigests) {
     EXPECT_EQ(abc.hex_digest(), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
+// A million "a" (the standard's long vector), handed over in pieces that
+// end inside, at and across block boundaries.
+TEST(Sha1, TheSameDigestHoweverTheBytesArePieced) {
+    const std::vector<uint8_t> text(1000000, 'a');
+    for (const size_t piece : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{4099}}) {
+        Sha1 sha;
+        for (size_t at = 0; at < text.size(); at += piece)
+            sha.update({text.data() + at, std::min(piece, text.size() - at)});
+        EXPECT_EQ(sha.hex_digest(), "34aa973cd4c4daa4f61eeb2bdbad27316534016f") << piece;
+    }
+}
+
 }  // namespace
 }  // namespace lanterns::frontend

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "frontend/clip_range.h"
@@ -90,8 +91,9 @@ uint64_t seconds(double value) {
 }
 
 // Plays `latches` refreshes into a schedule; for each output frame, the
-// refresh whose image it shows.
-std::vector<uint64_t> shown_refreshes(FrameRate rate, ClipRange clip, uint64_t latches) {
+// refresh whose image it shows. `end_ticks` gets where the last frame ends.
+std::vector<uint64_t> shown_refreshes(FrameRate rate, ClipRange clip, uint64_t latches,
+                                      std::optional<uint64_t>* end_ticks = nullptr) {
     FrameSchedule schedule(rate, clip);
     std::vector<uint64_t> shown;
     for (uint64_t k = 1; k <= latches; ++k) {
@@ -100,6 +102,7 @@ std::vector<uint64_t> shown_refreshes(FrameRate rate, ClipRange clip, uint64_t l
         shown.insert(shown.end(), frames.count, k);
     }
     EXPECT_EQ(schedule.frames(), shown.size());
+    if (end_ticks != nullptr) *end_ticks = schedule.end_ticks();
     return shown;
 }
 
@@ -129,8 +132,11 @@ TEST(FrameSchedule, EachFrameShowsTheNewestImageLatchedByItsInstant) {
                 if (scaled >= end * rate.frames) break;
                 expected.push_back(scaled / (kRefresh * rate.frames));
             }
-            EXPECT_EQ(shown_refreshes(rate, clip, kLatches), expected)
+            std::optional<uint64_t> last_frame_end;
+            EXPECT_EQ(shown_refreshes(rate, clip, kLatches, &last_frame_end), expected)
                 << frame_rate_text(rate) << " from " << clip.from_ticks;
+            // The last frame lasts until the clip's end or the run's.
+            EXPECT_EQ(last_frame_end, end) << frame_rate_text(rate) << " from " << clip.from_ticks;
         }
     }
 }

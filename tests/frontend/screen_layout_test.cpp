@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "frontend/picture_scaler.h"
@@ -121,6 +122,73 @@ TEST(PictureScaler, KeepsPixelsExactInsideAndBlendsOnlyNeighboursAtTheirBorders)
             }
             EXPECT_EQ(wrong, 0) << (scaling == Scaling::sharp ? "sharp" : "integer");
         }
+    }
+}
+
+// One output coordinate's two source pixels and the weight of the second in
+// 256ths: bilinear sampling of the prescaled picture at the pixel's centre.
+struct Sample {
+    int first, second;
+    uint32_t weight;
+};
+
+Sample sample_at(int i, int output_size, int source_size, int prescale) {
+    const int texels = source_size * prescale;
+    const double at = (i + 0.5) * texels / output_size - 0.5;
+    const int texel = std::clamp(static_cast<int>(std::floor(at)), 0, texels - 1);
+    const int next = std::min(texel + 1, texels - 1);
+    const auto weight =
+        at < 0 ? 0u : static_cast<uint32_t>(std::lround((at - std::floor(at)) * 256));
+    if (weight == 256) return {next / prescale, next / prescale, 0};
+    return {texel / prescale, next / prescale, texel / prescale == next / prescale ? 0 : weight};
+}
+
+uint32_t blend_bytes(uint32_t a, uint32_t b, uint32_t weight) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t mixed =
+            ((a >> shift & 255) * (256 - weight) + (b >> shift & 255) * weight) >> 8;
+        result |= mixed << shift;
+    }
+    return result;
+}
+
+// Sharp scaling pixel for pixel: each row blended across first, then the two
+// rows blended down; the fast paths must give exactly this.
+TEST(PictureScaler, SharpScalingIsTheSeparableBlendExactly) {
+    std::mt19937 random(3);
+    PictureScaler scaler;
+    const int sizes[][3] = {{1920, 1080, 320}, {1000, 600, 320}, {641, 481, 320},
+                            {333, 777, 640},   {1366, 768, 640}, {2560, 1440, 320}};
+    for (const auto& size : sizes) {
+        const int width = size[0], height = size[1], source_width = size[2];
+        const int source_height = source_width * 5 / 8;
+        SCOPED_TRACE(::testing::Message() << width << "x" << height << " from " << source_width);
+        ArgbPicture picture{
+            source_width, source_height,
+            std::vector<uint32_t>(static_cast<size_t>(source_width) * source_height)};
+        for (uint32_t& pixel : picture.pixels) pixel = 0xFF000000u | (random() & 0xFFFFFF);
+        const ScreenLayout layout =
+            layout_screen(width, height, source_width, source_height, Scaling::sharp);
+        const PixelRect& rect = layout.picture;
+        std::vector<uint32_t> out(static_cast<size_t>(width) * height);
+        scaler.scale(picture, layout, out.data(), width, height, width);
+        int wrong = 0;
+        for (int y = 0; y < rect.height; ++y) {
+            const Sample row = sample_at(y, rect.height, source_height, layout.prescale_y);
+            for (int x = 0; x < rect.width; ++x) {
+                const Sample column = sample_at(x, rect.width, source_width, layout.prescale_x);
+                const auto across = [&](int source_row) {
+                    const uint32_t* pixels =
+                        &picture.pixels[static_cast<size_t>(source_row) * source_width];
+                    return blend_bytes(pixels[column.first], pixels[column.second], column.weight);
+                };
+                const uint32_t expected =
+                    blend_bytes(across(row.first), across(row.second), row.weight);
+                wrong += out[static_cast<size_t>(y + rect.y) * width + x + rect.x] != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

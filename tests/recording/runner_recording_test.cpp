@@ -143,24 +143,31 @@ TEST(RecordingRunner, TheSummaryCountsInWords) {
 
 TEST(RecordingRunner, OnATerminalTheBarCountsToTheRefreshesRecorded) {
     // `script` gives the run a terminal. The opening waits for the music
-    // player, so a total worked out on a machine set up otherwise is wrong.
+    // player, so a total worked out on a machine set up otherwise is wrong;
+    // a clip's bar counts the clip's refreshes only.
     testing::TempDir dir;
     const fs::path file = dir.path() / "bar.mp4";
-    std::string output;
-    ASSERT_EQ(testing::run_shell("script -qec '" LANTERNS_BIN_DIR
-                                 "/lanterns run opening --key-at 2 --record " +
-                                     file.string() + "' /dev/null",
-                                 &output),
-              0)
-        << output;
-    const size_t summary = output.find("recorded ");
-    ASSERT_NE(summary, std::string::npos) << output;
-    const std::string frames =
-        output.substr(summary + 9, output.find(' ', summary + 9) - summary - 9);
-    EXPECT_NE(output.find("] 100%  " + frames + "/" + frames + " refreshes"), std::string::npos)
-        << output;
-    EXPECT_NE(output.find("\r"), std::string::npos) << output;
-    EXPECT_EQ(testing::probe_video(file)["nb_read_frames"], frames);
+    for (const std::string clip : {"", " --from 0.5 --to 1.5"}) {
+        std::string output;
+        ASSERT_EQ(
+            testing::run_shell("script -qec '" LANTERNS_BIN_DIR "/lanterns run opening --key-at 2" +
+                                   clip + " --record " + file.string() + "' /dev/null",
+                               &output),
+            0)
+            << output;
+        const size_t summary = output.find("recorded ");
+        ASSERT_NE(summary, std::string::npos) << output;
+        const std::string frames =
+            output.substr(summary + 9, output.find(' ', summary + 9) - summary - 9);
+        EXPECT_NE(output.find("] 100%  " + frames + "/" + frames + " refreshes"), std::string::npos)
+            << output;
+        EXPECT_NE(output.find("\r"), std::string::npos) << output;
+        EXPECT_EQ(testing::probe_video(file)["nb_read_frames"], frames) << clip;
+        // Refreshes 35 (0.499 s) to 105 (1.498 s) are on screen in the clip.
+        if (!clip.empty()) {
+            EXPECT_EQ(frames, "71");
+        }
+    }
 }
 
 TEST(RecordingRunner, AFullDiskStopsTheRunSaysSoAndKeepsNoFile) {

@@ -36,6 +36,8 @@ TEST(SharingRunner, BadValuesAreRefusedInOneLineAndWriteNothing) {
         {"run strokes --size 1601x1200" + record, "1601x1200"},
         {"run strokes --from 20 --to 10" + record, "--to"},
         {"run strokes --from 1000" + record, "the run ends at"},
+        // A key pressed before the clip still counts: it ends lenses at once.
+        {"run lenses --key-at 1 --from 2" + record, "the run ends at 1.042 seconds"},
         {"run strokes --to 0.01" + record, "first picture"},
         {"run strokes --fps 60", "--record"},
         {"run strokes --from 1 --headless", "--from"},
@@ -74,12 +76,13 @@ TEST(SharingRunner, EachRateGivesItsFramesAndTheShowsDuration) {
         {"30", "30/1", 30, 1},
         {"30000/1001", "30000/1001", 30000, 1001},
     };
+    std::vector<float> show_rate_sound;
     for (const Case& c : cases) {
         const fs::path file = dir.path() / "rate.mp4";
         std::string output;
-        ASSERT_EQ(testing::run_lanterns("run lenses --to 1.5 --size 320x240 --fps " + c.fps +
-                                            " --record " + file.string(),
-                                        &output),
+        ASSERT_EQ(testing::run_lanterns(
+                      "show --to 1.5 --size 320x240 --fps " + c.fps + " --record " + file.string(),
+                      &output),
                   0)
             << output;
         auto video = testing::probe_video(file);
@@ -87,13 +90,15 @@ TEST(SharingRunner, EachRateGivesItsFramesAndTheShowsDuration) {
         EXPECT_EQ(video["r_frame_rate"], c.rate) << c.fps;
         EXPECT_EQ(video["nb_read_frames"], std::to_string(frames_until(1.5, c.frames, c.seconds)))
             << c.fps;
-        // The sound is the show's, unchanged; the pictures end within a
-        // frame of it.
+        // The sound is the show's, unchanged, and the last frame lasts only
+        // until the clip's end, so both end there.
         // (MP4 tells a sound stream's length in milliseconds.)
         EXPECT_NEAR(number(sound["duration"]), 1.5 - kRefreshSeconds, 1e-3) << c.fps;
-        EXPECT_NEAR(number(video["duration"]), number(sound["duration"]),
-                    static_cast<double>(c.seconds) / c.frames)
-            << c.fps;
+        EXPECT_NEAR(number(video["duration"]), 1.5 - kRefreshSeconds, 1e-4) << c.fps;
+        // The very same samples at every rate (the opening's music).
+        const std::vector<float> samples = testing::decode_audio(file);
+        if (show_rate_sound.empty()) show_rate_sound = samples;
+        EXPECT_TRUE(samples == show_rate_sound) << c.fps;
     }
 }
 
@@ -239,9 +244,15 @@ TEST(SharingRunner, AClipIsExactlyItsStretchOfTheShow) {
     auto video = testing::probe_video(file);
     auto sound = testing::probe_stream(file, "a:0");
     EXPECT_EQ(sound["duration"], "10.000000");
-    EXPECT_NEAR(number(video["duration"]), 10.0, kRefreshSeconds);
-    // Frames from 10 s on, one per refresh: 700.86 of them, so 701.
+    // Frames from 10 s on, one per refresh: 700.86 of them, so 701, the
+    // last one cut short at 20 s.
     EXPECT_EQ(video["nb_read_frames"], "701");
+    EXPECT_EQ(video["duration"], "10.000000");
+    std::string file_duration;
+    testing::run_shell(
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'",
+        &file_duration);
+    EXPECT_EQ(file_duration, "10.000000\n");
 }
 
 TEST(SharingRunner, AClipsSoundFadesInAndOutOverTenMilliseconds) {

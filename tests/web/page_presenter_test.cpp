@@ -1,7 +1,8 @@
 // The page's pacing point, against a host whose clock moves only when the
-// presenter sleeps: each image is drawn when the show clock reaches its
-// refresh, the machine runs no further ahead than the lead, and keys from
-// the page enter the machine at the next latch.
+// presenter sleeps, with the browser's animation frames at 60 a second while
+// it does: each frame draws the newest image due half a refresh on, the
+// machine runs no further ahead than the lead, and keys from the page enter
+// the machine at the next latch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr double kRefreshesPerMs =
     static_cast<double>(machine::kDotClockHz) / machine::kTicksPerRefresh / 1000.0;
+constexpr double kRefreshesPerFrame = kRefreshesPerMs * 1000.0 / 60.0;
 
 struct Draw {
     uint64_t refresh;
@@ -34,11 +36,19 @@ class FakeHost : public PageHost {
         draws.push_back({refresh, clock, rgba[static_cast<size_t>(h / 2) * w + w / 2], w});
     }
     void sound_ended() override {}
+    // The animation frames that come while the run sleeps.
     void sleep(double milliseconds) override {
-        clock += std::max(milliseconds, 0.1) * kRefreshesPerMs;
+        const double until = clock + std::max(milliseconds, 0.1) * kRefreshesPerMs;
+        for (; next_frame <= until; next_frame += kRefreshesPerFrame) {
+            clock = next_frame;
+            if (presenter != nullptr) presenter->animation_frame();
+        }
+        clock = until;
     }
 
+    PagePresenter* presenter = nullptr;
     double clock = 0;
+    double next_frame = kRefreshesPerFrame;
     int width = 640;
     int height = 480;
     std::vector<Draw> draws;
@@ -63,22 +73,30 @@ machine::LatchedImage image(uint64_t refresh, uint8_t colour) {
     return latched;
 }
 
-TEST(PagePresenter, DrawsEachImageAtItsRefreshAndRunsAheadByTheLeadOnly) {
+TEST(PagePresenter, DrawsTheImageDueAtEachFrameAndRunsAheadByTheLeadOnly) {
     for (const int lead : {0, 6}) {
         FakeHost host;
         FakeInput input;
         PagePresenter presenter(host, lead);
+        host.presenter = &presenter;
         for (uint64_t refresh = 1; refresh <= 20; ++refresh) {
-            presenter.on_latch(image(refresh, refresh % 2), input);
+            presenter.on_latch(image(refresh, static_cast<uint8_t>(refresh)), input);  // each new
             EXPECT_GE(host.clock, static_cast<double>(refresh) - lead) << lead;
             EXPECT_LT(host.clock, std::max(0.0, static_cast<double>(refresh) - lead) + 0.5) << lead;
         }
         presenter.finish();
-        ASSERT_EQ(host.draws.size(), 20u) << lead;
+        // 20 refreshes at 70.086 Hz are 17 frames at 60 Hz, each with a new
+        // image when the machine runs ahead (without, an image cannot be
+        // drawn before it is latched); the last is drawn before the run ends.
+        ASSERT_GE(host.draws.size(), lead > 0 ? 16u : 10u) << lead;
+        EXPECT_EQ(host.draws.back().refresh, 20u) << lead;
         for (size_t i = 0; i < host.draws.size(); ++i) {
-            EXPECT_EQ(host.draws[i].refresh, i + 1) << lead;
-            EXPECT_GE(host.draws[i].clock, static_cast<double>(i + 1)) << lead;
-            EXPECT_LT(host.draws[i].clock, static_cast<double>(i + 1) + 0.5) << lead;
+            const Draw& draw = host.draws[i];
+            EXPECT_LE(static_cast<double>(draw.refresh), draw.clock + 0.5) << lead << " " << i;
+            EXPECT_GT(static_cast<double>(draw.refresh), draw.clock - 0.5) << lead << " " << i;
+            if (i > 0) {
+                EXPECT_GT(draw.refresh, host.draws[i - 1].refresh) << lead << " " << i;
+            }
         }
     }
 }
@@ -88,9 +106,13 @@ TEST(PagePresenter, DrawsInCanvasByteOrderAndOnlyWhatChanged) {
     FakeInput input;
     PagePresenter presenter(host, 0);
     presenter.on_latch(image(1, 1), input);
+    host.clock = 1;
+    presenter.animation_frame();
     presenter.on_latch(image(2, 1), input);  // the same picture: not drawn again
-    host.width = 800;                        // a new canvas size: the picture again
-    presenter.on_latch(image(3, 1), input);
+    host.clock = 2;
+    presenter.animation_frame();
+    host.width = 800;  // a new canvas size: the picture again, with no new image
+    presenter.animation_frame();
     ASSERT_EQ(host.draws.size(), 2u);
     // R, G, B, A in memory: 0xFF, 0x82, 0x00, 0xFF.
     EXPECT_EQ(host.draws[0].middle_pixel, 0xFF0082FFu);
@@ -102,12 +124,23 @@ TEST(PagePresenter, BehindTheClockItSkipsToTheNewestImage) {
     FakeHost host;
     FakeInput input;
     PagePresenter presenter(host, 4);
-    for (uint64_t refresh = 1; refresh <= 3; ++refresh)
+    for (uint64_t refresh = 1; refresh <= 4; ++refresh)
         presenter.on_latch(image(refresh, refresh), input);
     host.clock = 10;  // the page was busy
-    presenter.on_latch(image(4, 4), input);
+    presenter.animation_frame();
     ASSERT_EQ(host.draws.size(), 1u);
     EXPECT_EQ(host.draws[0].refresh, 4u);
+}
+
+TEST(PagePresenter, WithoutAnimationFramesTheRunStillEndsWithItsLastImage) {
+    FakeHost host;  // no presenter: no frames come
+    FakeInput input;
+    PagePresenter presenter(host, 4);
+    for (uint64_t refresh = 1; refresh <= 200; ++refresh)
+        presenter.on_latch(image(refresh, refresh % 2), input);
+    presenter.finish();
+    ASSERT_EQ(host.draws.size(), 1u);
+    EXPECT_EQ(host.draws[0].refresh, 200u);
 }
 
 TEST(PagePresenter, KeysAndAStopFromThePageEnterAtTheNextLatch) {

@@ -8,19 +8,25 @@ const kRefreshesPerSecond = 25175000 / 359200;  // 70.086
 const kSampleRate = 48000;
 // The sound queued ahead of the output, beyond the output's own latency.
 const kSoundCushionRefreshes = 10;
+// Frames of each call of the script processor, where there are no worklets;
+// as it runs on the page's thread, between the run's steps, it keeps two
+// calls more.
+const kScriptFrames = 2048;
+const kScriptCushionFrames = 2 * kScriptFrames;
 const kMostBehindRefreshes = 7;  // 100 ms: a clock further ahead starts again
 
 const params = new URLSearchParams(location.search);
 const checkMode = params.has('check');
 const autoplay = params.has('autoplay');
+// For comparing with another build (`keep-sound=SECONDS`): the output keeps
+// the first seconds of what it plays, and hands them over when asked.
 const keepSoundFrames = Math.round(Number(params.get('keep-sound')) * kSampleRate) || 0;
-const keptSound = { blocks: [], frames: 0 };
+let keptSoundArrived = null;
 // The kept sound as base64 of little-endian floats, left and right in turn.
-window.lanternsKeptSound = () => {
-  const all = new Float32Array(keptSound.frames * 2);
-  let at = 0;
-  for (const block of keptSound.blocks) { all.set(block, at); at += block.length; }
-  const bytes = new Uint8Array(all.buffer);
+window.lanternsKeptSound = async () => {
+  const kept = new Promise((resolve) => { keptSoundArrived = resolve; });
+  sound.output.port.postMessage({ sendKept: true });
+  const bytes = new Uint8Array((await kept).buffer);
   let text = '';
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
   return btoa(text);
@@ -33,7 +39,7 @@ const endScreen = document.getElementById('end');
 const statusLine = document.getElementById('status');
 
 const stats = { firstImageMs: null, startScreenMs: null, shownRefresh: -1, underruns: 0, offsetsMs: [],
-                soundFrames: 0, audioState: null, running: false, exitCode: null, runs: 0 };
+                soundFrames: 0, soundOutput: null, audioState: null, running: false, exitCode: null, runs: 0 };
 window.lanternsStats = stats;
 
 let lanterns = null;  // the module
@@ -60,30 +66,45 @@ class WallShowClock {
   }
 }
 
-// With sound: the frames the audio output has played, which stop while the
+// With sound: the frames the audio output has played, as they are heard.
+// The output's own timestamp says which instant of the audio's time is being
+// heard at which moment of the page's clock; carried on by the page's clock,
+// it moves smoothly between the output's steps. It stands still while the
 // tab is hidden (the context is suspended) and whenever the run falls behind.
 class SoundShowClock {
-  constructor(audioContext, node) {
+  constructor(audioContext, output) {
     this.audio = audioContext;
-    this.node = node;
+    this.output = output;
+    // The frames played by the audio time `time` (the worklet's last report).
     this.report = { played: 0, time: 0, started: false, underruns: 0 };
     this.posted = 0;
     this.ended = false;  // no more frames come: the clock runs on past them
-    node.port.onmessage = (event) => {
+    output.port.onmessage = (event) => {
+      if (event.data.kept) { keptSoundArrived(event.data.kept); return; }
       this.report = event.data;
       stats.underruns = event.data.underruns;
       stats.audioState = audioContext.state;
     };
   }
+  // The audio time being heard now.
+  heardTime() {
+    const audio = this.audio;
+    const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
+    if (!(stamp.performanceTime > 0)) return audio.currentTime - this.latency();
+    // Never past what the output has rendered (while suspended, nothing).
+    return Math.min(stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000,
+                    audio.currentTime);
+  }
   heardFrames() {
     const r = this.report;
     if (!r.started) return 0;
-    const since = Math.max(0, this.audio.currentTime - r.time) * kSampleRate;
-    const played = this.ended ? r.played + since : Math.min(r.played + since, this.posted);
-    return Math.max(0, played - this.latency() * kSampleRate);
+    const played = r.played + (this.heardTime() - r.time) * kSampleRate;
+    return Math.max(0, this.ended ? played : Math.min(played, this.posted));
   }
-  // Seconds from the output playing a frame to its being heard.
-  latency() { return (this.audio.outputLatency || 0) + (this.audio.baseLatency || 0); }
+  // Seconds from a frame's being handed to the output to its being heard.
+  latency() {
+    return this.output.bufferSeconds + (this.audio.outputLatency || 0) + (this.audio.baseLatency || 0);
+  }
   now() { return this.heardFrames() * kRefreshesPerSecond / kSampleRate; }
   start() {}
   pause() { this.audio.suspend(); }
@@ -92,7 +113,7 @@ class SoundShowClock {
 }
 
 let clock = new WallShowClock();
-let sound = null;  // { audio, node, gain, clock } once the sound is on
+let sound = null;  // { audio, output, gain, clock } once the sound is on
 let muted = params.has('mute');
 
 document.addEventListener('visibilitychange', () => {
@@ -112,6 +133,7 @@ function resizeCanvas() {
 }
 window.addEventListener('resize', resizeCanvas);
 
+let picture = null;  // what draw() puts on the canvas
 const pageHost = {
   showClock(reached) {
     const now = clock.now();
@@ -121,7 +143,10 @@ const pageHost = {
   canvasWidth() { resizeCanvas(); return canvas.width; },
   canvasHeight() { return canvas.height; },
   draw(bytes, width, height, refresh) {
-    context.putImageData(new ImageData(new Uint8ClampedArray(bytes), width, height), 0, 0);
+    // One ImageData for as long as the canvas keeps its size: no garbage per frame.
+    if (!picture || picture.width !== width || picture.height !== height) picture = new ImageData(width, height);
+    picture.data.set(bytes);
+    context.putImageData(picture, 0, 0);
     stats.shownRefresh = refresh;
     if (stats.firstImageMs === null) stats.firstImageMs = performance.now();
     if (sound && stats.offsetsMs.length < 100000) {
@@ -132,18 +157,13 @@ const pageHost = {
   soundEnded() {
     if (!sound) return;
     sound.clock.ended = true;
-    sound.node.port.postMessage({ end: true });
+    sound.output.port.postMessage({ end: true });
   },
   audio(samples) {
     if (!sound) return;
     sound.clock.posted += samples.length / 2;
     stats.soundFrames += samples.length / 2;
-    // For comparing with another build: the first seconds of sound as given.
-    if (keptSound.frames < keepSoundFrames) {
-      keptSound.blocks.push(samples.slice());
-      keptSound.frames += samples.length / 2;
-    }
-    sound.node.port.postMessage({ samples }, [samples.buffer]);
+    sound.output.port.postMessage({ samples }, [samples.buffer]);
   },
 };
 
@@ -165,8 +185,10 @@ function folderUrl(text) {
   return url;
 }
 
-// Fills /data (the data URL's files, or the person's own), /sample (the
-// bundled sample) and the module; the words of the run's command line.
+// Fills /data (the person's own files, and the data URL's), /sample (the
+// bundled sample) and the module; the words of the run's command line. As
+// `--data` to the runner, a data URL is taken as it is: a file it lacks is
+// lacking, and the part that reads it stops with "Cannot open file".
 async function prepareRun() {
   const FS = lanterns.FS;
   for (const folder of ['/data', '/sample', '/music']) {
@@ -174,14 +196,18 @@ async function prepareRun() {
     for (const name of FS.readdir(folder)) if (name !== '.' && name !== '..') FS.unlink(`${folder}/${name}`);
   }
   const names = ['LANTERNS.05H', 'LANTERNS.04H'];
-  await Promise.all(names.map(async (name) => writeFile(`/sample/${name}`, await fetchBytes(`data/${name}`))));
-  if (params.has('data')) {
+  const dataNamed = params.has('data');
+  if (dataNamed) {
     const base = folderUrl(params.get('data'));
+    const lacking = [];
     await Promise.all(names.map(async (name) => {
       try { writeFile(`/data/${name}`, await fetchBytes(new URL(name, base))); } catch (error) {
-        say(`data: ${error.message}; the sample stands in`);
+        lacking.push(error.message);
       }
     }));
+    if (lacking.length > 0) say(`data: ${lacking.sort().join('; ')}`);
+  } else {
+    await Promise.all(names.map(async (name) => writeFile(`/sample/${name}`, await fetchBytes(`data/${name}`))));
   }
   for (const [name, bytes] of ownFiles.data) writeFile(`/data/${name}`, bytes);
   musicPath = null;
@@ -194,7 +220,7 @@ async function prepareRun() {
     writeFile(musicPath, await fetchBytes(url));
   }
   const words = params.has('program') ? ['run', params.get('program')] : ['show'];
-  words.push('--data', '/data');
+  if (dataNamed) words.push('--data', '/data');
   if (musicPath) words.push('--music', musicPath);
   for (const seconds of params.getAll('key-at')) words.push('--key-at', seconds);
   if (params.has('no-player')) words.push('--no-player');
@@ -228,20 +254,47 @@ async function runCheck() {
                             seconds: (performance.now() - started) / 1000, messages };
 }
 
+// The sound output (sound-output.js) as an audio worklet, or, in a page that
+// is not a secure context, as a script processor on the page's thread, with
+// a port of its own that works as the worklet's does.
+async function soundOutput(audio) {
+  let cushionFrames = Math.ceil(kSoundCushionRefreshes * kSampleRate / kRefreshesPerSecond);
+  if (audio.audioWorklet) {
+    await audio.audioWorklet.addModule('sound-output.js');
+    const node = new AudioWorkletNode(audio, 'lanterns-output', {
+      numberOfInputs: 0, outputChannelCount: [2], processorOptions: { cushionFrames, keepFrames: keepSoundFrames },
+    });
+    return { node, port: node.port, kind: 'worklet', bufferSeconds: 0, cushionFrames };
+  }
+  cushionFrames += kScriptCushionFrames;
+  const node = audio.createScriptProcessor(kScriptFrames, 0, 2);
+  const queue = new SoundQueue(cushionFrames, keepSoundFrames);
+  const port = {
+    onmessage: null,
+    postMessage: (message) => {
+      if (message.sendKept) port.onmessage({ data: { kept: queue.kept.slice(0, queue.keptFrames * 2) } });
+      else queue.take(message);
+    },
+  };
+  node.onaudioprocess = (event) => {
+    const out = event.outputBuffer;
+    queue.fill(out.getChannelData(0), out.getChannelData(1));
+    if (port.onmessage) port.onmessage({ data: queue.report(event.playbackTime + out.duration) });
+  };
+  return { node, port, kind: 'script', bufferSeconds: kScriptFrames / kSampleRate, cushionFrames };
+}
+
 async function startSound() {
-  if (autoplay || !window.AudioContext || !window.AudioWorkletNode) return null;
+  if (autoplay || !window.AudioContext) return null;
   try {
     const audio = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
-    await audio.audioWorklet.addModule('audio-worklet.js');
-    const node = new AudioWorkletNode(audio, 'lanterns-output', {
-      numberOfInputs: 0, outputChannelCount: [2],
-      processorOptions: { cushionFrames: Math.ceil(kSoundCushionRefreshes * kSampleRate / kRefreshesPerSecond) },
-    });
+    const output = await soundOutput(audio);
     const gain = audio.createGain();
     gain.gain.value = muted ? 0 : 1;
-    node.connect(gain).connect(audio.destination);
+    output.node.connect(gain).connect(audio.destination);
     await audio.resume();
-    return { audio, node, gain, clock: new SoundShowClock(audio, node) };
+    stats.soundOutput = output.kind;
+    return { audio, output, gain, clock: new SoundShowClock(audio, output) };
   } catch (error) {
     say(`no sound: ${error.message}`);
     return null;
@@ -260,8 +313,8 @@ async function runLive() {
     return;
   }
   if (sound) {
-    sound.node.port.postMessage({ reset: true });
-    sound.clock = new SoundShowClock(sound.audio, sound.node);
+    sound.output.port.postMessage({ reset: true });
+    sound.clock = new SoundShowClock(sound.audio, sound.output);
     clock = sound.clock;
   } else {
     clock = new WallShowClock();
@@ -270,11 +323,17 @@ async function runLive() {
   stats.running = true;
   stats.runs += 1;
   // The machine runs ahead of the picture by the output's latency and the cushion.
-  const lead = sound ? kSoundCushionRefreshes + Math.ceil(sound.clock.latency() * kRefreshesPerSecond) : 0;
+  const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * kRefreshesPerSecond) : 0;
   stats.exitCode = await lanterns.ccall('lanterns_play', 'number', ['string', 'number', 'number', 'number'],
                                         [words, 0, sound ? 1 : 0, lead], { async: true });
   stats.running = false;
   endScreen.classList.remove('hidden');
+}
+
+// The picture: at each animation frame, the newest image that is due.
+function animationFrame() {
+  if (stats.running) lanterns._lanterns_animation_frame();
+  requestAnimationFrame(animationFrame);
 }
 
 // ---- Keys, touch, fullscreen, files --------------------------------------
@@ -377,7 +436,10 @@ document.getElementById('pick').addEventListener('change', (event) => takeFiles(
     if (checkMode) {
       startScreen.classList.add('hidden');
       await runCheck();
-    } else if (autoplay) {
+      return;
+    }
+    requestAnimationFrame(animationFrame);
+    if (autoplay) {
       await start(null);
     } else {
       document.getElementById('start-text').textContent = 'click or press a key to start';

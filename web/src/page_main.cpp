@@ -3,9 +3,11 @@
 //
 // A run takes the runner's own options, parsed by the runner's parser, so
 // that a URL parameter means what the option of that name means to
-// `lanterns run` and `lanterns show`; the page adds its folders in the
-// browser's file system: /data (the person's own files or a data URL's) and
-// /sample (the bundled sample data, used for whatever /data lacks).
+// `lanterns run` and `lanterns show`. The page's folders in the browser's
+// file system: /data, the person's own files, which stand where the runner's
+// current folder does, with /sample (the bundled sample data) for whatever
+// they lack; and whatever folder `--data` names (the page's data URL), taken
+// as it is, as the runner takes it.
 #include <emscripten.h>
 
 #include <iostream>
@@ -56,7 +58,8 @@ class BrowserHost : public PageHost {
     }
 };
 
-// The one run playing, for the key and stop calls that come between latches.
+// The one run playing, for the calls of the page that come while it sleeps:
+// animation frames, keys and stop requests.
 struct Page {
     PagePresenter* live = nullptr;
     std::string digests;
@@ -101,8 +104,8 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
     }
     run::RunSettings settings;
     settings.programs = programs_of(options);
-    settings.data_folder = options.data_dir;
-    settings.fallback_folder = "/sample";
+    settings.data_folder = options.data_named ? options.data_dir : "/data";
+    if (!options.data_named) settings.fallback_folder = "/sample";
     settings.memory_pool_bytes = options.memory_bytes;
     settings.key_press_ticks = options.key_press_ticks;
     settings.resident_player = !options.no_player;
@@ -173,6 +176,11 @@ EMSCRIPTEN_KEEPALIVE int lanterns_key(const char* name, int shift, int ctrl, int
     if (!code) return 0;
     if (live != nullptr) live->press_key(*code);
     return 1;
+}
+
+// At each of the browser's animation frames, while a live run plays.
+EMSCRIPTEN_KEEPALIVE void lanterns_animation_frame() {
+    if (lanterns::web::page().live != nullptr) lanterns::web::page().live->animation_frame();
 }
 
 EMSCRIPTEN_KEEPALIVE void lanterns_stop(int exit_code) {

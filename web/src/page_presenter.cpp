@@ -17,9 +17,16 @@ void to_canvas_order(std::vector<uint32_t>& pixels) {
     }
 }
 
-// The longest sleep between two looks at the clock: short enough that an
-// image is drawn within a few milliseconds of its time.
-constexpr double kLongestSleepMs = 4;
+// The longest sleep between two looks at the clock: keys and a stop reach
+// the run at the next latch, so it should not sleep much past one.
+constexpr double kLongestSleepMs = 20;
+
+constexpr double kDueEarlyRefreshes = 0.5;
+
+// How long after its refresh the last image waits for an animation frame.
+constexpr double kLastFrameWaitRefreshes = 7;
+
+constexpr double kMsPerRefresh = 1000.0 * machine::kTicksPerRefresh / machine::kDotClockHz;
 
 }  // namespace
 
@@ -35,6 +42,14 @@ void PagePresenter::on_latch(const machine::LatchedImage& image, machine::InputP
     pending.refresh = image.refresh;
     pending.image = image;
     pending_.push_back(std::move(pending));
+    latched_ = image.refresh;
+    // Of the images already due only the newest is still to be drawn: the
+    // queue stays short even while no animation frames come.
+    const double clock = show_clock() + kDueEarlyRefreshes;
+    while (pending_.size() >= 2 && static_cast<double>(pending_[1].refresh) <= clock) {
+        spare_.push_back(std::move(pending_.front()));
+        pending_.pop_front();
+    }
     wait_for(static_cast<double>(image.refresh) - lead_);
     // Keys from the page enter the buffer at this instant, as in the window.
     for (uint16_t key : keys_) input.press_key(key);
@@ -43,49 +58,57 @@ void PagePresenter::on_latch(const machine::LatchedImage& image, machine::InputP
 }
 
 void PagePresenter::finish() {
-    if (!pending_.empty()) wait_for(static_cast<double>(pending_.back().refresh));
-}
-
-void PagePresenter::wait_for(double refresh) {
-    const uint64_t reached = pending_.empty() ? 0 : pending_.back().refresh;
-    for (;;) {
-        const double clock = host_.show_clock(reached);
-        draw_due(clock);
-        if (clock >= refresh || stop_code_ >= 0) return;
-        // Until the next image is due or the wait is over, whichever is sooner.
-        double until = refresh;
-        if (!pending_.empty())
-            until = std::min(until, static_cast<double>(pending_.front().refresh));
-        const double ms =
-            (until - clock) * 1000.0 * machine::kTicksPerRefresh / machine::kDotClockHz;
-        host_.sleep(std::clamp(ms, 0.0, kLongestSleepMs));
+    // The animation frames draw what is left as it falls due; should none
+    // come while the clock runs on, the last image is drawn here.
+    while (!pending_.empty() && stop_code_ < 0) {
+        const double last = static_cast<double>(pending_.back().refresh);
+        const double clock = show_clock();
+        if (clock >= last + kLastFrameWaitRefreshes) {
+            draw(pending_.back().image);
+            pending_.clear();
+            return;
+        }
+        host_.sleep(std::clamp((last - clock) * kMsPerRefresh, 0.0, kLongestSleepMs));
     }
 }
 
-void PagePresenter::draw_due(double clock) {
+double PagePresenter::show_clock() {
+    return host_.show_clock(latched_);
+}
+
+void PagePresenter::wait_for(double refresh) {
+    for (;;) {
+        const double clock = show_clock();
+        if (clock >= refresh || stop_code_ >= 0) return;
+        host_.sleep(std::clamp((refresh - clock) * kMsPerRefresh, 0.0, kLongestSleepMs));
+    }
+}
+
+void PagePresenter::animation_frame() {
     // The newest image that is due; older ones are skipped, as a display
-    // would show only the last of several that came within one of its frames.
+    // shows only the last of several that come within one of its frames.
+    // Due half a refresh early: the picture is seen a little after this
+    // frame begins (it is drawn, then composited), and so, on average, in
+    // the middle of its refresh.
+    const double clock = show_clock() + kDueEarlyRefreshes;
     const Pending* newest = nullptr;
     for (const Pending& pending : pending_) {
         if (static_cast<double>(pending.refresh) > clock) break;
         newest = &pending;
     }
-    const int width = host_.canvas_width();
-    const int height = host_.canvas_height();
-    const bool resized = width != canvas_width_ || height != canvas_height_;
-    if (newest != nullptr) {
-        if (resized || !drawn_any_ || !newest->image.same_picture(last_drawn_)) {
-            draw(newest->image);
-        }
-        while (!pending_.empty() && &pending_.front() != newest) {
-            spare_.push_back(std::move(pending_.front()));
-            pending_.pop_front();
-        }
+    const bool resized =
+        host_.canvas_width() != canvas_width_ || host_.canvas_height() != canvas_height_;
+    if (newest == nullptr) {
+        if (resized && drawn_any_) draw(last_drawn_);
+        return;
+    }
+    if (resized || !drawn_any_ || !newest->image.same_picture(last_drawn_)) draw(newest->image);
+    while (&pending_.front() != newest) {
         spare_.push_back(std::move(pending_.front()));
         pending_.pop_front();
-    } else if (resized && drawn_any_) {
-        draw(last_drawn_);
     }
+    spare_.push_back(std::move(pending_.front()));
+    pending_.pop_front();
 }
 
 void PagePresenter::draw(const machine::LatchedImage& image) {

@@ -1,12 +1,13 @@
-// The page's picture and pacing: the latch sink that waits for the page's
-// show clock and puts each latched image on the canvas when its time comes.
+// The page's picture and pacing: the latch sink that keeps the run in step
+// with the page's show clock, and draws on the canvas, at each of the
+// browser's animation frames, the newest latched image that is due.
 //
 // The sound has to be handed to the browser ahead of the moment it is heard,
 // so the machine runs up to `lead` refreshes ahead of the show clock; the
-// images of those refreshes wait here and each is drawn when the clock
-// reaches its refresh. While it waits the run sleeps, which returns to the
-// browser (the page's build turns the sleep into a yield), so the page
-// stays responsive and the browser's clock moves on.
+// images of those refreshes wait here until the clock reaches them. While it
+// waits the run sleeps, which returns to the browser (the page's build turns
+// the sleep into a yield), so the page stays responsive, the browser's clock
+// moves on and its animation frames come.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,13 @@ class PagePresenter : public machine::LatchSink {
     PagePresenter(PageHost& host, int lead_refreshes);
 
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
-    // After the run: waits until the last images are due and draws them.
+    // After the run: waits until the last image has been drawn.
     void finish();
 
-    // From the page, between latches: delivered at the next latch.
+    // From the page, while the run sleeps. At an animation frame: draws the
+    // newest image that is due, and forgets those before it.
+    void animation_frame();
+    // Delivered at the next latch.
     void press_key(uint16_t code) { keys_.push_back(code); }
     void request_stop(int exit_code) { stop_code_ = exit_code; }
 
@@ -38,15 +42,16 @@ class PagePresenter : public machine::LatchSink {
         machine::LatchedImage image;
     };
 
-    // Sleeps until the clock reaches `refresh`, drawing what falls due.
+    // Sleeps until the show clock reaches `refresh`.
     void wait_for(double refresh);
-    void draw_due(double clock);
+    double show_clock();
     void draw(const machine::LatchedImage& image);
 
     PageHost& host_;
     int lead_;
     std::deque<Pending> pending_;
     std::vector<Pending> spare_;  // storage of drawn images, reused
+    uint64_t latched_ = 0;        // the newest refresh latched
     std::vector<uint16_t> keys_;
     int stop_code_ = -1;
     frontend::ArgbPicture picture_;

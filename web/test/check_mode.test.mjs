@@ -55,25 +55,28 @@ describe('check mode', () => {
     }
   }
 
+  // The same folder and module natively, in `scratch`, as on the server
+  // under mine/: a picture of the wrong size, no stroke script, no module.
   test('data=URL and music=URL mean what --data and --music mean', async () => {
     writeFileSync(path.join(scratch, 'LANTERNS.05H'), wrongPicture);
-    const native = await nativeDigests(['run', 'lenses', '--data', scratch]);
-    const result = await check('program=lenses&data=mine/');
-    assert.equal(native.exitCode, 1);
-    assert.equal(result.exitCode, 1);
-    assert.deepEqual(result.digests, native.digests);
-    assert.ok(result.messages.some((line) => line.startsWith('lanterns: lenses: Cannot open file')),
-              result.messages.join('\n'));
-
     writeFileSync(path.join(scratch, 'tune.xm'), notAModule);
-    const stderr = {};
-    const nativeMusic = await nativeDigests(['run', 'lenses', '--music', path.join(scratch, 'tune.xm')], stderr);
-    const music = await check('program=lenses&music=mine/tune.xm');
-    assert.equal(nativeMusic.exitCode, 2);
-    assert.equal(music.exitCode, 2);
-    assert.equal(music.messages.length, 1);
-    assert.match(music.messages[0], /^lanterns: .*tune\.xm/);
-    assert.equal(music.messages[0].replace('/music/', scratch + '/'), stderr.text.trim());
+    const cases = [
+      { program: 'lenses', query: 'data=mine/', words: ['--data', scratch], exitCode: 1 },
+      { program: 'strokes', query: 'data=/mine', words: ['--data', scratch], exitCode: 1 },
+      { program: 'lenses', query: 'music=mine/tune.xm', words: ['--music', path.join(scratch, 'tune.xm')],
+        exitCode: 2 },
+    ];
+    for (const { program, query, words, exitCode } of cases) {
+      const stderr = {};
+      const native = await nativeDigests(['run', program, ...words], stderr);
+      const result = await check(`program=${program}&${query}`);
+      assert.equal(native.exitCode, exitCode, query);
+      assert.equal(result.exitCode, exitCode, query);
+      assert.deepEqual(result.digests, native.digests, query);
+      // The runner's own line, with the page's folders for the native ones.
+      const line = stderr.text.trim().split('\n').at(-1);
+      assert.deepEqual(result.messages.map((text) => text.replace(/\/(data|music)\b/, scratch)), [line], query);
+    }
   });
 
   for (const spec of runs) {

@@ -2,13 +2,17 @@
 // screen, keys, a hidden tab, and files of their own.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, nativeFrames, readPng, serve, waitInPage } from './support.mjs';
+import { promisify } from 'node:util';
+import { launch, nativeFrames, nativeRunner, readPng, serve, waitInPage } from './support.mjs';
 
+const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const digest = (bytes) => createHash('sha1').update(bytes).digest('hex');
 
 describe('live page', () => {
   let server, browser, scratch;
@@ -53,7 +57,6 @@ describe('live page', () => {
                           (Math.floor(y / 6) * 320 + Math.floor(x / 5)) * 4 + 4);
         }
       }
-      const digest = (bytes) => createHash('sha1').update(bytes).digest('hex');
       assert.equal(digest(Buffer.from(shown.pixels)), digest(expected), `refresh ${shown.refresh}`);
     } finally {
       await page.close();
@@ -69,6 +72,7 @@ describe('live page', () => {
       await waitInPage(page, () => window.lanternsStats.shownRefresh > 140);
       assert.equal(await page.evaluate(() => window.lanternsStats.running), true);
       await page.keyboard.down('Shift');  // alone, no keystroke
+      await page.keyboard.press('F12');  // the browser's
       await sleep(300);
       assert.equal(await page.evaluate(() => window.lanternsStats.running), true);
       await page.keyboard.press('KeyQ');
@@ -76,6 +80,26 @@ describe('live page', () => {
       await waitInPage(page, () => !window.lanternsStats.running, 30000);
       assert.equal(await page.evaluate(() => window.lanternsStats.exitCode), 0);
       assert.equal(await page.$eval('#end', (element) => !element.classList.contains('hidden')), true);
+      // Again: a new machine, from the start.
+      await page.click('#again');
+      await waitInPage(page, () => window.lanternsStats.runs === 2 && window.lanternsStats.running &&
+                                   window.lanternsStats.shownRefresh > 0 && window.lanternsStats.shownRefresh < 70);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a tap on a touch screen ends the show as a key does', async () => {
+    const page = await open('autoplay&program=lenses', { width: 640, height: 480, hasTouch: true });
+    try {
+      await waitInPage(page, () => window.lanternsStats.shownRefresh > 70);
+      const tapped = await page.evaluate(() => window.lanternsStats.shownRefresh);
+      await page.touchscreen.tap(320, 240);
+      await waitInPage(page, () => !window.lanternsStats.running, 30000);
+      const { exitCode, shownRefresh } = await page.evaluate(() => window.lanternsStats);
+      assert.equal(exitCode, 0);
+      // Within a second, long before the lenses end on their own.
+      assert.ok(shownRefresh < tapped + 70, `tapped at ${tapped}, ended at ${shownRefresh}`);
     } finally {
       await page.close();
     }
@@ -103,18 +127,48 @@ describe('live page', () => {
     }
   });
 
-  test('a picture of the wrong size shows "Cannot open file"', async () => {
-    const file = path.join(scratch, 'LANTERNS.05H');
-    writeFileSync(file, Buffer.alloc(1000));
-    const page = await open('autoplay&program=lenses');
-    try {
-      await waitInPage(page, () => window.lanternsStats.runs === 1);
+  // The person's own picture, of the wrong size, dropped on the page or
+  // picked (in lower case: DOS names match without regard to case).
+  const wrongPicture = Buffer.alloc(1000, 3);
+  const giveFile = {
+    drop: (page) => page.evaluate((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'lanterns.05h'));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, [...wrongPicture]),
+    pick: async (page) => {
+      const file = path.join(scratch, 'lanterns.05h');
+      writeFileSync(file, wrongPicture);
       await (await page.$('#pick')).uploadFile(file);
-      await waitInPage(page, () => window.lanternsStats.runs === 2 && !window.lanternsStats.running);
-      assert.equal(await page.evaluate(() => window.lanternsStats.exitCode), 1);
-      assert.match(await page.$eval('#status', (element) => element.textContent), /lenses: Cannot open file/);
-    } finally {
-      await page.close();
-    }
-  });
+    },
+  };
+  for (const way of Object.keys(giveFile)) {
+    test(`a picture of the wrong size (${way}) shows "Cannot open file" as the native run does`, async () => {
+      const data = path.join(scratch, `data-${way}`);
+      mkdirSync(data);
+      writeFileSync(path.join(data, 'LANTERNS.05H'), wrongPicture);
+      // The native screen after the failure, at the canvas's size.
+      await run(nativeRunner, ['run', 'lenses', '--data', data, '--headless', '--mute', '--screenshot-at', '0',
+                               '--size', '640x480'], { cwd: data }).catch((error) => {
+        if (error.code !== 1) throw error;
+      });
+      const expected = readPng(path.join(data, 'lanterns-000001.png'));
+      const page = await open('autoplay&program=lenses');
+      try {
+        await waitInPage(page, () => window.lanternsStats.runs === 1);
+        await giveFile[way](page);
+        await waitInPage(page, () => window.lanternsStats.runs === 2 && !window.lanternsStats.running);
+        assert.equal(await page.evaluate(() => window.lanternsStats.exitCode), 1);
+        assert.match(await page.$eval('#status', (element) => element.textContent),
+                     /^lenses: Cannot open file \(\/data\/LANTERNS\.05H: read 992 bytes where 307200 were expected\)$/);
+        const shown = await page.evaluate(() => {
+          const canvas = document.getElementById('screen');
+          return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+        });
+        assert.equal(digest(Buffer.from(shown)), digest(expected.rgba));
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });

@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { launch, nativeRunner, serve, waitInPage } from './support.mjs';
+import { insecureHost, launch, nativeRunner, serve, waitInPage } from './support.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -35,34 +35,42 @@ describe('sound', () => {
     rmSync(scratch, { recursive: true, force: true });
   });
 
-  test('the page plays the native player\'s samples, from the first one', async () => {
-    const native = await nativeSound(['run', 'opening', '--key-at', '4'], scratch);
-    const page = await browser.newPage();
-    try {
-      await page.goto(`${server.url}?program=opening&key-at=4&keep-sound=10`);
-      await page.click('#start');
-      await waitInPage(page, () => window.lanternsStats.audioState === 'running');
-      await waitInPage(page, () => window.lanternsStats.runs === 1 && !window.lanternsStats.running);
-      const bytes = Buffer.from(await page.evaluate(() => window.lanternsKeptSound()), 'base64');
-      const played = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
-      assert.ok(played.length >= 4 * 96000, `${played.length / 2} frames`);
-      assert.ok(played.some((value) => Math.abs(value) > 0.01), 'the tune is heard');
-      // The recording starts with its first picture, the latch of refresh 1,
-      // and so with the sound's frame floor(359200 x 48000 / 25175000).
-      const first = 2 * Math.floor(359200 * 48000 / 25175000);
-      const length = Math.min(played.length - first, native.length);
-      assert.ok(length >= native.length - 2 * 1000, `${played.length} against ${native.length}`);
-      // Equal to the recording's 24-bit rounding, sample by sample, at offset 0.
-      let worst = 0, at = 0;
-      for (let i = 0; i < length; ++i) {
-        const error = Math.abs(played[first + i] - native[i]);
-        if (error > worst) { worst = error; at = i; }
+  // A secure context plays through an audio worklet; a page served over
+  // plain http from another host, through a script processor.
+  const outputs = [{ kind: 'worklet', host: '127.0.0.1' }, { kind: 'script', host: insecureHost }];
+  let native = null;
+  for (const { kind, host } of outputs) {
+    test(`the page plays the native player's samples, from the first one (${kind})`, async () => {
+      native ??= await nativeSound(['run', 'opening', '--key-at', '4'], scratch);
+      const page = await browser.newPage();
+      try {
+        await page.goto(`${server.url.replace('127.0.0.1', host)}?program=opening&key-at=4&keep-sound=10`);
+        await page.click('#start');
+        await waitInPage(page, () => window.lanternsStats.audioState === 'running');
+        assert.equal(await page.evaluate(() => window.lanternsStats.soundOutput), kind);
+        await waitInPage(page, () => window.lanternsStats.runs === 1 && !window.lanternsStats.running);
+        const bytes = Buffer.from(await page.evaluate(() => window.lanternsKeptSound()), 'base64');
+        const played = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+        assert.ok(played.length >= 4 * 96000, `${played.length / 2} frames`);
+        assert.ok(played.some((value) => Math.abs(value) > 0.01), 'the tune is heard');
+        // The recording starts with its first picture, the latch of refresh 1,
+        // and so with the sound's frame floor(359200 x 48000 / 25175000).
+        const first = 2 * Math.floor(359200 * 48000 / 25175000);
+        const length = Math.min(played.length - first, native.length);
+        assert.ok(length >= native.length - 2 * 1000, `${played.length} against ${native.length}`);
+        // Equal to the recording's 24-bit rounding, sample by sample, at offset 0.
+        let worst = 0, at = 0;
+        for (let i = 0; i < length; ++i) {
+          const error = Math.abs(played[first + i] - native[i]);
+          if (error > worst) { worst = error; at = i; }
+        }
+        const underruns = await page.evaluate(() => window.lanternsStats.underruns);
+        assert.ok(worst <= 2 ** -22, `off by ${worst} at frame ${at >> 1} (${underruns} underruns)`);
+      } finally {
+        await page.close();
       }
-      assert.ok(worst <= 2 ** -22, `off by ${worst} at frame ${at >> 1}`);
-    } finally {
-      await page.close();
-    }
-  });
+    });
+  }
 
   test('a steady run of 20 s does not run dry, and sound and picture stay together', async () => {
     const page = await browser.newPage();
@@ -82,10 +90,17 @@ describe('sound', () => {
       assert.equal(after.running, true);
       assert.equal(after.underruns - before[0], 0, 'underruns');
       const sorted = after.offsets.slice().sort((a, b) => a - b);
-      const median = sorted[sorted.length >> 1];
-      // Within one refresh (14.3 ms) for the steady part of the run.
-      assert.ok(Math.abs(median) < 1000 / 70.086, `median offset ${median} ms`);
-      console.log(`picture/sound offset: median ${median.toFixed(1)} ms, range ${sorted[0].toFixed(1)}..${sorted.at(-1).toFixed(1)} ms over ${sorted.length} pictures`);
+      const at = (fraction) => sorted[Math.floor(fraction * (sorted.length - 1))];
+      const refreshMs = 1000 / 70.086;
+      const beyond = sorted.filter((offset) => Math.abs(offset) >= refreshMs).length;
+      const figures = `median ${at(0.5).toFixed(1)} ms, 5% and 95% ${at(0.05).toFixed(1)} and ` +
+        `${at(0.95).toFixed(1)} ms, range ${sorted[0].toFixed(1)}..${sorted.at(-1).toFixed(1)} ms; ` +
+        `${beyond} of ${sorted.length} pictures a refresh or more apart`;
+      console.log(`picture/sound offset: ${figures}`);
+      // Centred within half a refresh (7.1 ms), and within one but for the
+      // pictures that come late while the machine is busy elsewhere (on a
+      // quiet machine 1 in 1000; a fifth are allowed, as tests share it).
+      assert.ok(Math.abs(at(0.5)) < refreshMs / 2 && beyond <= sorted.length / 5, figures);
     } finally {
       await page.close();
     }

@@ -39,11 +39,16 @@ export async function serve(folder = siteDir, extra = {}) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
 }
 
+export const insecureHost = 'lanterns.test';
+
 export async function launch() {
   const profile = mkdtempSync(path.join(os.tmpdir(), 'lanterns-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                `--user-data-dir=${profile}`, '--autoplay-policy=user-gesture-required'];
+                `--user-data-dir=${profile}`, '--autoplay-policy=user-gesture-required',
+                // A name for this machine that is not a secure context, as a
+                // plain http server elsewhere is not.
+                `--host-resolver-rules=MAP ${insecureHost} 127.0.0.1`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
     executablePath: process.env.LANTERNS_CHROMIUM || '/usr/bin/chromium',
