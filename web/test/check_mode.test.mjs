@@ -79,13 +79,13 @@ describe('check mode', () => {
     }
   });
 
-  for (const spec of runs) {
-    test(`${words(spec).join(' ')} equals the native digests`, async () => {
+  for (const run of runs) {
+    test(`${words(run).join(' ')} equals the native digests`, async () => {
       const page = await browser.newPage();
       try {
         const [native] = await Promise.all([
-          nativeDigests(words(spec)),
-          page.goto(`${server.url}?${query(spec)}`),
+          nativeDigests(words(run)),
+          page.goto(`${server.url}?${query(run)}`),
         ]);
         await page.waitForFunction('window.lanternsResult', { timeout: 600000, polling: 200 });
         const result = await page.evaluate(() => window.lanternsResult);
