@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The programs to play, in order.
-std::vector<const run::Program*> programs_to_play(const PlayOptions& options) {
-    if (!options.whole_show) return {run::find_program(options.program)};
-    std::vector<const run::Program*> programs;
-    for (const run::Program& program : run::show_programs()) programs.push_back(&program);
-    return programs;
-}
-
 // The player's music, or none (null) without the player.
 Result<std::unique_ptr<player::MusicSong>> load_song(const PlayOptions& options) {
     if (options.no_player) return std::unique_ptr<player::MusicSong>();

@@ -169,6 +169,13 @@ std::string apply_option(PlayOptions& options, const std::string& option,
 
 }  // namespace
 
+std::vector<const run::Program*> programs_to_play(const PlayOptions& options) {
+    if (!options.whole_show) return {run::find_program(options.program)};
+    std::vector<const run::Program*> programs;
+    for (const run::Program& program : run::show_programs()) programs.push_back(&program);
+    return programs;
+}
+
 std::optional<uint64_t> seconds_to_ticks(const std::string& text) {
     const auto seconds = parse_number(text);
     if (!seconds || *seconds < 0 || *seconds > 1e6) return std::nullopt;

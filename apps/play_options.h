@@ -10,6 +10,10 @@
 #include "apps/media_options.h"
 #include "frontend/window_settings.h"
 
+namespace lanterns::run {
+struct Program;
+}
+
 namespace lanterns::apps {
 
 struct PlayOptions {
@@ -48,6 +52,9 @@ struct PlayParse {
 PlayParse parse_play_options(const std::string& command, const std::vector<std::string>& arguments);
 
 extern const char kPlayUsage[];
+
+// The programs the options play, in order: one part, or the whole show.
+std::vector<const run::Program*> programs_to_play(const PlayOptions& options);
 
 // Seconds of virtual time as dot-clock ticks; none for what is not a time
 // from 0 to 10^6 seconds.

@@ -63,7 +63,6 @@ class MusicSource {
     // again only when they are struck again, so a run sets this before its
     // song starts.
     void set_mixing(Mixing mixing);
-    Mixing mixing() const { return mixing_; }
 
     const std::string& title() const { return title_; }
 

@@ -34,13 +34,13 @@ int render_module(int argc, char** argv) {
         std::cerr << "render_module: " << argv[3] << ": not a length in seconds (0 to 3600)\n";
         return 2;
     }
-    const lanterns::Result<std::vector<uint8_t>> bytes =
+    lanterns::Result<std::vector<uint8_t>> bytes =
         lanterns::files::read_input_file(argv[1], lanterns::player::kModuleFileLimit);
     if (!bytes) {
         std::cerr << "render_module: " << bytes.error() << "\n";
         return 1;
     }
-    auto source = lanterns::player::MusicSource::open(*bytes, argv[1]);
+    auto source = lanterns::player::MusicSource::open(std::move(*bytes), argv[1]);
     if (!source) {
         std::cerr << "render_module: " << source.error() << "\n";
         return 1;

@@ -77,13 +77,6 @@ std::vector<std::string> words_of(const char* text) {
     return words;
 }
 
-std::vector<const run::Program*> programs_of(const apps::PlayOptions& options) {
-    if (!options.whole_show) return {run::find_program(options.program)};
-    std::vector<const run::Program*> programs;
-    for (const run::Program& program : run::show_programs()) programs.push_back(&program);
-    return programs;
-}
-
 int play(const std::vector<std::string>& words, bool check, bool with_sound, int lead_refreshes) {
     if (words.empty()) return 2;
     const apps::PlayParse parse =
@@ -103,7 +96,7 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
         song = std::move(*loaded);
     }
     run::RunSettings settings;
-    settings.programs = programs_of(options);
+    settings.programs = apps::programs_to_play(options);
     settings.data_folder = options.data_named ? options.data_dir : "/data";
     if (!options.data_named) settings.fallback_folder = "/sample";
     settings.memory_pool_bytes = options.memory_bytes;
