@@ -7,7 +7,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
-"$here/tools/install_debian_packages.sh" >&2
+"$here/scripts/install_debian_packages.sh" >&2
 
 build="$here/build/release"
 echo "run.sh: building in $build" >&2

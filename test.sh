@@ -5,11 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-tools/install_debian_packages.sh
+scripts/install_debian_packages.sh
 
 jobs=$(nproc)
-tools/check_includes.sh
-tools/check_format.sh
+scripts/check_includes.sh
+scripts/check_format.sh
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANTERNS_WERROR=ON
 cmake --build build/release -j "$jobs"
@@ -20,7 +20,7 @@ web/test.sh
 
 # The Debian package, built from these sources in a build of its own, then
 # unpacked and checked against the release build.
-deb=$(JOBS="$jobs" tools/make_deb.sh build)
+deb=$(JOBS="$jobs" packaging/make_deb.sh build)
 packaging/check_package.sh "$deb" build/release
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLANTERNS_WERROR=ON \
@@ -29,5 +29,5 @@ cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-if [ -x tools/run_fuzzers.sh ]; then tools/run_fuzzers.sh; fi
+if [ -x scripts/run_fuzzers.sh ]; then scripts/run_fuzzers.sh; fi
 echo "test.sh: all tests passed"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "apps/play_options.h"
-#include "frontend/audio_device.h"
 #include "frontend/screenshot.h"
-#include "frontend/window_sink.h"
+#include "frontend/sound/audio_device.h"
+#include "frontend/window/window_sink.h"
 #include "machine/result.h"
+#include "run/play_options.h"
 #include "run/run_builder.h"
 
 namespace lanterns::apps {

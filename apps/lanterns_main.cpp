@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "apps/commands.h"
 #include "apps/play_command.h"
-#include "apps/play_options.h"
 #include "apps/version.h"
 #include "files/guarded_main.h"
-#include "tools/commands.h"
+#include "run/play_options.h"
 
 namespace {
 

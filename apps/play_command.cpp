@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "apps/front_ends.h"
+#include "apps/sample_lookup.h"
 #include "files/output_file.h"
-#include "frontend/clip_range.h"
-#include "frontend/digest_log.h"
 #include "frontend/frame_dump.h"
 #include "frontend/interrupt_sink.h"
-#include "frontend/recording.h"
+#include "frontend/recorder/recording.h"
 #include "player/music_song.h"
+#include "present/clip_range.h"
+#include "present/digest_log.h"
 #include "run/program_table.h"
 #include "run/run_builder.h"
-#include "tools/sample_lookup.h"
 
 namespace lanterns::apps {
 

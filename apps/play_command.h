@@ -1,7 +1,7 @@
 // `lanterns run` and `lanterns show`: programs on a fresh machine.
 #pragma once
 
-#include "apps/play_options.h"
+#include "run/play_options.h"
 
 namespace lanterns::apps {
 

@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "apps/play_command.h"
-#include "apps/play_options.h"
 #include "files/guarded_main.h"
+#include "run/play_options.h"
 
 int main(int argc, char**) {
     if (argc > 1) {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "frontend/picture_scaler.h"
+#include "present/picture_scaler.h"
 
 namespace {
 

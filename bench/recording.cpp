@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "frontend/video_picture.h"
+#include "present/video_picture.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "apps/play_command.h"
-#include "apps/play_options.h"
+#include "apps/sample_lookup.h"
 #include "player/music_song.h"
+#include "run/play_options.h"
 #include "run/program_table.h"
 #include "run/run_builder.h"
-#include "tools/sample_lookup.h"
 
 namespace {
 

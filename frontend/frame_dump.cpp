@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "frontend/png_file.h"
+#include "images/png_file.h"
 
 namespace lanterns::frontend {
 

@@ -4,11 +4,11 @@
 #include <iostream>
 #include <vector>
 
-#include "frontend/picture_scaler.h"
-#include "frontend/png_file.h"
-#include "frontend/screen_argb.h"
-#include "frontend/screen_layout.h"
+#include "images/png_file.h"
 #include "machine/timing.h"
+#include "present/picture_scaler.h"
+#include "present/screen_argb.h"
+#include "present/screen_layout.h"
 
 namespace lanterns::frontend {
 

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/clip_range.h"
-#include "frontend/video_size.h"
 #include "machine/latched_image.h"
 #include "machine/result.h"
+#include "present/clip_range.h"
+#include "present/video_size.h"
 
 namespace lanterns::frontend {
 

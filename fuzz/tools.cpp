@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "images/image_files.h"
 #include "strokes/stroke_format.h"
-#include "tools/image_files.h"
 #include "tools/script_check.h"
 
 namespace {

@@ -14,13 +14,13 @@ cd "$root"
 jobs=${LANTERNS_JOBS:-$(nproc)}
 native=$(realpath -m "${LANTERNS_NATIVE_BUILD:-build/release}")
 
-tools/install_debian_packages.sh
+scripts/install_debian_packages.sh
 . web/emscripten_env.sh
 
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANTERNS_WERROR=ON >/dev/null
 fi
-cmake --build "$native" -j "$jobs" --target sample_data lanterns_bundled_tune lanterns_frontend
+cmake --build "$native" -j "$jobs" --target sample_data lanterns_bundled_tune lanterns_present
 
 LANTERNS_JOBS=$jobs web/build_openmpt.sh build/web/libopenmpt
 

@@ -23,11 +23,11 @@ void write_script(const fs::path& path, const std::string& text) {
 TEST(RunScript, WithoutADisplayItSaysWhatBecameOfTheShow) {
     testing::TempDir tree;
     fs::copy_file(fs::path(LANTERNS_SOURCE_DIR) / "run.sh", tree.path() / "run.sh");
-    fs::create_directories(tree.path() / "tools");
+    fs::create_directories(tree.path() / "scripts");
     fs::create_directories(tree.path() / "build/release/bin");
     fs::create_directories(tree.path() / "stubs");
     fs::create_directories(tree.path() / "here");
-    write_script(tree.path() / "tools/install_debian_packages.sh", "#!/bin/sh\n");
+    write_script(tree.path() / "scripts/install_debian_packages.sh", "#!/bin/sh\n");
     write_script(tree.path() / "stubs/cmake", "#!/bin/sh\n");
     fs::create_symlink(fs::path(LANTERNS_BIN_DIR) / "lanterns",
                        tree.path() / "build/release/bin/lanterns");

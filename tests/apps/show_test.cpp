@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/png_file.h"
+#include "images/png_file.h"
 #include "support/test_support.h"
 
 namespace lanterns::apps {

@@ -4,7 +4,7 @@
 // when the feeding itself came a cushion late, which a busy computer may
 // make it; that is measured, not hoped for. Through the disk driver the
 // sound also keeps with the picture over a whole show.
-#include "frontend/audio_device.h"
+#include "frontend/sound/audio_device.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

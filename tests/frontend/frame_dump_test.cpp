@@ -8,10 +8,10 @@
 
 #include "common/frame.h"
 #include "common/program.h"
-#include "frontend/digest_log.h"
 #include "frontend/frame_dump.h"
-#include "frontend/png_file.h"
-#include "frontend/sha1.h"
+#include "images/png_file.h"
+#include "present/digest_log.h"
+#include "present/sha1.h"
 #include "support/test_support.h"
 
 namespace lanterns::frontend {

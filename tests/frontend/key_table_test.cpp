@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frontend/key_table.h"
+#include "present/key_table.h"
 
 namespace lanterns::frontend {
 namespace {

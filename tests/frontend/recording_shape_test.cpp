@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "frontend/clip_range.h"
-#include "frontend/frame_rate.h"
-#include "frontend/frame_schedule.h"
-#include "frontend/video_size.h"
 #include "machine/timing.h"
+#include "present/clip_range.h"
+#include "present/frame_rate.h"
+#include "present/frame_schedule.h"
+#include "present/video_size.h"
 
 namespace lanterns::frontend {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "frontend/interrupt_sink.h"
-#include "frontend/png_file.h"
 #include "frontend/screenshot.h"
+#include "images/png_file.h"
 #include "machine/machine.h"
 #include "machine/run_end.h"
 #include "support/test_support.h"

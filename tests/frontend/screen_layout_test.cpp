@@ -6,8 +6,8 @@
 #include <cmath>
 #include <random>
 
-#include "frontend/picture_scaler.h"
-#include "frontend/screen_layout.h"
+#include "present/picture_scaler.h"
+#include "present/screen_layout.h"
 
 namespace lanterns::frontend {
 namespace {

@@ -1,7 +1,7 @@
 // The window's sound queue over a whole show, against devices that play
 // slower or faster than the wall clock: the sound stays within two refreshes
 // of the picture, never runs dry, and the end is heard.
-#include "frontend/sound_queue.h"
+#include "frontend/sound/sound_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/digest_log.h"
+#include "present/digest_log.h"
 #include "run/run_builder.h"
 #include "support/test_support.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/digest_log.h"
 #include "machine/machine.h"
 #include "machine/timing.h"
 #include "player/resident_player.h"
 #include "player/tune/bundled_tune.h"
+#include "present/digest_log.h"
 #include "run/program_table.h"
 #include "support/test_support.h"
 #include "test_modules.h"

@@ -10,12 +10,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "frontend/bt709.h"
-#include "frontend/progress_bar.h"
-#include "frontend/text_render.h"
-#include "frontend/video_picture.h"
-#include "frontend/video_recorder.h"
+#include "frontend/recorder/progress_bar.h"
+#include "frontend/recorder/video_recorder.h"
 #include "machine/run_end.h"
+#include "present/bt709.h"
+#include "present/text_render.h"
+#include "present/video_picture.h"
 #include "support/test_support.h"
 #include "video_probe.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "common/frame.h"
-#include "frontend/text_render.h"
+#include "present/text_render.h"
 #include "run/run_builder.h"
 #include "support/test_support.h"
 

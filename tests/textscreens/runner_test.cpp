@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/play_options.h"
+#include "run/play_options.h"
 #include "support/test_support.h"
 
 namespace lanterns::textscreens {

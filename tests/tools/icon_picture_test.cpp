@@ -1,6 +1,6 @@
 // The icon maker: the shape cut out of its background, scaled down without
 // the transparent background's colour bleeding in, written as an RGBA PNG.
-#include "tools/icon_picture.h"
+#include "packaging/icons/icon_picture.h"
 
 #include <gtest/gtest.h>
 

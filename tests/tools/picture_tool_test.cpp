@@ -11,10 +11,10 @@
 #include <cstdio>
 
 #include "common/picture.h"
+#include "images/image_files.h"
 #include "support/test_support.h"
-#include "tools/image_files.h"
 #include "tools/picture_mapping.h"
-#include "tools/sample_data.h"
+#include "tools/sample/sample_data.h"
 #include "tools_test_support.h"
 
 namespace lanterns::tools {

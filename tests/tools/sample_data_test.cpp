@@ -7,11 +7,11 @@
 #include <set>
 
 #include "common/picture.h"
-#include "frontend/sha1.h"
+#include "present/sha1.h"
 #include "run/program_table.h"
 #include "support/test_support.h"
 #include "tools/colour.h"
-#include "tools/sample_data.h"
+#include "tools/sample/sample_data.h"
 #include "tools/script_check.h"
 #include "tools_test_support.h"
 

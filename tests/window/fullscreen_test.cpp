@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "frontend/window_sink.h"
+#include "frontend/window/window_sink.h"
 #include "run/run_builder.h"
 #include "window/window_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "common/picture.h"
-#include "frontend/png_file.h"
-#include "frontend/screen_argb.h"
+#include "images/png_file.h"
+#include "present/screen_argb.h"
 #include "support/test_support.h"
 #include "window/window_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/screen_argb.h"
-#include "frontend/screen_layout.h"
 #include "machine/machine.h"
+#include "present/screen_argb.h"
+#include "present/screen_layout.h"
 #include "run/program_table.h"
 #include "window/x11_harness.h"
 

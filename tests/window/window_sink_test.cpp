@@ -11,10 +11,10 @@
 #include <set>
 #include <thread>
 
-#include "frontend/digest_log.h"
 #include "frontend/frame_dump.h"
-#include "frontend/window_sink.h"
+#include "frontend/window/window_sink.h"
 #include "machine/run_end.h"
+#include "present/digest_log.h"
 #include "run/run_builder.h"
 #include "window/window_fixture.h"
 

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "apps/play_options.h"
-#include "frontend/digest_log.h"
-#include "frontend/key_table.h"
 #include "player/music_song.h"
+#include "present/digest_log.h"
+#include "present/key_table.h"
+#include "run/play_options.h"
 #include "run/program_table.h"
 #include "run/run_builder.h"
 #include "web/src/check_yield.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frontend/screen_layout.h"
 #include "machine/timing.h"
+#include "present/screen_layout.h"
 
 namespace lanterns::web {
 

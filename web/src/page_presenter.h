@@ -14,9 +14,9 @@
 #include <deque>
 #include <vector>
 
-#include "frontend/picture_scaler.h"
-#include "frontend/screen_argb.h"
 #include "machine/latched_image.h"
+#include "present/picture_scaler.h"
+#include "present/screen_argb.h"
 #include "web/src/page_host.h"
 
 namespace lanterns::web {

@@ -1,0 +1,38 @@
+// How the window shows the show: its title, fullscreen, pacing and scaling.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "machine/latched_image.h"
+#include "machine/timing.h"
+#include "present/screen_layout.h"
+#include "present/video_size.h"
+
+namespace lanterns::frontend {
+
+inline constexpr double kShowRefreshHz =
+    static_cast<double>(machine::kDotClockHz) / static_cast<double>(machine::kTicksPerRefresh);
+
+enum class Pacing {
+    show_clock,       // wall time follows the virtual 70.086 Hz refresh
+    display_refresh,  // one latched image per display refresh
+};
+
+struct WindowSettings {
+    std::string title = "Lanterns";
+    bool fullscreen = false;
+    Pacing pacing = Pacing::show_clock;
+    Scaling scaling = Scaling::sharp;
+    // Where F12 writes its screenshots, and their size.
+    std::filesystem::path screenshot_folder = ".";
+    VideoSize screenshot_size;
+    // Plays the run's sound: the audio device is opened and closed on the
+    // window's thread, with the rest of SDL.
+    bool sound = false;
+    // Called on the window's thread with each image it has put on screen.
+    std::function<void(const machine::LatchedImage&)> on_shown;
+};
+
+}  // namespace lanterns::frontend

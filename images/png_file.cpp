@@ -1,0 +1,128 @@
+#include "images/png_file.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "files/output_file.h"
+#include "images/image_files.h"
+#include "present/dac_colours.h"
+#include "present/text_render.h"
+
+namespace lanterns::frontend {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Nearest-neighbour enlargement of `width` x `height` pixels of `channels`
+// bytes to `out_width` x `out_height`: each output pixel takes the pixel
+// under it, so a factor that is not whole gives runs of two lengths.
+std::vector<uint8_t> enlarge(const uint8_t* pixels, int width, int height, int channels,
+                             int out_width, int out_height) {
+    std::vector<uint8_t> out(static_cast<size_t>(out_width) * out_height * channels);
+    size_t at = 0;
+    for (int y = 0; y < out_height; ++y) {
+        const uint8_t* row =
+            pixels + static_cast<size_t>(y * height / out_height) * width * channels;
+        for (int x = 0; x < out_width; ++x) {
+            const uint8_t* pixel = row + static_cast<size_t>(x * width / out_width) * channels;
+            for (int c = 0; c < channels; ++c) out[at++] = pixel[c];
+        }
+    }
+    return out;
+}
+
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+bool decode_indexed(std::FILE* file, IndexedPng& out) {
+    PngReader reader;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (reader.png == nullptr) return false;
+    reader.info = png_create_info_struct(reader.png);
+    if (reader.info == nullptr) return false;
+    if (setjmp(png_jmpbuf(reader.png))) return false;
+    png_init_io(reader.png, file);
+    png_read_info(reader.png, reader.info);
+    if (png_get_color_type(reader.png, reader.info) != PNG_COLOR_TYPE_PALETTE ||
+        png_get_bit_depth(reader.png, reader.info) != 8) {
+        return false;
+    }
+    out.width = static_cast<int>(png_get_image_width(reader.png, reader.info));
+    out.height = static_cast<int>(png_get_image_height(reader.png, reader.info));
+    png_colorp palette = nullptr;
+    int entries = 0;
+    png_get_PLTE(reader.png, reader.info, &palette, &entries);
+    for (int i = 0; i < entries; ++i) {
+        out.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+    }
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        png_read_row(reader.png, out.pixels.data() + static_cast<size_t>(y) * out.width, nullptr);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<IndexedPng> read_indexed_png(const std::filesystem::path& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return std::nullopt;
+    IndexedPng png;
+    if (!decode_indexed(file.get(), png)) return std::nullopt;
+    return png;
+}
+
+namespace {
+
+// Encodes the rows, indexed when there is a palette, and writes them as an
+// output file.
+Status write_png_file(const std::filesystem::path& path, const DacColours* palette,
+                      std::span<const uint8_t> rows, int width, int height) {
+    std::vector<std::array<uint8_t, 3>> colours;
+    if (palette != nullptr) {
+        for (const Rgb8& colour : *palette)
+            colours.push_back({colour.red, colour.green, colour.blue});
+    }
+    const auto png = tools::encode_png(width, height, rows, colours);
+    if (!png) return Failure{path.string() + ": " + png.error()};
+    return files::write_output_file(path, *png);
+}
+
+}  // namespace
+
+Status write_png(const std::filesystem::path& path, const machine::LatchedImage& image, int scale_x,
+                 int scale_y) {
+    if (image.mode == machine::VideoMode::graphics320x200) {
+        const int width = machine::kScreenWidth * scale_x;
+        const int height = machine::kScreenHeight * scale_y;
+        const std::vector<uint8_t> rows = enlarge(image.pixels.data(), machine::kScreenWidth,
+                                                  machine::kScreenHeight, 1, width, height);
+        const DacColours palette = dac_colours(image.dac6);
+        return write_png_file(path, &palette, rows, width, height);
+    }
+    // The 640x400 render covers the same 4:3 screen as 320x200, so it is
+    // enlarged to the same size, and never made smaller than itself.
+    const std::vector<uint8_t> rgb = render_text_rgb8(image);
+    const int width = std::max(kTextRenderWidth, machine::kScreenWidth * scale_x);
+    const int height = std::max(kTextRenderHeight, machine::kScreenHeight * scale_y);
+    const std::vector<uint8_t> rows =
+        enlarge(rgb.data(), kTextRenderWidth, kTextRenderHeight, 3, width, height);
+    return write_png_file(path, nullptr, rows, width, height);
+}
+
+Status write_rgb_png(const std::filesystem::path& path, int width, int height,
+                     std::span<const uint8_t> rgb) {
+    return write_png_file(path, nullptr, rgb, width, height);
+}
+
+}  // namespace lanterns::frontend

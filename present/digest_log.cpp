@@ -1,0 +1,36 @@
+#include "present/digest_log.h"
+
+#include <cstdio>
+
+#include "present/sha1.h"
+
+namespace lanterns::frontend {
+
+std::string image_digest(const machine::LatchedImage& image) {
+    Sha1 sha;
+    const uint8_t mode = static_cast<uint8_t>(image.mode);
+    sha.update({&mode, 1});
+    sha.update(image.dac6);
+    if (image.mode == machine::VideoMode::graphics320x200) {
+        sha.update(image.pixels);
+    } else {
+        for (const machine::TextCell& cell : image.text) {
+            const uint8_t bytes[2] = {cell.character, cell.attribute};
+            sha.update(bytes);
+        }
+    }
+    return sha.hex_digest();
+}
+
+void DigestLog::on_latch(const machine::LatchedImage& image, machine::InputPort&) {
+    if (previous_ && previous_->same_picture(image)) return;
+    if (!previous_) previous_ = std::make_unique<machine::LatchedImage>();
+    *previous_ = image;
+    // The refresh as the frame dump names its files: six digits at least.
+    char refresh[24];
+    std::snprintf(refresh, sizeof refresh, "%06llu",
+                  static_cast<unsigned long long>(image.refresh));
+    lines_.push_back(std::string(refresh) + " " + image_digest(image));
+}
+
+}  // namespace lanterns::frontend

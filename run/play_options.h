@@ -1,0 +1,63 @@
+// The command line of `lanterns run PROGRAM` and `lanterns show`: how to play.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/window/window_settings.h"
+#include "run/media_options.h"
+
+namespace lanterns::run {
+struct Program;
+}
+
+namespace lanterns::apps {
+
+struct PlayOptions {
+    bool whole_show = false;  // `show`: the five programs in turn
+    std::string program;      // `run`: the one program
+    bool help = false;
+    std::filesystem::path data_dir = ".";
+    // --data was given: the folder is the one the user means, so a file it
+    // lacks fails as on the PC, and no bundled sample stands in.
+    bool data_named = false;
+    std::optional<std::filesystem::path> frames_dir;
+    std::optional<std::filesystem::path> record_path;  // a video of every refresh
+    bool lossless = false;                             // of the recording
+    std::vector<uint64_t> key_press_ticks;
+    uint64_t memory_bytes = 16u << 20;
+    // How a person sees it: in a window unless headless.
+    bool headless = false;
+    bool fullscreen = false;
+    frontend::Pacing pacing = frontend::Pacing::show_clock;
+    frontend::Scaling scaling = frontend::Scaling::sharp;
+    std::optional<uint64_t> screenshot_at_ticks;
+    bool no_player = false;                           // run without the resident music player
+    std::optional<std::filesystem::path> music_file;  // another module than the bundled tune
+    bool mute = false;                                // the player plays, nothing is heard
+    // "NNNNNN sha1" of every latched image that differs from the one before.
+    std::optional<std::filesystem::path> digests_path;
+    MediaOptions media;  // the recording's rate and size, the stretch written
+};
+
+struct PlayParse {
+    std::optional<PlayOptions> options;
+    std::string error;  // one line naming the culprit when options is empty
+};
+
+// `command` is "run" or "show"; `arguments` are the words after it.
+PlayParse parse_play_options(const std::string& command, const std::vector<std::string>& arguments);
+
+extern const char kPlayUsage[];
+
+// The programs the options play, in order: one part, or the whole show.
+std::vector<const run::Program*> programs_to_play(const PlayOptions& options);
+
+// Seconds of virtual time as dot-clock ticks; none for what is not a time
+// from 0 to 10^6 seconds.
+std::optional<uint64_t> seconds_to_ticks(const std::string& text);
+
+}  // namespace lanterns::apps

@@ -1,0 +1,31 @@
+// Build step: writes the bundled sample data, LANTERNS.05H and LANTERNS.04H,
+// into the folder given on the command line.
+#include <filesystem>
+#include <iostream>
+
+#include "files/output_file.h"
+#include "tools/sample/sample_data.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: make_sample_data FOLDER\n";
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::cerr << "make_sample_data: " << folder.string() << ": " << error.message() << "\n";
+        return 1;
+    }
+    for (const auto& [name, bytes] :
+         {std::pair{"LANTERNS.05H", lanterns::tools::make_sample_picture()},
+          std::pair{"LANTERNS.04H", lanterns::tools::make_sample_script()}}) {
+        const lanterns::Status written = lanterns::files::write_output_file(folder / name, bytes);
+        if (!written) {
+            std::cerr << "make_sample_data: " << written.error() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
