@@ -6,6 +6,7 @@
 #include "common/picture.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
+#include "images/image_files.h"
 #include "tools/picture_mapping.h"
 
 namespace lanterns::tools {

@@ -10,16 +10,9 @@
 #include <vector>
 
 #include "machine/result.h"
+#include "tools/rgb_image.h"
 
 namespace lanterns::tools {
-
-// 8-bit sRGB, three bytes a pixel, row-major. Transparent pixels were laid
-// over black.
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-};
 
 // Reads a PNG (any colour type and depth) or a baseline or progressive JPEG,
 // told apart by their first bytes. Larger than 16384 pixels a side or 60

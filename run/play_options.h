@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/window/window_settings.h"
+#include "present/pacing.h"
+#include "present/screen_layout.h"
 #include "run/media_options.h"
 
 namespace lanterns::run {

@@ -26,9 +26,9 @@ player/tune          player machine protocol files                            st
 present              present machine                                          std
 present/font         present                                                  std zlib
 images               images present tools machine files                       std png jpeg
-tools                tools images strokes common machine                      std
+tools                tools strokes common machine                             std
 tools/sample         tools strokes common machine files                       std
-run                  run machine common $programs player protocol present frontend std
+run                  run machine common $programs player protocol present    std
 frontend             frontend present images machine files                    std posix
 frontend/window      frontend present machine player                          std posix sdl x11
 frontend/sound       frontend machine player                                  std posix sdl

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "images/image_files.h"
 #include "tools/colour.h"
+#include "tools/rgb_image.h"
 
 namespace lanterns::tools {
 

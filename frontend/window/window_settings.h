@@ -7,6 +7,7 @@
 
 #include "machine/latched_image.h"
 #include "machine/timing.h"
+#include "present/pacing.h"
 #include "present/screen_layout.h"
 #include "present/video_size.h"
 
@@ -14,11 +15,6 @@ namespace lanterns::frontend {
 
 inline constexpr double kShowRefreshHz =
     static_cast<double>(machine::kDotClockHz) / static_cast<double>(machine::kTicksPerRefresh);
-
-enum class Pacing {
-    show_clock,       // wall time follows the virtual 70.086 Hz refresh
-    display_refresh,  // one latched image per display refresh
-};
 
 struct WindowSettings {
     std::string title = "Lanterns";
