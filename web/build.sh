@@ -30,7 +30,7 @@ emcmake cmake -S web -B build/web/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build/web/cmake -j "$jobs"
 
 mkdir -p "$out/data"
-cp web/site/index.html web/site/page.css web/site/page.js web/site/sound-output.js "$out/"
+cp web/site/index.html web/site/*.css web/site/*.js "$out/"
 cp build/web/cmake/lanterns.js build/web/cmake/lanterns.wasm "$out/"
 cp "$native/bin/data/LANTERNS.05H" "$native/bin/data/LANTERNS.04H" "$out/data/"
 echo "web/build.sh: the page is in $out"

@@ -1,0 +1,70 @@
+// The show clock: where the show stands, in refreshes since its start. With
+// sound it is the frames the audio output has played, as they are heard;
+// without, the browser's clock. Both stand still while the tab is hidden.
+import { stats } from './stats.js';
+
+export const kRefreshesPerSecond = 25175000 / 359200;  // 70.086
+export const kSampleRate = 48000;
+
+// Without sound: the browser's clock, standing still while the tab is hidden.
+export class WallShowClock {
+  constructor() { this.base = 0; this.since = null; }
+  now() {
+    const running = this.since === null ? 0 : performance.now() - this.since;
+    return (this.base + running) * kRefreshesPerSecond / 1000;
+  }
+  start() { if (this.since === null && !document.hidden) this.since = performance.now(); }
+  pause() { if (this.since !== null) { this.base += performance.now() - this.since; this.since = null; } }
+  resume() { this.start(); }
+  restartAt(refresh) {
+    this.base = refresh * 1000 / kRefreshesPerSecond;
+    if (this.since !== null) this.since = performance.now();
+  }
+}
+
+// With sound: the frames the audio output has played, as they are heard.
+// The output's own timestamp says which instant of the audio's time is being
+// heard at which moment of the page's clock; carried on by the page's clock,
+// it moves smoothly between the output's steps. It stands still while the
+// tab is hidden (the context is suspended) and whenever the run falls behind.
+export class SoundShowClock {
+  // `onKept` takes the kept sound when the output sends it (keep-sound).
+  constructor(audioContext, output, onKept) {
+    this.audio = audioContext;
+    this.output = output;
+    // The frames played by the audio time `time` (the worklet's last report).
+    this.report = { played: 0, time: 0, started: false, underruns: 0 };
+    this.posted = 0;
+    this.ended = false;  // no more frames come: the clock runs on past them
+    output.port.onmessage = (event) => {
+      if (event.data.kept) { onKept(event.data.kept); return; }
+      this.report = event.data;
+      stats.underruns = event.data.underruns;
+      stats.audioState = audioContext.state;
+    };
+  }
+  // The audio time being heard now.
+  heardTime() {
+    const audio = this.audio;
+    const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
+    if (!(stamp.performanceTime > 0)) return audio.currentTime - this.latency();
+    // Never past what the output has rendered (while suspended, nothing).
+    return Math.min(stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000,
+                    audio.currentTime);
+  }
+  heardFrames() {
+    const r = this.report;
+    if (!r.started) return 0;
+    const played = r.played + (this.heardTime() - r.time) * kSampleRate;
+    return Math.max(0, this.ended ? played : Math.min(played, this.posted));
+  }
+  // Seconds from a frame's being handed to the output to its being heard.
+  latency() {
+    return this.output.bufferSeconds + (this.audio.outputLatency || 0) + (this.audio.baseLatency || 0);
+  }
+  now() { return this.heardFrames() * kRefreshesPerSecond / kSampleRate; }
+  start() {}
+  pause() { this.audio.suspend(); }
+  resume() { this.audio.resume(); }
+  restartAt() {}  // it cannot run ahead of the frames it was given
+}

@@ -1,0 +1,6 @@
+// What the page reports of itself, for the tests and measurements
+// (window.lanternsStats).
+export const stats = { firstImageMs: null, startScreenMs: null, shownRefresh: -1, underruns: 0, offsetsMs: [],
+                       soundFrames: 0, soundOutput: null, audioState: null, running: false, exitCode: null,
+                       runs: 0 };
+window.lanternsStats = stats;
