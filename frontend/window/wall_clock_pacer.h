@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "present/pacing.h"
+
 namespace lanterns::frontend {
 
 class WallClockPacer {
@@ -25,7 +27,7 @@ class WallClockPacer {
     double refreshes_per_second() const { return refreshes_per_second_; }
 
   private:
-    static constexpr std::chrono::milliseconds kMostBehind{100};
+    static constexpr std::chrono::duration<double> kMostBehind{kMostBehindSeconds};
 
     double refreshes_per_second_;
     std::optional<Clock::time_point> anchor_time_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "machine/timing.h"
@@ -28,7 +29,12 @@ struct Draw {
 
 class FakeHost : public PageHost {
   public:
-    double show_clock(uint64_t) override { return clock; }
+    double show_clock() override { return clock; }
+    void restart_show_clock(double refresh) override {
+        restarts.push_back({clock, refresh});
+        clock = refresh;
+        next_frame = refresh + kRefreshesPerFrame;
+    }
     int canvas_width() override { return width; }
     int canvas_height() override { return height; }
     void draw(std::span<const uint32_t> rgba, int w, int h, uint64_t refresh) override {
@@ -52,6 +58,7 @@ class FakeHost : public PageHost {
     int width = 640;
     int height = 480;
     std::vector<Draw> draws;
+    std::vector<std::pair<double, double>> restarts;  // from, to
 };
 
 class FakeInput : public machine::InputPort {
@@ -130,6 +137,22 @@ TEST(PagePresenter, BehindTheClockItSkipsToTheNewestImage) {
     presenter.animation_frame();
     ASSERT_EQ(host.draws.size(), 1u);
     EXPECT_EQ(host.draws[0].refresh, 4u);
+}
+
+TEST(PagePresenter, AClockMoreThan100MsPastTheNewestLatchStartsAgainThere) {
+    FakeHost host;
+    FakeInput input;
+    PagePresenter presenter(host, 0);
+    presenter.on_latch(image(1, 0), input);
+    const double most_behind = 100 * kRefreshesPerMs;  // 7.0086 refreshes
+    host.clock = 1 + most_behind - 0.01;
+    presenter.animation_frame();
+    EXPECT_TRUE(host.restarts.empty());
+    host.clock = 1 + most_behind + 0.01;
+    presenter.animation_frame();
+    ASSERT_EQ(host.restarts.size(), 1u);
+    EXPECT_EQ(host.restarts[0].second, 1.0);
+    EXPECT_EQ(host.clock, 1.0);
 }
 
 TEST(PagePresenter, WithoutAnimationFramesTheRunStillEndsWithItsLastImage) {

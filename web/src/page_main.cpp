@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/timing.h"
 #include "present/digest_log.h"
 #include "present/key_table.h"
 #include "run/play_options.h"
@@ -30,7 +31,9 @@ namespace lanterns::web {
 
 namespace {
 
-EM_JS(double, js_show_clock, (double reached), { return Module.lanternsPage.showClock(reached); });
+EM_JS(double, js_show_clock, (), { return Module.lanternsPage.showClock(); });
+EM_JS(void, js_restart_show_clock, (double refresh),
+      { Module.lanternsPage.restartShowClock(refresh); });
 EM_JS(int, js_canvas_width, (), { return Module.lanternsPage.canvasWidth(); });
 EM_JS(int, js_canvas_height, (), { return Module.lanternsPage.canvasHeight(); });
 EM_JS(void, js_draw, (const uint32_t* pixels, int width, int height, double refresh), {
@@ -43,9 +46,8 @@ EM_JS(void, js_audio, (const float* samples, int count),
 
 class BrowserHost : public PageHost {
   public:
-    double show_clock(uint64_t reached) override {
-        return js_show_clock(static_cast<double>(reached));
-    }
+    double show_clock() override { return js_show_clock(); }
+    void restart_show_clock(double refresh) override { js_restart_show_clock(refresh); }
     int canvas_width() override { return js_canvas_width(); }
     int canvas_height() override { return js_canvas_height(); }
     void draw(std::span<const uint32_t> rgba, int width, int height, uint64_t refresh) override {
@@ -130,6 +132,11 @@ EMSCRIPTEN_KEEPALIVE int lanterns_play(int count, const char* const* words, int 
                                        int lead_refreshes) {
     return lanterns::web::play({words, words + std::max(count, 0)}, check != 0, sound != 0,
                                lead_refreshes);
+}
+
+// The show's refreshes a second, for the page's clocks.
+EMSCRIPTEN_KEEPALIVE double lanterns_refresh_hz() {
+    return lanterns::machine::kRefreshHz;
 }
 
 // The digest lines of the last check run.
