@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/jpeg_writer.h"
 #include "support/test_support.h"
 
 namespace lanterns::apps {
@@ -117,12 +118,14 @@ TEST_F(HostileInput, OutputsReplaceOnlyRegularFiles) {
 }
 
 TEST(ToolSignals, ASignalMidWayLeavesNothingPartial) {
+    // A photograph's size, so that the picture maker is still at work when
+    // the signal comes.
+    const testing::TempDir images;
+    const fs::path photograph = images.write("photograph.jpg", testing::photograph_sized_jpeg());
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         testing::TempDir dir;
-        testing::ChildProcess picture(
-            std::string(LANTERNS_BIN_DIR) + "/lanterns",
-            {"picture", "/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg", "OUT.05H"},
-            dir.path());
+        testing::ChildProcess picture(std::string(LANTERNS_BIN_DIR) + "/lanterns",
+                                      {"picture", photograph.string(), "OUT.05H"}, dir.path());
         // OUT's temporary file is made before the work begins.
         for (const auto give_up = std::chrono::steady_clock::now() + 10s;
              fs::is_empty(dir.path()) && std::chrono::steady_clock::now() < give_up;)
