@@ -45,9 +45,9 @@ int play(const PlayOptions& options) {
     };
     if (options.media.from_given) {
         refreshes = count();
-        if (const std::string problem = frontend::check_clip_start(options.media.clip, *refreshes);
-            !problem.empty()) {
-            std::cerr << "lanterns: " << problem << "\n";
+        if (const Status inside = frontend::check_clip_start(options.media.clip, *refreshes);
+            !inside) {
+            std::cerr << "lanterns: " << inside.error() << "\n";
             return 2;
         }
     }
@@ -132,8 +132,8 @@ int play(const PlayOptions& options) {
             return 1;
         }
     }
-    if (dump && !dump->failure().empty()) {
-        std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
+    if (dump && !dump->written()) {
+        std::cerr << "lanterns: frame dump: " << dump->written().error() << "\n";
         return 1;
     }
     return front_ends->exit_code_after_run(outcome.exit_code);
