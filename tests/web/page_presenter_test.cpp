@@ -35,7 +35,8 @@ class FakeHost : public PageHost {
         EXPECT_EQ(indices.size(), 64000u);
         EXPECT_EQ(palette.size(), 1024u);
         const uint8_t index = indices[100 * 320 + 160];
-        draws.push_back({refresh, clock,
+        draws.push_back({refresh,
+                         clock,
                          {palette[index * 4], palette[index * 4 + 1], palette[index * 4 + 2],
                           palette[index * 4 + 3]},
                          320});
@@ -43,7 +44,8 @@ class FakeHost : public PageHost {
     void draw_rgba(std::span<const uint8_t> rgba, int w, int h, uint64_t refresh) override {
         EXPECT_EQ(rgba.size(), static_cast<size_t>(w) * h * 4);
         const size_t middle = (static_cast<size_t>(h / 2) * w + w / 2) * 4;
-        draws.push_back({refresh, clock,
+        draws.push_back({refresh,
+                         clock,
                          {rgba[middle], rgba[middle + 1], rgba[middle + 2], rgba[middle + 3]},
                          w});
     }

@@ -188,8 +188,8 @@ EMSCRIPTEN_KEEPALIVE void lanterns_animation_frame() {
 EMSCRIPTEN_KEEPALIVE void lanterns_layout(int canvas_width, int canvas_height, int source_width,
                                           int source_height, int* layout) {
     const lanterns::frontend::ScreenLayout screen =
-        lanterns::frontend::layout_screen(canvas_width, canvas_height, source_width,
-                                          source_height, lanterns::frontend::Scaling::sharp);
+        lanterns::frontend::layout_screen(canvas_width, canvas_height, source_width, source_height,
+                                          lanterns::frontend::Scaling::sharp);
     const int numbers[6] = {screen.picture.x,      screen.picture.y,  screen.picture.width,
                             screen.picture.height, screen.prescale_x, screen.prescale_y};
     std::copy(std::begin(numbers), std::end(numbers), layout);

@@ -56,7 +56,7 @@ class PagePresenter : public machine::LatchSink {
     std::vector<uint16_t> keys_;
     int stop_code_ = -1;
     std::array<uint8_t, 256 * 4> palette_{};  // R, G, B, A
-    std::vector<uint8_t> text_rgb_;          // text mode's render, reused
+    std::vector<uint8_t> text_rgb_;           // text mode's render, reused
     std::vector<uint8_t> text_rgba_;
     bool drawn_any_ = false;
     machine::LatchedImage last_drawn_;
