@@ -65,7 +65,7 @@ Decoded decode_png(const std::vector<uint8_t>& bytes, RgbImage& image, std::vect
     png_set_read_fn(reader.png, &source, read_from_memory);
     png_read_info(reader.png, reader.info);
     why = image_too_large(png_get_image_width(reader.png, reader.info),
-                    png_get_image_height(reader.png, reader.info));
+                          png_get_image_height(reader.png, reader.info));
     if (!why.empty()) return Decoded::too_large;
     png_set_expand(reader.png);
     png_set_strip_16(reader.png);
