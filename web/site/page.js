@@ -4,11 +4,9 @@
 // C++ in lanterns.js / lanterns.wasm.
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
-import { kRefreshesPerSecond, kSampleRate, WallShowClock } from './show-clock.js';
+import { kSampleRate, refreshesPerSecond, takeShowRate, WallShowClock } from './show-clock.js';
 import { startSound } from './sound.js';
 import { stats } from './stats.js';
-
-const kMostBehindRefreshes = 7;  // 100 ms: a clock further ahead starts again
 
 const params = new URLSearchParams(location.search);
 const checkMode = params.has('check');
@@ -40,11 +38,8 @@ document.addEventListener('visibilitychange', () => {
 // ---- The browser side of the run (page_host.h) ---------------------------
 
 const pageHost = {
-  showClock(reached) {
-    const now = clock.now();
-    if (now > reached + kMostBehindRefreshes) { clock.restartAt(reached); return reached; }
-    return now;
-  },
+  showClock() { return clock.now(); },
+  restartShowClock(refresh) { clock.restartAt(refresh); },
   drawIndexed(heap, indices, palette, refresh) {
     picture.drawIndexed(heap, indices, palette, refresh);
     this.drawn(refresh);
@@ -56,7 +51,7 @@ const pageHost = {
   drawn(refresh) {
     if (sound && stats.offsetsMs.length < 100000) {
       // Where the sound stands against the picture just put up.
-      stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / kRefreshesPerSecond) * 1000);
+      stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
     }
   },
   soundEnded() {
@@ -85,7 +80,12 @@ function printError(text) {
 let moduleReady = null;
 function loadModule() {
   moduleReady = createLanterns({ print: (text) => console.log(text), printErr: printError })
-    .then((module) => { lanterns = module; lanterns.lanternsPage = pageHost; picture.useModule(module); });
+    .then((module) => {
+      lanterns = module;
+      lanterns.lanternsPage = pageHost;
+      takeShowRate(module);
+      picture.useModule(module);
+    });
   return moduleReady;
 }
 
@@ -139,7 +139,7 @@ async function runLive() {
   stats.running = true;
   stats.runs += 1;
   // The machine runs ahead of the picture by the output's latency and the cushion.
-  const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * kRefreshesPerSecond) : 0;
+  const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * refreshesPerSecond) : 0;
   stats.exitCode = await play(words, 0, sound ? 1 : 0, lead);
   stats.running = false;
   endScreen.classList.remove('hidden');
@@ -173,7 +173,9 @@ async function start(event) {
   started = true;
   if (event) event.preventDefault();
   startScreen.classList.add('hidden');
-  if (!autoplay) sound = await startSound({ muted, keepSeconds: Number(params.get('keep-sound')), onProblem: say });
+  if (!autoplay) {
+    sound = await startSound({ muted, keepSeconds: Number(params.get('keep-sound')), onProblem: say, moduleReady });
+  }
   await moduleReady;
   if (sound) clock = sound.clock;
   await runLive();
