@@ -108,7 +108,8 @@ __attribute__((target("avx2"))) void stretch_blocks(const uint32_t* source, cons
 // Each source pixel `Multiple` times over; the count a compile-time constant,
 // so that the copies become a few wide stores.
 template <int Multiple>
-LANTERNS_ROW_TEMPLATE void repeat_pixels(const uint32_t* source, size_t source_width, uint32_t* out) {
+LANTERNS_ROW_TEMPLATE void repeat_pixels(const uint32_t* source, size_t source_width,
+                                         uint32_t* out) {
     for (size_t x = 0; x < source_width; ++x) {
         const uint32_t pixel = source[x];
         for (int k = 0; k < Multiple; ++k) out[x * Multiple + k] = pixel;
