@@ -34,7 +34,7 @@ frontend/window      frontend present machine player                          st
 frontend/sound       frontend machine player                                  std posix sdl
 frontend/recorder    frontend present machine player files                    std posix ffmpeg
 packaging/icons      packaging images machine files                           std png
-web                  web run present machine common player                    std emscripten
+web                  web run present machine common player tools              std emscripten
 apps                 $ours_all                                                std posix
 tests                $ours_all                                                std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt
 bench                $ours_all                                                std posix benchmark
