@@ -230,6 +230,7 @@ document.getElementById('pick').addEventListener('change', (event) => playWithFi
   try {
     loadModule();
     await moduleReady;
+    stats.readyMs = performance.now();
     // Once the show is here: the site is kept for playing offline (the worker
     // fetches it again, so not while the page still loads).
     if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
