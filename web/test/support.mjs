@@ -51,7 +51,8 @@ export async function serve(folder = siteDir, extra = {}) {
     createReadStream(packed ? packed.file : target).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return { url: `http://127.0.0.1:${server.address().port}/`,
+           close: () => { server.close(); server.closeAllConnections(); } };
 }
 
 export const insecureHost = 'lanterns.test';
