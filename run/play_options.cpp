@@ -271,10 +271,8 @@ PlayParse parse_play_options(const std::string& command,
                 return failure(applied.error());
         } else if (!options.whole_show && options.program.empty()) {
             if (run::find_program(argument) == nullptr) {
-                std::string known;
-                for (const run::Program& program : run::show_programs())
-                    known += (known.empty() ? "" : ", ") + std::string(program.name);
-                return failure("unknown program " + argument + " (the programs: " + known + ")");
+                return failure("unknown program " + argument +
+                               " (the programs: " + run::program_names() + ")");
             }
             options.program = argument;
         } else {
