@@ -19,6 +19,7 @@ const char kUsage[] =
     "  run PROGRAM      play one part: opening, lenses, vectors, strokes, closing\n"
     "  picture IN OUT   make a picture file from a PNG or JPEG image (or back)\n"
     "  script check FILE  say whether a stroke script is valid, and why not\n"
+    "  script make INPUT OUT  make a stroke script from a clip, GIF or image\n"
     "\n"
     "options:\n"
     "  -h, --help       this text\n"

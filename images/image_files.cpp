@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
 #include <csetjmp>
+#include <initializer_list>
 #include <memory>
 
 #include "files/input_file.h"
@@ -265,6 +267,14 @@ Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::
                        (why.empty() ? std::string("damaged") : why) + ")"};
     }
     return image;
+}
+
+bool is_still_image(std::span<const uint8_t> head) {
+    const auto starts = [&](std::initializer_list<uint8_t> bytes, size_t at = 0) {
+        return head.size() >= at + bytes.size() &&
+               std::equal(bytes.begin(), bytes.end(), head.begin() + at);
+    };
+    return starts({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}) || starts({0xFF, 0xD8, 0xFF});
 }
 
 Result<std::vector<uint8_t>> encode_png(int width, int height, std::span<const uint8_t> pixels,

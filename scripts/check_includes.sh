@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 programs="lenses vectors strokes textscreens"
-ours_all="machine protocol common files $programs player present images tools run frontend web apps packaging"
+ours_all="machine protocol common files $programs player present images tools clips run frontend web apps packaging"
 
 # folder             our folders it may include                               outside libraries
 table=$(cat <<EOF
@@ -28,6 +28,7 @@ present/font         present                                                  st
 images               images present tools machine files                       std png jpeg
 tools                tools strokes common machine                             std
 tools/sample         tools strokes common machine files                       std
+clips                clips tools strokes common machine files                 std posix ffmpeg
 run                  run machine common $programs player protocol present    std
 frontend             frontend present images machine files                    std posix
 frontend/window      frontend present machine player                          std posix sdl x11
