@@ -23,72 +23,50 @@ double sum_of_squared_positions(int first, int last) {
 
 }  // namespace
 
-RowPlan::RowPlan(std::span<const double> wanted, std::span<const uint8_t> current) {
+RowTree::RowTree(std::span<const double> wanted) : wanted_(wanted.begin(), wanted.end()) {
     const size_t size = wanted.size();
-    wanted_.assign(size + 1, 0);
-    wanted_squared_.assign(size + 1, 0);
-    wanted_by_position_.assign(size + 1, 0);
-    error_.assign(size + 1, 0);
+    sum_.assign(size + 1, 0);
+    sum_squared_.assign(size + 1, 0);
+    sum_by_position_.assign(size + 1, 0);
     for (size_t i = 0; i < size; ++i) {
-        const double value = wanted[i], off = current[i] - value;
-        wanted_[i + 1] = wanted_[i] + value;
-        wanted_squared_[i + 1] = wanted_squared_[i] + value * value;
-        wanted_by_position_[i + 1] = wanted_by_position_[i] + value * static_cast<double>(i);
-        error_[i + 1] = error_[i] + off * off;
+        const double value = wanted[i];
+        sum_[i + 1] = sum_[i] + value;
+        sum_squared_[i + 1] = sum_squared_[i] + value * value;
+        sum_by_position_[i + 1] = sum_by_position_[i] + value * static_cast<double>(i);
     }
     pieces_.reserve(64);
     build(0, static_cast<int>(size) - 1, 0);
-    best_.resize(pieces_.size());
-    choice_.resize(pieces_.size());
-    // Children come after their parent: fill the table from the back.
-    for (size_t p = pieces_.size(); p-- > 0;) {
-        const Piece& piece = pieces_[p];
-        auto& best = best_[p];
-        auto& choice = choice_[p];
-        best.fill(0);
-        choice.fill(-2);
-        for (int n = 1; n <= kMostRunsPerRow; ++n) {
-            best[n] = best[n - 1];
-            if (piece.gain > best[n]) {
-                best[n] = piece.gain;
-                choice[n] = -1;
-            }
-            if (piece.children[0] < 0) continue;
-            const auto& left = best_[piece.children[0]];
-            const auto& right = best_[piece.children[1]];
-            for (int k = 0; k <= n; ++k) {
-                if (left[k] + right[n - k] > best[n]) {
-                    best[n] = left[k] + right[n - k];
-                    choice[n] = static_cast<int8_t>(k);
-                }
-            }
-        }
-    }
 }
 
-LineRun RowPlan::fit(int first, int last, double& error) const {
+LineRun RowTree::fit(int first, int last, double& error) const {
     const double n = last - first + 1;
     const double sum_x = sum_of_positions(first, last);
-    const double sum_y = wanted_[last + 1] - wanted_[first];
+    const double sum_y = sum_[last + 1] - sum_[first];
     const double mean_x = sum_x / n, mean_y = sum_y / n;
     const double spread_x = sum_of_squared_positions(first, last) - sum_x * mean_x;
-    const double together =
-        wanted_by_position_[last + 1] - wanted_by_position_[first] - sum_x * mean_y;
+    const double together = sum_by_position_[last + 1] - sum_by_position_[first] - sum_x * mean_y;
     const double slope = spread_x > 0 ? together / spread_x : 0;
-    const double spread_y = wanted_squared_[last + 1] - wanted_squared_[first] - sum_y * mean_y;
+    const double spread_y = sum_squared_[last + 1] - sum_squared_[first] - sum_y * mean_y;
     error = std::max(0.0, spread_y - slope * together);
     return LineRun{first, last, mean_y - slope * mean_x, slope};
 }
 
-double RowPlan::current_error(int first, int last) const {
-    return error_[last + 1] - error_[first];
+double RowTree::fit_error(int first, int last) const {
+    const double n = last - first + 1;
+    const double sum_x = sum_of_positions(first, last);
+    const double sum_y = sum_[last + 1] - sum_[first];
+    const double spread_x = sum_of_squared_positions(first, last) - sum_x * sum_x / n;
+    const double together =
+        sum_by_position_[last + 1] - sum_by_position_[first] - sum_x * sum_y / n;
+    const double spread_y = sum_squared_[last + 1] - sum_squared_[first] - sum_y * sum_y / n;
+    return spread_x > 0 ? spread_y - together * together / spread_x : spread_y;
 }
 
-int RowPlan::build(int first, int last, int depth) {
+int RowTree::build(int first, int last, int depth) {
     double error = 0;
     const LineRun line = fit(first, last, error);
     const int index = static_cast<int>(pieces_.size());
-    pieces_.push_back(Piece{first, last, line, current_error(first, last) - error, {-1, -1}});
+    pieces_.push_back(Piece{line, error, {-1, -1}, 1});
     if (depth >= kDeepestSplit || last == first ||
         error <= kFittedErrorPerPixel * (last - first + 1))
         return index;
@@ -96,11 +74,9 @@ int RowPlan::build(int first, int last, int depth) {
     int split = first;
     double least = -1;
     for (int m = first; m < last; ++m) {
-        double left = 0, right = 0;
-        fit(first, m, left);
-        fit(m + 1, last, right);
-        if (least < 0 || left + right < least) {
-            least = left + right;
+        const double both = fit_error(first, m) + fit_error(m + 1, last);
+        if (least < 0 || both < least) {
+            least = both;
             split = m;
         }
     }
@@ -108,7 +84,50 @@ int RowPlan::build(int first, int last, int depth) {
     const int right_child = build(split + 1, last, depth + 1);
     pieces_[index].children[0] = left_child;
     pieces_[index].children[1] = right_child;
+    pieces_[index].leaves = pieces_[left_child].leaves + pieces_[right_child].leaves;
     return index;
+}
+
+RowPlan::RowPlan(const RowTree& tree, std::span<const uint8_t> current) : tree_(&tree) {
+    const std::span<const double> wanted = tree.wanted();
+    std::vector<double> error(wanted.size() + 1, 0);
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        const double off = current[i] - wanted[i];
+        error[i + 1] = error[i] + off * off;
+    }
+    const std::vector<RowTree::Piece>& pieces = tree.pieces();
+    best_.resize(pieces.size());
+    choice_.resize(pieces.size());
+    // Children come after their parent: fill the table from the back.
+    for (size_t p = pieces.size(); p-- > 0;) {
+        const RowTree::Piece& piece = pieces[p];
+        const double gain =
+            error[piece.line.last + 1] - error[piece.line.first] - piece.fitted_error;
+        auto& best = best_[p];
+        auto& choice = choice_[p];
+        best.fill(0);
+        choice.fill(-2);
+        const int most = std::min(kMostRunsPerRow, piece.leaves);
+        for (int n = 1; n <= most; ++n) {
+            best[n] = best[n - 1];
+            if (gain > best[n]) {
+                best[n] = gain;
+                choice[n] = -1;
+            }
+            if (piece.children[0] < 0) continue;
+            const auto& left = best_[piece.children[0]];
+            const auto& right = best_[piece.children[1]];
+            const int left_most = pieces[piece.children[0]].leaves;
+            const int right_most = pieces[piece.children[1]].leaves;
+            for (int k = std::max(0, n - right_most); k <= std::min(n, left_most); ++k) {
+                if (left[k] + right[n - k] > best[n]) {
+                    best[n] = left[k] + right[n - k];
+                    choice[n] = static_cast<int8_t>(k);
+                }
+            }
+        }
+        for (int n = most + 1; n <= kMostRunsPerRow; ++n) best[n] = best[most];
+    }
 }
 
 void RowPlan::collect(int piece, int count, std::vector<LineRun>& out) const {
@@ -116,11 +135,11 @@ void RowPlan::collect(int piece, int count, std::vector<LineRun>& out) const {
     if (count == 0) return;
     const int choice = choice_[piece][count];
     if (choice == -1) {
-        out.push_back(pieces_[piece].line);
+        out.push_back(tree_->pieces()[piece].line);
         return;
     }
-    collect(pieces_[piece].children[0], choice, out);
-    collect(pieces_[piece].children[1], count - choice, out);
+    collect(tree_->pieces()[piece].children[0], choice, out);
+    collect(tree_->pieces()[piece].children[1], count - choice, out);
 }
 
 std::vector<LineRun> RowPlan::runs(int count) const {

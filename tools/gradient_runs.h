@@ -28,11 +28,39 @@ struct LineRun {
     double at_zero = 0, slope = 0;
 };
 
+// The pieces of one row's wanted values: they depend on nothing else, so a
+// row is split once for as long as its input frame shows.
+class RowTree {
+  public:
+    explicit RowTree(std::span<const double> wanted);
+
+    struct Piece {
+        LineRun line;
+        double fitted_error;  // of the line against the wanted values
+        int children[2];      // -1: none; children come after their parent
+        int leaves;           // pieces at the bottom of its split: the most runs it can use
+    };
+    const std::vector<Piece>& pieces() const { return pieces_; }
+    std::span<const double> wanted() const { return wanted_; }
+
+  private:
+    // The line that fits positions first..last best, and its squared error.
+    LineRun fit(int first, int last, double& error) const;
+    double fit_error(int first, int last) const;
+    int build(int first, int last, int depth);
+
+    std::vector<double> wanted_;
+    // Sums over the positions before each one (one more entry than
+    // positions): of the wanted values, their squares and their products
+    // with the position.
+    std::vector<double> sum_, sum_squared_, sum_by_position_;
+    std::vector<Piece> pieces_;
+};
+
+// What runs over a row's pieces take off its error as the row is now.
 class RowPlan {
   public:
-    // `wanted` and `current` are the row's values to come and as they are,
-    // one for each position.
-    RowPlan(std::span<const double> wanted, std::span<const uint8_t> current);
+    RowPlan(const RowTree& tree, std::span<const uint8_t> current);
 
     // What the best set of n runs takes off the row's squared error; never
     // less with more runs.
@@ -41,24 +69,9 @@ class RowPlan {
     std::vector<LineRun> runs(int count) const;
 
   private:
-    struct Piece {
-        int first, last;
-        LineRun line;
-        double gain;
-        int children[2];  // -1: none
-    };
-    int build(int first, int last, int depth);
     void collect(int piece, int count, std::vector<LineRun>& out) const;
 
-    // The line that fits positions first..last best, and its squared error.
-    LineRun fit(int first, int last, double& error) const;
-    double current_error(int first, int last) const;
-
-    // Sums over the positions before each one (one more entry than
-    // positions): of the wanted values, their squares, their products with
-    // the position, and of the squared error as the row is.
-    std::vector<double> wanted_, wanted_squared_, wanted_by_position_, error_;
-    std::vector<Piece> pieces_;
+    const RowTree* tree_;
     // best_[p][n]: the most that n runs within piece p take off; choice_[p][n]:
     // -2 fewer runs do as well, -1 the piece as one run, else the runs given
     // to its first child.

@@ -140,15 +140,20 @@ class CanvasFollower {
     std::vector<StrokeRecord> frame(const WindowImage& frame, int budget);
 
   private:
-    std::vector<RowPlan> plan_rows(const WindowImage& frame) const;
+    // The pieces of every row, split anew when the input frame changes.
+    void split_rows(const WindowImage& frame);
 
     std::vector<uint8_t> canvas_, output_;
+    const WindowImage* split_frame_ = nullptr;
+    std::vector<RowTree> trees_;
 };
 
-std::vector<RowPlan> CanvasFollower::plan_rows(const WindowImage& frame) const {
+void CanvasFollower::split_rows(const WindowImage& frame) {
+    if (split_frame_ == &frame) return;
+    split_frame_ = &frame;
     const std::array<uint8_t, 256>& entry = entry_for_brightness();
-    std::vector<RowPlan> plans;
-    plans.reserve(kReachBottom - kReachTop + 1);
+    trees_.clear();
+    trees_.reserve(kReachBottom - kReachTop + 1);
     std::array<double, kReachWidth> wanted{};
     for (int row = kReachTop; row <= kReachBottom; ++row) {
         // The blur shows canvas row y on screen row y - 1.
@@ -158,11 +163,8 @@ std::vector<RowPlan> CanvasFollower::plan_rows(const WindowImage& frame) const {
                 std::clamp(kReachLeft + x - kWindowLeftColumn, 0, kWindowWidth - 1);
             wanted[x] = entry[frame[window_row * kWindowWidth + window_column]];
         }
-        plans.emplace_back(
-            wanted, std::span<const uint8_t>(canvas_.data() + row * strokes::kRowBytes + kReachLeft,
-                                             kReachWidth));
+        trees_.emplace_back(wanted);
     }
-    return plans;
 }
 
 // One row's next step along the upper hull of its gains: so many more runs
@@ -189,7 +191,13 @@ std::optional<Step> next_step(const RowPlan& plan, int row, int runs) {
 }
 
 std::vector<StrokeRecord> CanvasFollower::frame(const WindowImage& frame, int budget) {
-    const std::vector<RowPlan> plans = plan_rows(frame);
+    split_rows(frame);
+    std::vector<RowPlan> plans;
+    plans.reserve(trees_.size());
+    for (size_t r = 0; r < trees_.size(); ++r) {
+        const uint8_t* row = canvas_.data() + (kReachTop + r) * strokes::kRowBytes + kReachLeft;
+        plans.emplace_back(trees_[r], std::span<const uint8_t>(row, kReachWidth));
+    }
     std::vector<int> runs(plans.size(), 0);
     std::priority_queue<Step> steps;
     for (size_t r = 0; r < plans.size(); ++r) {
@@ -223,7 +231,8 @@ std::vector<StrokeRecord> CanvasFollower::frame(const WindowImage& frame, int bu
 
 int pass_refreshes(double length_seconds) {
     const int wanted = static_cast<int>(std::floor(length_seconds / refresh_seconds(1) + 0.5));
-    return std::max(3, wanted - ((wanted - 3) % 4 + 4) % 4);
+    const int below = wanted - ((wanted - 3) % 4 + 4) % 4;
+    return std::max(3, wanted - below <= 2 ? below : below + 4);
 }
 
 MadeScript make_stroke_script(std::span<const WindowImage* const> frames) {
