@@ -29,8 +29,9 @@ constexpr int kMostFrames = 1'000'000;
 // of them looks for.
 constexpr int kSequenceFirstNumbers = 5;
 
+// Empty for a size that is read, or not known yet (0).
 std::string too_large(const std::string& name, int width, int height) {
-    if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+    if (width <= kMaxSide && height <= kMaxSide &&
         static_cast<int64_t>(width) * height <= kMaxPixels)
         return {};
     return name + ": " + std::to_string(width) + "x" + std::to_string(height) +
@@ -84,6 +85,13 @@ struct OpenedVideo {
 };
 
 Result<OpenedVideo> open_video(AVFormatContext* format, const std::string& name) {
+    // The sizes the demuxer read from the headers, before anything is
+    // decoded to find out more.
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters& stream = *format->streams[i]->codecpar;
+        if (const std::string large = too_large(name, stream.width, stream.height); !large.empty())
+            return Failure{large};
+    }
     const int found = avformat_find_stream_info(format, nullptr);
     if (found < 0)
         return Failure{name + ": cannot read its streams (" + av_error_text(found) + ")"};
@@ -319,6 +327,9 @@ bool is_sequence_pattern(const std::string& path) {
 
 Result<ClipSummary> decode_clip(const std::string& path, double from_seconds,
                                 const FrameSink& sink) {
+    // FFmpeg's own messages would come on top of the one line that says
+    // what is wrong.
+    av_log_set_level(AV_LOG_QUIET);
     if (is_sequence_pattern(path) && !exists(path))
         return decode_sequence(path, from_seconds, sink);
     return decode_file(path, from_seconds, sink, kMostFrames);

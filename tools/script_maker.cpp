@@ -30,6 +30,8 @@ constexpr int kReachWidth = kReachRight - kReachLeft + 1;
 // error (in colour levels); the budget it would have used carries on.
 constexpr double kLeastGainPerRun = 2.0;
 
+constexpr double kMostChangeShares = 8;
+
 // The three stretches of the file between the places that the passes start
 // and end at.
 constexpr std::array<uint32_t, 3> kStretchEnds = {strokes::kSecondPass.start_offset,
@@ -72,13 +74,16 @@ std::vector<double> changes(std::span<const WindowImage* const> frames) {
 }
 
 // Each refresh's share of the runs: one part for the glow that fades and
-// drifts whatever the input does, and one for how much the input changes.
+// drifts whatever the input does, and one for how much the input changes,
+// at most kMostChangeShares parts (the first frame, or a cut, needs more
+// runs than any frame can have; what it cannot draw comes in the frames
+// after it).
 std::vector<double> shares(std::span<const WindowImage* const> frames) {
     std::vector<double> weight = changes(frames);
     double total = 0;
     for (const double change : weight) total += change;
     const double mean = total / static_cast<double>(weight.size());
-    for (double& w : weight) w = 1 + (mean > 0 ? w / mean : 0);
+    for (double& w : weight) w = 1 + (mean > 0 ? std::min(w / mean, kMostChangeShares) : 0);
     return weight;
 }
 
