@@ -22,9 +22,6 @@ namespace lanterns::tools {
 
 namespace {
 
-constexpr uint64_t kMaxSide = 16384;
-// 60 megapixels: the largest photographs, 180 MB as RGB.
-constexpr uint64_t kMaxPixels = 60'000'000;
 // The file of such an image even when stored uncompressed at 16 bits a
 // channel with alpha, 8 bytes a pixel, with room for its other chunks.
 const files::InputLimit kImageFileLimit{512u << 20, "an image of 60 megapixels"};
@@ -87,18 +84,6 @@ void read_from_memory(png_structp png, png_bytep out, png_size_t count) {
     source->at += count;
 }
 
-// Lays RGBA over black.
-void drop_alpha(const std::vector<uint8_t>& rgba, RgbImage& image) {
-    const size_t pixels = rgba.size() / 4;
-    image.rgb.resize(pixels * 3);
-    for (size_t i = 0; i < pixels; ++i) {
-        const unsigned alpha = rgba[i * 4 + 3];
-        for (int c = 0; c < 3; ++c) {
-            image.rgb[i * 3 + c] = static_cast<uint8_t>((rgba[i * 4 + c] * alpha + 127) / 255);
-        }
-    }
-}
-
 // libpng's warnings (a wrong checksum in a chunk it can do without, an
 // unknown profile) are not printed: what matters is said in our own line.
 void png_quiet(png_structp, png_const_charp) {}
@@ -107,12 +92,6 @@ void png_quiet(png_structp, png_const_charp) {}
 void png_fail(png_structp png, png_const_charp message) {
     *static_cast<std::string*>(png_get_error_ptr(png)) = message;
     png_longjmp(png, 1);
-}
-
-// "WxH" for an image larger than one is read, else empty.
-std::string too_large(uint64_t width, uint64_t height) {
-    if (width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels) return {};
-    return std::to_string(width) + "x" + std::to_string(height);
 }
 
 // A decoded image and what its file says about showing it.
@@ -149,8 +128,8 @@ bool decode_png_into(const std::vector<uint8_t>& bytes, PngDecoding& out) {
     if (setjmp(png_jmpbuf(reader.png))) return false;
     png_set_read_fn(reader.png, &source, read_from_memory);
     png_read_info(reader.png, reader.info);
-    out.fault.why = too_large(png_get_image_width(reader.png, reader.info),
-                              png_get_image_height(reader.png, reader.info));
+    out.fault.why = image_too_large(png_get_image_width(reader.png, reader.info),
+                                    png_get_image_height(reader.png, reader.info));
     if (!out.fault.why.empty()) {
         out.fault.too_large = true;
         return false;
@@ -192,8 +171,8 @@ Result<Decoded> decode_png(const std::vector<uint8_t>& bytes, DecodeFault& fault
         fault = decoding.fault;
         return Failure{decoding.fault.why};
     }
-    drop_alpha(decoding.rgba, decoding.image);
-    return Decoded{std::move(decoding.image), std::move(decoding.metadata)};
+    return Decoded{rgb_over_black(decoding.image.width, decoding.image.height, decoding.rgba),
+                   std::move(decoding.metadata)};
 }
 
 struct JpegError {
@@ -283,7 +262,7 @@ bool decode_jpeg_into(const std::vector<uint8_t>& bytes, Decoded& out, DecodeFau
     const bool cmyk =
         reader.info.jpeg_color_space == JCS_CMYK || reader.info.jpeg_color_space == JCS_YCCK;
     reader.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    fault.why = too_large(reader.info.image_width, reader.info.image_height);
+    fault.why = image_too_large(reader.info.image_width, reader.info.image_height);
     if (!fault.why.empty()) {
         fault.too_large = true;
         return false;
@@ -334,20 +313,19 @@ Result<Decoded> decode_other(const std::vector<uint8_t>& bytes, StillFormat form
             std::pair{u32(18), static_cast<uint32_t>(height < 0 ? -int64_t{height} : height)};
     }
     if (decoded.metadata.size) {
-        fault.why = too_large(decoded.metadata.size->first, decoded.metadata.size->second);
+        fault.why = image_too_large(decoded.metadata.size->first, decoded.metadata.size->second);
         if (!fault.why.empty()) {
             fault.too_large = true;
             return Failure{fault.why};
         }
     }
-    Result<RgbaImage> rgba = decode_with_ffmpeg(bytes, format, static_cast<int64_t>(kMaxPixels));
+    Result<RgbaImage> rgba =
+        decode_with_ffmpeg(bytes, format, static_cast<int64_t>(kMaxImagePixels));
     if (!rgba) {
         fault.why = rgba.error();
         return Failure{fault.why};
     }
-    decoded.image.width = rgba->width;
-    decoded.image.height = rgba->height;
-    drop_alpha(rgba->rgba, decoded.image);
+    decoded.image = rgb_over_black(rgba->width, rgba->height, rgba->rgba);
     return decoded;
 }
 
@@ -407,10 +385,7 @@ Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::
                               : *kind == ImageKind::jpeg
                                   ? decode_jpeg(bytes, fault)
                                   : decode_other(bytes, *still_format(*kind), fault);
-    if (fault.too_large) {
-        return Failure{name + ": " + fault.why + " pixels, larger than an image that is read (" +
-                       std::to_string(kMaxSide) + " a side, 60 megapixels in all)"};
-    }
+    if (fault.too_large) return Failure{name + ": " + fault.why};
     if (!decoded || decoded->image.width <= 0 || decoded->image.height <= 0) {
         return Failure{name + ": cannot decode this " + kind_name(*kind) + " image (" +
                        (fault.why.empty() ? std::string("damaged") : fault.why) + ")"};
