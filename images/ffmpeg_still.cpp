@@ -8,28 +8,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "clips/ffmpeg_input.h"
+
 namespace lanterns::tools {
 
 namespace {
-
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
-
-std::string words_of(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
-}
 
 AVCodecID codec_of(StillFormat format) {
     switch (format) {
@@ -51,9 +34,9 @@ Result<RgbaImage> to_rgba(const AVFrame& frame) {
     const bool exact =
         descriptor != nullptr && (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
     const int flags = exact ? SWS_POINT : SWS_BICUBIC | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND;
-    std::unique_ptr<SwsContext, ScalerFree> scaler(
-        sws_getContext(frame.width, frame.height, format, frame.width, frame.height,
-                       AV_PIX_FMT_RGBA, flags, nullptr, nullptr, nullptr));
+    clips::ScalerHandle scaler(sws_getContext(frame.width, frame.height, format, frame.width,
+                                              frame.height, AV_PIX_FMT_RGBA, flags, nullptr,
+                                              nullptr, nullptr));
     if (!scaler) return Failure{"no conversion to RGB from its pixel format"};
     RgbaImage image{frame.width, frame.height, {}};
     image.rgba.resize(static_cast<size_t>(frame.width) * frame.height * 4);
@@ -84,22 +67,22 @@ Result<RgbaImage> decode_with_ffmpeg(std::span<const uint8_t> bytes, StillFormat
     av_log_set_level(AV_LOG_QUIET);
     const AVCodec* codec = avcodec_find_decoder(codec_of(format));
     if (codec == nullptr) return Failure{"FFmpeg has no decoder for it"};
-    std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    clips::CodecContextHandle decoder(avcodec_alloc_context3(codec));
+    clips::PacketHandle packet(av_packet_alloc());
+    clips::FrameHandle frame(av_frame_alloc());
     if (!decoder || !packet || !frame) return Failure{"out of memory"};
     decoder->max_pixels = most_pixels;
     if (const int opened = avcodec_open2(decoder.get(), codec, nullptr); opened < 0)
-        return Failure{words_of(opened)};
+        return Failure{clips::av_error_text(opened)};
     // The packet's bytes must be followed by zeroed padding.
     if (const int made = av_new_packet(packet.get(), static_cast<int>(bytes.size())); made < 0)
-        return Failure{words_of(made)};
+        return Failure{clips::av_error_text(made)};
     std::copy(bytes.begin(), bytes.end(), packet->data);
     if (const int sent = avcodec_send_packet(decoder.get(), packet.get()); sent < 0)
-        return Failure{words_of(sent)};
+        return Failure{clips::av_error_text(sent)};
     avcodec_send_packet(decoder.get(), nullptr);
     if (const int received = avcodec_receive_frame(decoder.get(), frame.get()); received < 0)
-        return Failure{words_of(received)};
+        return Failure{clips::av_error_text(received)};
     return to_rgba(*frame);
 }
 

@@ -27,7 +27,7 @@ player               player/tune machine protocol files                         
 player/tune          player machine protocol files                                 std posix openmpt
 present              machine                                                       std
 present/font         present                                                       std zlib
-images               present tools machine files                                   std png jpeg ffmpeg lcms
+images               present tools clips machine files                             std png jpeg ffmpeg lcms
 tools                strokes common machine                                        std
 tools/sample         tools strokes common machine files                            std
 clips                tools strokes common machine files                            std posix ffmpeg
