@@ -92,9 +92,24 @@ function loadModule() {
   return moduleReady;
 }
 
+// The runner's words go over as they are: each its own string in the
+// module's memory, and an array of them, so that no word becomes two
+// whatever it holds.
 function play(words, check, withSound, leadRefreshes) {
-  return lanterns.ccall('lanterns_play', 'number', ['string', 'number', 'number', 'number'],
-                        [words.join('\n'), check, withSound, leadRefreshes], { async: true });
+  const strings = words.map((word) => {
+    const size = lanterns.lengthBytesUTF8(word) + 1;
+    const pointer = lanterns._malloc(size);
+    lanterns.stringToUTF8(word, pointer, size);
+    return pointer;
+  });
+  const array = lanterns._malloc(4 * Math.max(strings.length, 1));
+  strings.forEach((pointer, i) => lanterns.setValue(array + 4 * i, pointer, '*'));
+  return lanterns.ccall('lanterns_play', 'number', ['number', 'number', 'number', 'number', 'number'],
+                        [strings.length, array, check, withSound, leadRefreshes], { async: true })
+    .finally(() => {
+      for (const pointer of strings) lanterns._free(pointer);
+      lanterns._free(array);
+    });
 }
 
 async function runCheck() {
