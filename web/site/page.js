@@ -10,6 +10,7 @@ import { startSound } from './sound.js';
 import { stats } from './stats.js';
 
 const kMostBehindRefreshes = 7;  // 100 ms: a clock further ahead starts again
+const kKeepSiteAfterMs = 5000;
 
 const params = new URLSearchParams(location.search);
 const checkMode = params.has('check');
@@ -246,10 +247,12 @@ document.getElementById('pick').addEventListener('change', (event) => playWithFi
     loadModule();
     await moduleReady;
     stats.readyMs = performance.now();
-    // Once the show is here: the site is kept for playing offline (the worker
-    // fetches it again, so not while the page still loads).
+    // The site is kept for playing offline by a worker that fetches it all
+    // again: registered a while after the show is here, so that it competes
+    // neither with the loading nor with the start of the show.
     if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-      navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`service worker: ${error.message}`));
+      setTimeout(() => navigator.serviceWorker.register('sw.js')
+        .catch((error) => console.warn(`service worker: ${error.message}`)), kKeepSiteAfterMs);
     }
     if (checkMode) {
       startScreen.classList.add('hidden');
