@@ -19,6 +19,12 @@ const autoplay = params.has('autoplay');
 const canvas = document.getElementById('screen');
 const picture = new Picture(canvas, { renderer: params.get('renderer') });
 window.lanternsPicture = picture;
+picture.onShown = (refresh) => {
+  if (sound && stats.offsetsMs.length < 100000) {
+    // Where the sound stands against the picture just put up.
+    stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / kRefreshesPerSecond) * 1000);
+  }
+};
 const startScreen = document.getElementById('start');
 const endScreen = document.getElementById('end');
 const statusLine = document.getElementById('status');
@@ -47,20 +53,8 @@ const pageHost = {
     if (now > reached + kMostBehindRefreshes) { clock.restartAt(reached); return reached; }
     return now;
   },
-  drawIndexed(heap, indices, palette, refresh) {
-    picture.drawIndexed(heap, indices, palette, refresh);
-    this.drawn(refresh);
-  },
-  drawRgba(heap, offset, width, height, refresh) {
-    picture.drawRgba(heap, offset, width, height, refresh);
-    this.drawn(refresh);
-  },
-  drawn(refresh) {
-    if (sound && stats.offsetsMs.length < 100000) {
-      // Where the sound stands against the picture just put up.
-      stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / kRefreshesPerSecond) * 1000);
-    }
-  },
+  drawIndexed(heap, indices, palette, refresh) { picture.drawIndexed(heap, indices, palette, refresh); },
+  drawRgba(heap, offset, width, height, refresh) { picture.drawRgba(heap, offset, width, height, refresh); },
   soundEnded() {
     if (!sound) return;
     sound.clock.ended = true;
@@ -151,6 +145,7 @@ async function runLive() {
 
 // The picture: at each animation frame, the newest image that is due.
 function animationFrame() {
+  picture.frame();
   if (stats.running) lanterns._lanterns_animation_frame();
   requestAnimationFrame(animationFrame);
 }
