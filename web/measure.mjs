@@ -8,8 +8,10 @@
 // a part played with sound at three canvas sizes; and, over the whole show
 // with sound, where the sound stands against each picture as it is put up,
 // and how often the output ran dry.
-// Run after web/build.sh: node web/measure.mjs [--quick] (--quick leaves out
-// check mode and the whole show).
+// Run after web/build.sh: node web/measure.mjs [--quick]
+// [--software-compositing] (--quick leaves out check mode and the whole
+// show; the page is composited through the graphics processor, SwiftShader
+// in headless Chromium, unless --software-compositing says otherwise).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import os from 'node:os';
@@ -192,7 +194,7 @@ async function measureWholeShow(browser, server) {
 
 printWeights();
 const server = await serve();
-const browser = await launch();
+const browser = await launch({ gpu: !process.argv.includes('--software-compositing') });
 try {
   await measureLoading(browser, server);
   await measurePlaying(browser, server);
