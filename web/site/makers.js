@@ -112,13 +112,14 @@ async function keep(build, made) {
   }
 }
 
-// Resolves to [{ path, bytes }] for the page's file system. `fetchWasm()`
-// fetches the makers' module, where the files are not in the cache.
-export async function makeBundledFiles(build, fetchWasm) {
+// Resolves to [{ path, bytes }] for the page's file system. `compiled()`
+// fetches and compiles the makers' module, where the files are not in the
+// cache.
+export async function makeBundledFiles(build, compiled) {
   const started = performance.now();
   let made = await cached(build);
   if (!made) {
-    made = await make(await WebAssembly.compileStreaming(fetchWasm()));
+    made = await make(await compiled());
     keep(build, made);
   }
   stats.makingMs = performance.now() - started;
