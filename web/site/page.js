@@ -9,6 +9,8 @@ import { kSampleRate, refreshesPerSecond, takeShowRate, WallShowClock } from './
 import { startSound } from './sound.js';
 import { stats } from './stats.js';
 
+const kKeepSiteAfterMs = 5000;
+
 const params = new URLSearchParams(location.search);
 const checkMode = params.has('check');
 const autoplay = params.has('autoplay');
@@ -16,6 +18,12 @@ const autoplay = params.has('autoplay');
 const canvas = document.getElementById('screen');
 const picture = new Picture(canvas, { renderer: params.get('renderer') });
 window.lanternsPicture = picture;
+picture.onShown = (refresh) => {
+  if (sound && stats.offsetsMs.length < 100000) {
+    // Where the sound stands against the picture just put up.
+    stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
+  }
+};
 const startScreen = document.getElementById('start');
 const endScreen = document.getElementById('end');
 const statusLine = document.getElementById('status');
@@ -41,20 +49,8 @@ document.addEventListener('visibilitychange', () => {
 const pageHost = {
   showClock() { return clock.now(); },
   restartShowClock(refresh) { clock.restartAt(refresh); },
-  drawIndexed(heap, indices, palette, refresh) {
-    picture.drawIndexed(heap, indices, palette, refresh);
-    this.drawn(refresh);
-  },
-  drawRgba(heap, offset, width, height, refresh) {
-    picture.drawRgba(heap, offset, width, height, refresh);
-    this.drawn(refresh);
-  },
-  drawn(refresh) {
-    if (sound && stats.offsetsMs.length < 100000) {
-      // Where the sound stands against the picture just put up.
-      stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
-    }
-  },
+  drawIndexed(heap, indices, palette, refresh) { picture.drawIndexed(heap, indices, palette, refresh); },
+  drawRgba(heap, offset, width, height, refresh) { picture.drawRgba(heap, offset, width, height, refresh); },
   soundEnded() {
     if (!sound) return;
     sound.clock.ended = true;
@@ -150,6 +146,7 @@ async function runLive() {
 
 // The picture: at each animation frame, the newest image that is due.
 function animationFrame() {
+  picture.frame();
   if (stats.running) lanterns._lanterns_animation_frame();
   requestAnimationFrame(animationFrame);
 }
@@ -248,10 +245,12 @@ document.getElementById('pick').addEventListener('change', (event) => playWithFi
     loadModule();
     await moduleReady;
     stats.readyMs = performance.now();
-    // Once the show is here: the site is kept for playing offline (the worker
-    // fetches it again, so not while the page still loads).
+    // The site is kept for playing offline by a worker that fetches it all
+    // again: registered a while after the show is here, so that it competes
+    // neither with the loading nor with the start of the show.
     if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-      navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`service worker: ${error.message}`));
+      setTimeout(() => navigator.serviceWorker.register('sw.js')
+        .catch((error) => console.warn(`service worker: ${error.message}`)), kKeepSiteAfterMs);
     }
     if (checkMode) {
       startScreen.classList.add('hidden');
