@@ -4,6 +4,7 @@
 // C++ in lanterns.js / lanterns.wasm.
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
+import { saveVideoForTests, setUpSaveVideo } from './save-video.js';
 import { kRefreshesPerSecond, kSampleRate, WallShowClock } from './show-clock.js';
 import { startSound } from './sound.js';
 import { stats } from './stats.js';
@@ -97,7 +98,20 @@ async function runCheck() {
                             seconds: (performance.now() - started) / 1000, messages };
 }
 
+// Ends the live run, if one plays; resolves once it has ended.
+async function stopLive() {
+  if (!stats.running) return;
+  lanterns._lanterns_stop(0);
+  while (stats.running) await new Promise((resolve) => setTimeout(resolve, 10));
+}
+
+const saveVideo = setUpSaveVideo({
+  module: () => lanterns, stopLive, params, say,
+  done: () => (started ? endScreen : startScreen).classList.remove('hidden'),
+});
+
 async function runLive() {
+  if (saveVideo.busy()) return;
   endScreen.classList.add('hidden');
   let words;
   try {
@@ -199,11 +213,8 @@ document.getElementById('again').addEventListener('click', () => runLive());
 
 async function playWithFiles(files) {
   say(`playing with ${await takeFiles(files)}`);
-  if (stats.running) {
-    // The run ends; the next one starts with the files.
-    lanterns._lanterns_stop(0);
-    while (stats.running) await new Promise((resolve) => setTimeout(resolve, 10));
-  }
+  // The run ends; the next one starts with the files.
+  await stopLive();
   if (started) await runLive(); else await start(null);
 }
 document.addEventListener('dragover', (event) => event.preventDefault());
@@ -222,6 +233,11 @@ document.getElementById('pick').addEventListener('change', (event) => playWithFi
     if (checkMode) {
       startScreen.classList.add('hidden');
       await runCheck();
+      return;
+    }
+    if (params.has('save-video')) {
+      startScreen.classList.add('hidden');
+      await saveVideoForTests(lanterns, params, say);
       return;
     }
     requestAnimationFrame(animationFrame);
