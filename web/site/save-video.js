@@ -9,9 +9,8 @@
 // { progress } while making it, then { mimeType, base64, exitCode, seconds },
 // or { error }.
 import { prepareRun } from './run-files.js';
-import { VideoFile, videoAbilities } from './video-file.js';
+import { kShowRate, VideoFile, videoAbilities } from './video-file.js';
 
-const kShowRate = { frames: 125875, seconds: 1796 };
 const kSixty = { frames: 60, seconds: 1 };
 
 // Exit code of a run the visitor cancelled (web/src/video_sink.h).

@@ -4,8 +4,8 @@
 //
 // H.264 in MP4 where the browser encodes it, else VP9 in WebM; the sound AAC
 // in MP4 where the browser has it, else Opus. Every frame and sound packet
-// keeps the time the run gave it: at the show's rate the MP4 track's time
-// scale is 125875 and each frame lasts 1796 of it, as in the native file.
+// keeps the time the run gave it.
+export const kShowRate = { frames: 125875, seconds: 1796 };
 export const kWidth = 1600;
 export const kHeight = 1200;
 const kSampleRate = 48000;
@@ -71,6 +71,7 @@ export class VideoFile {
   constructor(abilities, rate) {
     this.abilities = abilities;
     this.framesPerSecond = rate.frames / rate.seconds;
+    this.showRate = rate.frames === kShowRate.frames && rate.seconds === kShowRate.seconds;
     this.keyInterval = Math.round(kKeyFrameSeconds * this.framesPerSecond);
     this.failure = null;
     this.picture = null;      // a VideoFrame of the newest picture
@@ -91,7 +92,10 @@ export class VideoFile {
       target: new mediabunny.BufferTarget(),
     });
     this.videoTrack = new mediabunny.EncodedVideoPacketSource(this.abilities.video.track);
-    this.output.addVideoTrack(this.videoTrack, { frameRate: this.framesPerSecond });
+    // The MP4 track's time scale: the show's rate's own 125875, in which a
+    // frame is 1796; at other rates the muxer's own (57600, a whole number
+    // of units a frame at 60 and fine enough for a last frame cut short).
+    this.output.addVideoTrack(this.videoTrack, this.showRate ? { frameRate: this.framesPerSecond } : {});
     const fail = (error) => { this.failure ??= error; };
     this.videoEncoder = new VideoEncoder({
       output: (chunk, meta) => this.addVideo(chunk, meta),
