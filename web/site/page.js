@@ -2,6 +2,7 @@
 // browser side of the run: the show clock, the canvas, the sound output, the
 // keys. The run itself (machine, programs, player, pacing, drawing) is the
 // C++ in lanterns.js / lanterns.wasm.
+import { callWithWords } from './module-words.js';
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
 import { saveVideoForTests, setUpSaveVideo } from './save-video.js';
@@ -85,8 +86,8 @@ function loadModule() {
 }
 
 function play(words, check, withSound, leadRefreshes) {
-  return lanterns.ccall('lanterns_play', 'number', ['string', 'number', 'number', 'number'],
-                        [words.join('\n'), check, withSound, leadRefreshes], { async: true });
+  return callWithWords(lanterns, 'lanterns_play', words, ['number', 'number', 'number'],
+                       [check, withSound, leadRefreshes]);
 }
 
 async function runCheck() {

@@ -8,6 +8,7 @@
 // the page makes the file at once and reports in window.lanternsVideo:
 // { progress } while making it, then { mimeType, base64, exitCode, seconds },
 // or { error }.
+import { callWithWords } from './module-words.js';
 import { prepareRun } from './run-files.js';
 import { kShowRate, VideoFile, videoAbilities } from './video-file.js';
 
@@ -41,8 +42,7 @@ export async function makeVideo(module, words, { sixty, onProgress, signal }) {
     },
   };
   try {
-    const exitCode = await module.ccall('lanterns_save_video', 'number', ['string', 'string'],
-                                        [words.join('\n'), sixty ? '60' : ''], { async: true });
+    const exitCode = await callWithWords(module, 'lanterns_save_video', words, ['string'], [sixty ? '60' : '']);
     if (file.failure) throw file.failure;
     if (signal.aborted || exitCode === kCancelled) { await file.cancel(); return null; }
     // Words the runner refuses: its line went to the page's messages.

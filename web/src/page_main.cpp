@@ -10,19 +10,18 @@
 // as it is, as the runner takes it.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "player/music_song.h"
 #include "present/digest_log.h"
 #include "present/key_table.h"
 #include "run/play_options.h"
-#include "run/program_table.h"
 #include "run/run_builder.h"
+#include "run/run_plan.h"
 #include "web/src/check_yield.h"
 #include "web/src/page_audio.h"
 #include "web/src/page_presenter.h"
@@ -70,13 +69,6 @@ Page& page() {
     return the_page;
 }
 
-std::vector<std::string> words_of(const char* text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; std::getline(in, word);) words.push_back(word);
-    return words;
-}
-
 int play(const std::vector<std::string>& words, bool check, bool with_sound, int lead_refreshes) {
     if (words.empty()) return 2;
     const apps::PlayParse parse =
@@ -85,26 +77,15 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
         std::cerr << "lanterns: " << parse.error << "\n";
         return 2;
     }
-    const apps::PlayOptions& options = *parse.options;
-    std::unique_ptr<player::MusicSong> song;
-    if (!options.no_player) {
-        auto loaded = player::load_music_song(options.music_file);
-        if (!loaded) {
-            std::cerr << "lanterns: " << loaded.error() << "\n";
-            return 2;
-        }
-        song = std::move(*loaded);
+    Result<run::RunPlan> plan =
+        run::plan_run(*parse.options, {.folder = "/data", .fallback = "/sample"});
+    if (!plan) {
+        std::cerr << "lanterns: " << plan.error() << "\n";
+        return 2;
     }
-    run::RunSettings settings;
-    settings.programs = apps::programs_to_play(options);
-    settings.data_folder = options.data_named ? options.data_dir : "/data";
-    if (!options.data_named) settings.fallback_folder = "/sample";
-    settings.memory_pool_bytes = options.memory_bytes;
-    settings.key_press_ticks = options.key_press_ticks;
-    settings.resident_player = !options.no_player;
-    with_sound = with_sound && !check && song && !options.mute;
+    with_sound = with_sound && !check && plan->audible;
 
-    run::RunBuilder run(settings, std::move(song));
+    run::RunBuilder run(plan->settings, std::move(plan->song));
     BrowserHost host;
     frontend::DigestLog digests;
     CheckYield yield(host);
@@ -124,13 +105,8 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
         presenter.finish();
     }
     page().live = nullptr;
-    page().digests.clear();
-    for (const std::string& line : digests.lines()) page().digests += line + "\n";
-    if (!outcome.fault.empty()) {
-        std::cerr << "lanterns: machine fault: " << outcome.fault << "\n";
-        return 1;
-    }
-    return outcome.exit_code;
+    page().digests = digests.text();
+    return run::report_machine_fault(outcome) ? 1 : outcome.exit_code;
 }
 
 }  // namespace
@@ -143,14 +119,16 @@ void PageAudio::on_audio(std::span<const float> stereo) {
 
 extern "C" {
 
-// `arguments`: the runner's words, one a line ("run", "lenses", "--key-at",
-// "3"). `check`: headless, as fast as it goes, keeping the digests. With
-// `sound`, the machine runs `lead_refreshes` ahead of the show clock, so that
-// the audio output has the sound of those refreshes queued (its own latency
-// and a cushion against running dry between two latches).
-EMSCRIPTEN_KEEPALIVE int lanterns_play(const char* arguments, int check, int sound,
+// `words`: the runner's words, `count` of them ("run", "lenses",
+// "--key-at", "3"), each a string of UTF-8 of its own, so that no word
+// becomes two whatever it holds. `check`: headless, as fast as it goes,
+// keeping the digests. With `sound`, the machine runs `lead_refreshes` ahead
+// of the show clock, so that the audio output has the sound of those
+// refreshes queued (its own latency and a cushion against running dry
+// between two latches).
+EMSCRIPTEN_KEEPALIVE int lanterns_play(int count, const char* const* words, int check, int sound,
                                        int lead_refreshes) {
-    return lanterns::web::play(lanterns::web::words_of(arguments), check != 0, sound != 0,
+    return lanterns::web::play({words, words + std::max(count, 0)}, check != 0, sound != 0,
                                lead_refreshes);
 }
 

@@ -6,19 +6,17 @@
 // encoders hold enough), so the page stays responsive and a cancel comes in.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "player/music_song.h"
 #include "present/frame_rate.h"
 #include "run/play_options.h"
-#include "run/program_table.h"
 #include "run/run_builder.h"
+#include "run/run_plan.h"
 #include "web/src/video_sink.h"
 
 namespace lanterns::web {
@@ -80,29 +78,6 @@ class CountingYield : public machine::LatchSink {
     bool cancelled_ = false;
 };
 
-std::vector<std::string> words_of(const char* text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; std::getline(in, word);) words.push_back(word);
-    return words;
-}
-
-Result<std::unique_ptr<player::MusicSong>> song_of(const apps::PlayOptions& options) {
-    if (options.no_player) return std::unique_ptr<player::MusicSong>();
-    return player::load_music_song(options.music_file);
-}
-
-run::RunSettings settings_of(const apps::PlayOptions& options) {
-    run::RunSettings settings;
-    settings.programs = apps::programs_to_play(options);
-    settings.data_folder = options.data_named ? options.data_dir : "/data";
-    if (!options.data_named) settings.fallback_folder = "/sample";
-    settings.memory_pool_bytes = options.memory_bytes;
-    settings.key_press_ticks = options.key_press_ticks;
-    settings.resident_player = !options.no_player;
-    return settings;
-}
-
 int save_video(const std::vector<std::string>& words, const std::string& fps) {
     if (words.empty()) return 2;
     const apps::PlayParse parse =
@@ -111,7 +86,6 @@ int save_video(const std::vector<std::string>& words, const std::string& fps) {
         std::cerr << "lanterns: " << parse.error << "\n";
         return 2;
     }
-    const apps::PlayOptions& options = *parse.options;
     frontend::FrameRate rate = frontend::kShowFrameRate;
     if (!fps.empty()) {
         const Result<frontend::FrameRate> parsed = frontend::parse_frame_rate(fps);
@@ -121,19 +95,18 @@ int save_video(const std::vector<std::string>& words, const std::string& fps) {
         }
         rate = *parsed;
     }
-    auto song = song_of(options);
-    auto counting_song = song_of(options);
-    if (!song || !counting_song) {
-        std::cerr << "lanterns: " << (song ? counting_song.error() : song.error()) << "\n";
+    Result<run::RunPlan> plan =
+        run::plan_run(*parse.options, {.folder = "/data", .fallback = "/sample"});
+    auto counting_song = run::song_of(*parse.options);
+    if (!plan || !counting_song) {
+        std::cerr << "lanterns: " << (plan ? counting_song.error() : plan.error()) << "\n";
         return 2;
     }
-    const run::RunSettings settings = settings_of(options);
-    const bool audible = *song && !options.mute;
 
     BrowserVideoHost host;
-    js_video_begin(audible ? 1 : 0);
+    js_video_begin(plan->audible ? 1 : 0);
     // The count, as count_refreshes makes it, with a sink that yields.
-    run::RunSettings quiet = settings;
+    run::RunSettings quiet = plan->settings;
     quiet.report_dos_print = false;
     run::RunBuilder counting(quiet, std::move(*counting_song));
     CountingYield yield(host);
@@ -141,15 +114,12 @@ int save_video(const std::vector<std::string>& words, const std::string& fps) {
     counting.play();
     if (yield.cancelled()) return VideoSink::kCancelledExitCode;
 
-    run::RunBuilder run(settings, std::move(*song));
+    run::RunBuilder run(plan->settings, std::move(plan->song));
     VideoSink sink(host, rate, counting.machine().latched_refreshes());
-    if (audible) run.attach_audio(&sink);
+    if (plan->audible) run.attach_audio(&sink);
     run.attach(run::Phase::records, &sink);
     const run::RunOutcome outcome = run.play();
-    if (!outcome.fault.empty()) {
-        std::cerr << "lanterns: machine fault: " << outcome.fault << "\n";
-        return 1;
-    }
+    if (run::report_machine_fault(outcome)) return 1;
     sink.finish();
     return sink.cancelled() ? VideoSink::kCancelledExitCode : outcome.exit_code;
 }
@@ -160,12 +130,12 @@ int save_video(const std::vector<std::string>& words, const std::string& fps) {
 
 extern "C" {
 
-// `arguments`: the runner's words, one a line, as lanterns_play takes them;
+// `words`: the runner's words, `count` of them, as lanterns_play takes them;
 // `fps`: the file's frame rate as --fps takes it, or empty for the show's
 // own. Returns the run's exit code (130: the visitor cancelled); the file is
 // the page's to finish once this returns.
-EMSCRIPTEN_KEEPALIVE int lanterns_save_video(const char* arguments, const char* fps) {
-    return lanterns::web::save_video(lanterns::web::words_of(arguments), fps);
+EMSCRIPTEN_KEEPALIVE int lanterns_save_video(int count, const char* const* words, const char* fps) {
+    return lanterns::web::save_video({words, words + std::max(count, 0)}, fps);
 }
 
 }  // extern "C"
