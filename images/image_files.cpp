@@ -15,9 +15,6 @@ namespace lanterns::tools {
 
 namespace {
 
-constexpr uint64_t kMaxSide = 16384;
-// 60 megapixels: the largest photographs, 180 MB as RGB.
-constexpr uint64_t kMaxPixels = 60'000'000;
 // The file of such an image even when stored uncompressed at 16 bits a
 // channel with alpha, 8 bytes a pixel, with room for its other chunks.
 const files::InputLimit kImageFileLimit{512u << 20, "a PNG or JPEG image of 60 megapixels"};
@@ -40,18 +37,6 @@ void read_from_memory(png_structp png, png_bytep out, png_size_t count) {
     source->at += count;
 }
 
-// Lays RGBA over black.
-void drop_alpha(const std::vector<uint8_t>& rgba, RgbImage& image) {
-    const size_t pixels = rgba.size() / 4;
-    image.rgb.resize(pixels * 3);
-    for (size_t i = 0; i < pixels; ++i) {
-        const unsigned alpha = rgba[i * 4 + 3];
-        for (int c = 0; c < 3; ++c) {
-            image.rgb[i * 3 + c] = static_cast<uint8_t>((rgba[i * 4 + c] * alpha + 127) / 255);
-        }
-    }
-}
-
 // libpng's warnings (a wrong checksum in a chunk it can do without, an
 // unknown profile) are not printed: what matters is said in our own line.
 void png_quiet(png_structp, png_const_charp) {}
@@ -63,12 +48,6 @@ void png_fail(png_structp png, png_const_charp message) {
 }
 
 enum class Decoded { ok, damaged, too_large };
-
-// "WxH" for an image larger than one is read, else empty.
-std::string too_large(uint64_t width, uint64_t height) {
-    if (width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels) return {};
-    return std::to_string(width) + "x" + std::to_string(height);
-}
 
 // Decodes into `image`; else `why` holds libpng's message, or the size of
 // an image too large. libpng's errors land at the setjmp, so only plain data
@@ -85,8 +64,8 @@ Decoded decode_png(const std::vector<uint8_t>& bytes, RgbImage& image, std::vect
     if (setjmp(png_jmpbuf(reader.png))) return Decoded::damaged;
     png_set_read_fn(reader.png, &source, read_from_memory);
     png_read_info(reader.png, reader.info);
-    why = too_large(png_get_image_width(reader.png, reader.info),
-                    png_get_image_height(reader.png, reader.info));
+    why = image_too_large(png_get_image_width(reader.png, reader.info),
+                          png_get_image_height(reader.png, reader.info));
     if (!why.empty()) return Decoded::too_large;
     png_set_expand(reader.png);
     png_set_strip_16(reader.png);
@@ -172,7 +151,7 @@ Decoded decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image, std::str
     const bool cmyk =
         reader.info.jpeg_color_space == JCS_CMYK || reader.info.jpeg_color_space == JCS_YCCK;
     reader.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    why = too_large(reader.info.image_width, reader.info.image_height);
+    why = image_too_large(reader.info.image_width, reader.info.image_height);
     if (!why.empty()) return Decoded::too_large;
     jpeg_start_decompress(&reader.info);
     if (reader.info.output_components != (cmyk ? 4 : 3)) return Decoded::damaged;
@@ -252,13 +231,12 @@ Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::
     if (png) {
         std::vector<uint8_t> rgba;
         decoded = decode_png(bytes, image, rgba, why);
-        if (decoded == Decoded::ok) drop_alpha(rgba, image);
+        if (decoded == Decoded::ok) image = rgb_over_black(image.width, image.height, rgba);
     } else {
         decoded = decode_jpeg(bytes, image, why);
     }
     if (decoded == Decoded::too_large) {
-        return Failure{name + ": " + why + " pixels, larger than an image that is read (" +
-                       std::to_string(kMaxSide) + " a side, 60 megapixels in all)"};
+        return Failure{name + ": " + why};
     }
     if (decoded != Decoded::ok || image.width <= 0 || image.height <= 0) {
         return Failure{name + ": cannot decode this " + (png ? "PNG" : "JPEG") + " image (" +

@@ -217,8 +217,12 @@ PlayParse parse_play_options(const std::string& command,
             const std::string problem = apply_option(options, option, value);
             if (!problem.empty()) return failure(problem);
         } else if (!options.whole_show && options.program.empty()) {
-            if (run::find_program(argument) == nullptr)
-                return failure("unknown program " + argument);
+            if (run::find_program(argument) == nullptr) {
+                std::string known;
+                for (const run::Program& program : run::show_programs())
+                    known += (known.empty() ? "" : ", ") + std::string(program.name);
+                return failure("unknown program " + argument + " (the programs: " + known + ")");
+            }
             options.program = argument;
         } else {
             return failure("unexpected argument " + argument);

@@ -17,7 +17,8 @@ const checkMode = params.has('check');
 const autoplay = params.has('autoplay');
 
 const canvas = document.getElementById('screen');
-const picture = new Picture(canvas);
+const picture = new Picture(canvas, { renderer: params.get('renderer') });
+window.lanternsPicture = picture;
 const startScreen = document.getElementById('start');
 const endScreen = document.getElementById('end');
 const statusLine = document.getElementById('status');
@@ -46,10 +47,15 @@ const pageHost = {
     if (now > reached + kMostBehindRefreshes) { clock.restartAt(reached); return reached; }
     return now;
   },
-  canvasWidth() { return picture.width(); },
-  canvasHeight() { return picture.height(); },
-  draw(bytes, width, height, refresh) {
-    picture.draw(bytes, width, height, refresh);
+  drawIndexed(heap, indices, palette, refresh) {
+    picture.drawIndexed(heap, indices, palette, refresh);
+    this.drawn(refresh);
+  },
+  drawRgba(heap, offset, width, height, refresh) {
+    picture.drawRgba(heap, offset, width, height, refresh);
+    this.drawn(refresh);
+  },
+  drawn(refresh) {
     if (sound && stats.offsetsMs.length < 100000) {
       // Where the sound stands against the picture just put up.
       stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / kRefreshesPerSecond) * 1000);
@@ -81,7 +87,7 @@ function printError(text) {
 let moduleReady = null;
 function loadModule() {
   moduleReady = createLanterns({ print: (text) => console.log(text), printErr: printError })
-    .then((module) => { lanterns = module; lanterns.lanternsPage = pageHost; });
+    .then((module) => { lanterns = module; lanterns.lanternsPage = pageHost; picture.useModule(module); });
   return moduleReady;
 }
 
