@@ -16,6 +16,7 @@ const kVideoBitsPerFrame = 160000;
 // How much may wait in the encoders before the run waits for them.
 const kMostQueuedFrames = 3;
 const kMostQueuedSound = 16;
+const kMostWaitMs = 50;
 
 const kVideoChoices = [
   { codec: 'avc1.640033', container: 'mp4', track: 'avc', extra: { avc: { format: 'avc' } } },
@@ -79,6 +80,7 @@ export class VideoFile {
     this.soundFrames = 0;
     this.durations = new Map();  // a frame's timestamp -> its length (microseconds)
     this.heldSound = null;    // the newest sound packet, whose end is cut to the sound's
+    this.wake = null;         // ends a wait for the encoders
     this.muxing = { video: Promise.resolve(), sound: Promise.resolve() };
   }
 
@@ -102,11 +104,13 @@ export class VideoFile {
       error: fail,
     });
     this.videoEncoder.configure(videoConfig(this.abilities.video, this.framesPerSecond));
+    this.videoEncoder.ondequeue = () => this.wake?.();
     if (audible) {
       this.soundTrack = new mediabunny.EncodedAudioPacketSource(this.abilities.sound.track);
       this.output.addAudioTrack(this.soundTrack);
       this.soundEncoder = new AudioEncoder({ output: (chunk, meta) => this.addSound(chunk, meta), error: fail });
       this.soundEncoder.configure(soundConfig(this.abilities.sound.codec));
+      this.soundEncoder.ondequeue = () => this.wake?.();
     }
     await this.output.start();
   }
@@ -159,9 +163,17 @@ export class VideoFile {
       (this.soundEncoder?.encodeQueueSize ?? 0) > kMostQueuedSound;
   }
 
-  // Returns to the browser at least once, and until the encoders can take more.
+  // Returns to the browser at least once, and until the encoders can take
+  // more: woken as they take a frame or a block of sound, and now and then
+  // to see whether `stopped()`.
   async waitForRoom(stopped) {
-    do await nextTask(); while (this.busy() && !this.failure && !stopped());
+    await nextTask();
+    while (this.busy() && !this.failure && !stopped()) {
+      await new Promise((resolve) => {
+        this.wake = resolve;
+        setTimeout(resolve, kMostWaitMs);
+      });
+    }
     if (this.failure) throw this.failure;
   }
 
