@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "present/frame_rate.h"
-#include "run/play_options.h"
 #include "run/run_builder.h"
-#include "run/run_plan.h"
+#include "web/src/page_run.h"
 #include "web/src/video_sink.h"
 
 namespace lanterns::web {
@@ -79,13 +78,6 @@ class CountingYield : public machine::LatchSink {
 };
 
 int save_video(const std::vector<std::string>& words, const std::string& fps) {
-    if (words.empty()) return 2;
-    const apps::PlayParse parse =
-        apps::parse_play_options(words[0], {words.begin() + 1, words.end()});
-    if (!parse.options) {
-        std::cerr << "lanterns: " << parse.error << "\n";
-        return 2;
-    }
     frontend::FrameRate rate = frontend::kShowFrameRate;
     if (!fps.empty()) {
         const Result<frontend::FrameRate> parsed = frontend::parse_frame_rate(fps);
@@ -95,11 +87,12 @@ int save_video(const std::vector<std::string>& words, const std::string& fps) {
         }
         rate = *parsed;
     }
-    Result<run::RunPlan> plan =
-        run::plan_run(*parse.options, {.folder = "/data", .fallback = "/sample"});
-    auto counting_song = run::song_of(*parse.options);
-    if (!plan || !counting_song) {
-        std::cerr << "lanterns: " << (plan ? counting_song.error() : plan.error()) << "\n";
+    std::optional<PageRun> planned = plan_page_run(words);
+    if (!planned) return 2;
+    run::RunPlan* plan = &planned->plan;
+    auto counting_song = run::song_of(planned->options);
+    if (!counting_song) {
+        std::cerr << "lanterns: " << counting_song.error() << "\n";
         return 2;
     }
 
