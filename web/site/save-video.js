@@ -117,6 +117,7 @@ export function setUpSaveVideo(page) {
     const module = page.module();
     if (controller || !module) return;
     controller = new AbortController();
+    for (const button of buttons) button.disabled = true;
     document.body.classList.add('making-video');
     making.classList.remove('hidden');
     bar.value = 0;
@@ -141,6 +142,7 @@ export function setUpSaveVideo(page) {
       page.say(error.message);
     } finally {
       controller = null;
+      for (const button of buttons) button.disabled = false;
       making.classList.add('hidden');
       document.body.classList.remove('making-video');
       page.done();
