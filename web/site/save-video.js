@@ -115,7 +115,8 @@ export function setUpSaveVideo(page) {
   async function save(event) {
     event.stopPropagation();
     const module = page.module();
-    if (controller || !module) return;
+    if (controller) return;
+    if (!module) { page.say('the show is still loading'); return; }
     controller = new AbortController();
     for (const button of buttons) button.disabled = true;
     document.body.classList.add('making-video');
