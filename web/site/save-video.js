@@ -10,9 +10,9 @@
 // or { error }.
 import { callWithWords } from './module-words.js';
 import { prepareRun } from './run-files.js';
-import { kShowRate, VideoFile, videoAbilities } from './video-file.js';
+import { refreshesPerSecond } from './show-clock.js';
+import { VideoFile, videoAbilities } from './video-file.js';
 
-const kSixty = { frames: 60, seconds: 1 };
 
 // Exit code of a run the visitor cancelled (web/src/video_sink.h).
 const kCancelled = 130;
@@ -20,16 +20,16 @@ const kCancelled = 130;
 // The file of the run `words` on `module`: { bytes, mimeType, exitCode }, or
 // null once `signal` has cancelled it. `onProgress(share)` from 0 to 1.
 export async function makeVideo(module, words, { sixty, onProgress, signal }) {
-  const rate = sixty ? kSixty : kShowRate;
-  const abilities = await videoAbilities(rate.frames / rate.seconds);
+  const abilities = await videoAbilities(sixty ? 60 : refreshesPerSecond);
   if (abilities.why) throw new Error(`no video: ${abilities.why}`);
-  const file = new VideoFile(abilities, rate);
+  const file = new VideoFile(abilities);
   let begun = false;
   const stopped = () => signal.aborted || file.failure !== null;
   module.lanternsVideoHost = {
-    async begin(audible) {
+    // The run's frame rate as the module has it.
+    async begin(audible, rate) {
       begun = true;
-      try { await file.open(audible); } catch (error) { file.failure ??= error; }
+      try { await file.open(audible, rate); } catch (error) { file.failure ??= error; }
     },
     picture: (planes) => file.setPicture(planes),
     frame: (timestampUs, durationUs) => file.addFrame(timestampUs, durationUs),
@@ -104,7 +104,8 @@ export function setUpSaveVideo(page) {
   const bar = document.getElementById('video-progress');
   let controller = null;
 
-  videoAbilities(kShowRate.frames / kShowRate.seconds).then(({ why }) => {
+  // Whether the browser encodes 1600x1200 at all, at an ordinary rate.
+  videoAbilities(60).then(({ why }) => {
     if (!why) return;
     for (const button of buttons) {
       button.disabled = true;

@@ -5,7 +5,6 @@
 // H.264 in MP4 where the browser encodes it, else VP9 in WebM; the sound AAC
 // in MP4 where the browser has it, else Opus. Every frame and sound packet
 // keeps the time the run gave it.
-export const kShowRate = { frames: 125875, seconds: 1796 };
 const kWidth = 1600;
 const kHeight = 1200;
 const kSampleRate = 48000;
@@ -14,6 +13,8 @@ const kKeyFrameSeconds = 2;     // as the native file's
 // 11 Mbit/s at the show's rate: its busiest parts keep about 33 dB against
 // the lossless picture (the native file about 36) and the encoder keeps up.
 const kVideoBitsPerFrame = 160000;
+// A track's time scale is its frame rate's own when at least this fine.
+const kFinestTimeScale = 10000;
 // How much may wait in the encoders before the run waits for them.
 const kMostQueuedFrames = 3;
 const kMostQueuedSound = 16;
@@ -69,12 +70,8 @@ function nextTask() {
 }
 
 export class VideoFile {
-  // `rate`: { frames, seconds }, frames every so many seconds.
-  constructor(abilities, rate) {
+  constructor(abilities) {
     this.abilities = abilities;
-    this.framesPerSecond = rate.frames / rate.seconds;
-    this.showRate = rate.frames === kShowRate.frames && rate.seconds === kShowRate.seconds;
-    this.keyInterval = Math.round(kKeyFrameSeconds * this.framesPerSecond);
     this.failure = null;
     this.picture = null;      // a VideoFrame of the newest picture
     this.frames = 0;
@@ -85,8 +82,11 @@ export class VideoFile {
     this.muxing = { video: Promise.resolve(), sound: Promise.resolve() };
   }
 
-  // Sets up the muxer and the encoders; with `audible`, a sound track too.
-  async open(audible) {
+  // Sets up the muxer and the encoders for `rate` ({ frames, seconds }:
+  // frames every so many seconds); with `audible`, a sound track too.
+  async open(audible, rate) {
+    this.framesPerSecond = rate.frames / rate.seconds;
+    this.keyInterval = Math.round(kKeyFrameSeconds * this.framesPerSecond);
     const mediabunny = await import('./mediabunny.js');
     this.mediabunny = mediabunny;
     const mp4 = this.abilities.video.container === 'mp4';
@@ -95,10 +95,12 @@ export class VideoFile {
       target: new mediabunny.BufferTarget(),
     });
     this.videoTrack = new mediabunny.EncodedVideoPacketSource(this.abilities.video.track);
-    // The MP4 track's time scale: the show's rate's own 125875, in which a
-    // frame is 1796; at other rates the muxer's own (57600, a whole number
-    // of units a frame at 60 and fine enough for a last frame cut short).
-    this.output.addVideoTrack(this.videoTrack, this.showRate ? { frameRate: this.framesPerSecond } : {});
+    // The MP4 track counts in the rate's own units where they are fine
+    // enough (the show's rate: 125875ths of a second, 1796 a frame, as in the
+    // native file), else in the muxer's (57600ths: 960 a frame at 60, and
+    // fine enough for a last frame cut short).
+    this.output.addVideoTrack(this.videoTrack,
+                              rate.frames >= kFinestTimeScale ? { frameRate: this.framesPerSecond } : {});
     const fail = (error) => { this.failure ??= error; };
     this.videoEncoder = new VideoEncoder({
       output: (chunk, meta) => this.addVideo(chunk, meta),

@@ -22,8 +22,9 @@ namespace lanterns::web {
 
 namespace {
 
-EM_ASYNC_JS(void, js_video_begin, (int audible),
-            { await Module.lanternsVideoHost.begin(audible > 0); });
+EM_ASYNC_JS(void, js_video_begin, (int audible, double frames, double seconds), {
+    await Module.lanternsVideoHost.begin(audible > 0, {frames, seconds});
+});
 EM_JS(void, js_video_picture, (const uint8_t* bytes, int count),
       { Module.lanternsVideoHost.picture(HEAPU8.subarray(bytes, bytes + count)); });
 EM_JS(void, js_video_frame, (double timestamp_us, double duration_us),
@@ -97,7 +98,7 @@ int save_video(const std::vector<std::string>& words, const std::string& fps) {
     }
 
     BrowserVideoHost host;
-    js_video_begin(plan->audible ? 1 : 0);
+    js_video_begin(plan->audible ? 1 : 0, rate.frames, rate.seconds);
     // The count, as count_refreshes makes it, with a sink that yields.
     run::RunSettings quiet = plan->settings;
     quiet.report_dos_print = false;
