@@ -20,8 +20,9 @@ std::string usage() {
            "  run PROGRAM      play one part: " +
            lanterns::run::program_names() +
            "\n"
-           "  picture IN OUT   make a picture file from a PNG or JPEG image (or back)\n"
+           "  picture IN OUT   make a picture file from an image (or back)\n"
            "  script check FILE  say whether a stroke script is valid, and why not\n"
+           "  script make INPUT OUT  make a stroke script from a clip, GIF or image\n"
            "\n"
            "options:\n"
            "  -h, --help       this text\n"
