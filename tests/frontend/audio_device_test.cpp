@@ -8,7 +8,6 @@
 #include "frontend/sound/audio_device.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,17 +20,11 @@
 #include <vector>
 
 #include "machine/timing.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace lanterns::frontend {
 namespace {
-
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void play_two_seconds(const char* driver) {
     SCOPED_TRACE(driver);
@@ -44,7 +37,7 @@ void play_two_seconds(const char* driver) {
     EXPECT_EQ(device->driver(), driver);
 
     const auto start = std::chrono::steady_clock::now();
-    const double cpu_before = cpu_seconds();
+    const double cpu_before = testing::process_cpu_seconds();
     const uint64_t refreshes = 140;  // two seconds
     std::vector<float> frames;
     uint64_t late_feeds = 0;
@@ -63,8 +56,9 @@ void play_two_seconds(const char* driver) {
     EXPECT_LE(device->stalls(), late_feeds);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ::testing::Test::RecordProperty(std::string(driver) + "_cpu_percent",
-                                    static_cast<int>(100 * (cpu_seconds() - cpu_before) / wall));
+    ::testing::Test::RecordProperty(
+        std::string(driver) + "_cpu_percent",
+        static_cast<int>(100 * (testing::process_cpu_seconds() - cpu_before) / wall));
     ::testing::Test::RecordProperty("latency_ms",
                                     static_cast<int>(device->latency_seconds() * 1000));
     EXPECT_LT(device->latency_seconds(), 0.05);
