@@ -75,12 +75,11 @@ int image_to_picture(const PictureOptions& options, files::OutputFile& output) {
     const std::string& out = options.paths[1];
     const Result<RgbImage> read = read_rgb_image(in);
     if (!read) return fail(read.error());
-    const LinearImage picture = frame_to_picture(*read, options.framing);
-    const std::vector<uint8_t> indices = map_to_palette(picture, options.diffuse);
-    if (const Status written = output.commit_bytes(picture_file_bytes(indices)); !written) {
+    const MadePicture made = make_picture_file(*read, options.framing, options.diffuse);
+    if (const Status written = output.commit_bytes(made.file); !written) {
         return fail(written.error());
     }
-    const ColourError error = mean_colour_error(picture, indices);
+    const ColourError& error = made.error;
     char line[160];
     std::snprintf(line, sizeof line,
                   "mean colour error %.4f per pixel, %.4f over 3x3 squares (Oklab)",

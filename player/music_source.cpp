@@ -24,6 +24,22 @@ Result<std::unique_ptr<openmpt::module_ext>> open_module(const std::vector<uint8
 
 }  // namespace
 
+bool may_be_module(std::span<const uint8_t> first_bytes, uint64_t file_bytes) {
+    // The module library refuses to look at nothing at all.
+    if (first_bytes.empty()) return false;
+    try {
+        return openmpt::probe_file_header(openmpt::probe_file_header_flags_default2,
+                                          first_bytes.data(), first_bytes.size(),
+                                          file_bytes) != openmpt::probe_file_header_result_failure;
+    } catch (const openmpt::exception&) {
+        return false;
+    }
+}
+
+size_t module_header_bytes() {
+    return openmpt::probe_file_header_get_recommended_size();
+}
+
 Result<MusicSource> MusicSource::open(std::vector<uint8_t> module_bytes, const std::string& name) {
     auto module = open_module(module_bytes);
     if (!module) {

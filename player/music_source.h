@@ -32,6 +32,13 @@ class module_ext;
 
 namespace lanterns::player {
 
+// Whether the first bytes of a file (`first_bytes`, module_header_bytes() of
+// them or the whole of a shorter file) may be a module the player plays: the
+// module library's quick look at the headers it knows. Only reading the whole
+// file says for sure.
+bool may_be_module(std::span<const uint8_t> first_bytes, uint64_t file_bytes);
+size_t module_header_bytes();
+
 // Whether a source makes the song's sound or only follows its ticks.
 enum class Mixing { mix, timing_only };
 

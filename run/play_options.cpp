@@ -3,79 +3,89 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/picture.h"
+#include "machine/settings.h"
 #include "machine/timing.h"
 #include "run/program_table.h"
+#include "strokes/stroke_format.h"
 
 namespace lanterns::apps {
 
-const char kPlayUsage[] =
-    "usage: lanterns show [options]\n"
-    "       lanterns run PROGRAM [options]\n"
-    "\n"
-    "show plays the five parts of the show one after another on one virtual\n"
-    "PC, starting in text mode, and stops at the first part that fails.\n"
-    "run plays one part on a fresh virtual PC, starting in mode 13h, black.\n"
-    "PROGRAM is one of: opening, lenses, vectors, strokes, closing.\n"
-    "Both play in a window, in real time, and exit with the last program's exit\n"
-    "code: 0 for a normal end or a key press, 1 when a program stops with a\n"
-    "failure message. In the window every key goes to the show (one key ends the\n"
-    "current part and the rest), except Alt+Enter and F11 (fullscreen) and F12\n"
-    "(a screenshot). Closing the window ends the run with 0, Ctrl+C with 130,\n"
-    "SIGTERM with 143 and SIGHUP with 129 (a recording is finished and kept).\n"
-    "\n"
-    "options:\n"
-    "  --data DIR         folder with LANTERNS.05H and LANTERNS.04H; a part whose\n"
-    "                     file DIR lacks fails as it would on the PC. Without\n"
-    "                     --data the current folder is used, and the bundled\n"
-    "                     sample stands in for a file it lacks\n"
-    "  --frames DIR       write every latched image that differs from the one\n"
-    "                     before it as DIR/NNNNNN.png (NNNNNN: the refresh)\n"
-    "  --digests FILE     write \"NNNNNN <sha1>\" for every latched image that differs\n"
-    "                     from the one before it to FILE, to compare two builds\n"
-    "  --record FILE      record every refresh as a video frame (1600x1200,\n"
-    "                     70.086 fps, H.264) to FILE, ending in .mp4 or .mkv;\n"
-    "                     plays headless at full speed, with a progress bar\n"
-    "  --lossless         with --record: every pixel exact (lossless RGB H.264),\n"
-    "                     for editing; bigger files that fewer players play. At\n"
-    "                     1600x1200 and its multiples each pixel of the show is\n"
-    "                     an exact block; other sizes keep the scaled picture\n"
-    "  --fps RATE         with --record: frames a second, 70.086 (default: one\n"
-    "                     frame per refresh, every image kept), 60, 50, 30 or\n"
-    "                     N/D; each frame shows the newest image latched by its\n"
-    "                     instant (at 60 about one image in seven is never shown)\n"
-    "  --size WxH         of the recording and the screenshots (default\n"
-    "                     1600x1200, 5x6 per pixel); even sizes; other sizes are\n"
-    "                     scaled as the window's sharp scaling, with black bars\n"
-    "                     when not 4:3; 2880x2160 suits video sites\n"
-    "  --from SECONDS     with --record, --frames, --digests or --screenshot-at:\n"
-    "  --to SECONDS       write only from or to this virtual time (the run still\n"
-    "                     plays from the start); a clip's sound fades in and out\n"
-    "                     over 10 ms\n"
-    "  --key-at SECONDS   press a key at this virtual time (0: one is waiting at\n"
-    "                     the start); may be given more than once\n"
-    "  --memory BYTES     size of the extended memory pool (default 16777216)\n"
-    "  --no-player        leave out the resident music player (it is loaded by\n"
-    "                     default); opening and closing then draw nothing,\n"
-    "                     send nothing, leave the display as they found it and\n"
-    "                     exit with 0\n"
-    "  --music FILE       the module the player plays (MOD, S3M, XM, IT and the\n"
-    "                     other tracker formats); by default the bundled tune\n"
-    "  --mute             no sound: the player stays resident and its counter\n"
-    "                     follows the song as ever\n"
-    "  --headless         no window and no waiting: as fast as the machine runs\n"
-    "                     (a recording always is)\n"
-    "  --fullscreen       start the window fullscreen\n"
-    "  --pace show        the show's own clock, 70.086 refreshes a second (default)\n"
-    "  --pace display     one latched image per display refresh: smoother, and\n"
-    "                     slower or faster by the ratio of the two rates\n"
-    "  --scale sharp      whole-number pixel multiples, then a smooth fit (default)\n"
-    "  --scale integer    whole-number pixel multiples only\n"
-    "  --screenshot-at SECONDS  write the image on screen at this virtual time as\n"
-    "                     lanterns-NNNNNN.png (5x6 pixels per pixel, or --size)\n"
-    "                     in the current folder\n"
-    "  -h, --help         this text\n"
-    "\n"
-    "Bad options exit with 2 before anything runs.\n";
+std::string play_usage() {
+    return "usage: lanterns show [options]\n"
+           "       lanterns run PROGRAM [options]\n"
+           "\n"
+           "show plays the five parts of the show one after another on one virtual\n"
+           "PC, starting in text mode, and stops at the first part that fails.\n"
+           "run plays one part on a fresh virtual PC, starting in mode 13h, black.\n"
+           "PROGRAM is one of: " +
+           run::program_names() +
+           ".\n"
+           "Both play in a window, in real time, and exit with the last program's exit\n"
+           "code: 0 for a normal end or a key press, 1 when a program stops with a\n"
+           "failure message. In the window every key goes to the show (one key ends the\n"
+           "current part and the rest), except Alt+Enter and F11 (fullscreen) and F12\n"
+           "(a screenshot). Closing the window ends the run with 0, Ctrl+C with 130,\n"
+           "SIGTERM with 143 and SIGHUP with 129 (a recording is finished and kept).\n"
+           "\n"
+           "options:\n"
+           "  --data DIR         folder with " +
+           common::kPictureFileName + " and " + strokes::kScriptFileName +
+           "; a part whose\n"
+           "                     file DIR lacks fails as it would on the PC. Without\n"
+           "                     --data the current folder is used, and the bundled\n"
+           "                     sample stands in for a file it lacks\n"
+           "  --frames DIR       write every latched image that differs from the one\n"
+           "                     before it as DIR/NNNNNN.png (NNNNNN: the refresh)\n"
+           "  --digests FILE     write \"NNNNNN <sha1>\" for every latched image that differs\n"
+           "                     from the one before it to FILE, to compare two builds\n"
+           "  --record FILE      record every refresh as a video frame (1600x1200,\n"
+           "                     70.086 fps, H.264) to FILE, ending in .mp4 or .mkv;\n"
+           "                     plays headless at full speed, with a progress bar\n"
+           "  --lossless         with --record: every pixel exact (lossless RGB H.264),\n"
+           "                     for editing; bigger files that fewer players play. At\n"
+           "                     1600x1200 and its multiples each pixel of the show is\n"
+           "                     an exact block; other sizes keep the scaled picture\n"
+           "  --fps RATE         with --record: frames a second, 70.086 (default: one\n"
+           "                     frame per refresh, every image kept), 60, 50, 30 or\n"
+           "                     N/D; each frame shows the newest image latched by its\n"
+           "                     instant (at 60 about one image in seven is never shown)\n"
+           "  --size WxH         of the recording and the screenshots (default\n"
+           "                     1600x1200, 5x6 per pixel); even sizes; other sizes are\n"
+           "                     scaled as the window's sharp scaling, with black bars\n"
+           "                     when not 4:3; 2880x2160 suits video sites\n"
+           "  --from SECONDS     with --record, --frames, --digests or --screenshot-at:\n"
+           "  --to SECONDS       write only from or to this virtual time (the run still\n"
+           "                     plays from the start); a clip's sound fades in and out\n"
+           "                     over 10 ms\n"
+           "  --key-at SECONDS   press a key at this virtual time (0: one is waiting at\n"
+           "                     the start); may be given more than once\n"
+           "  --memory BYTES     size of the extended memory pool (default " +
+           std::to_string(machine::kDefaultMemoryPoolBytes) +
+           ")\n"
+           "  --no-player        leave out the resident music player (it is loaded by\n"
+           "                     default); opening and closing then draw nothing,\n"
+           "                     send nothing, leave the display as they found it and\n"
+           "                     exit with 0\n"
+           "  --music FILE       the module the player plays (MOD, S3M, XM, IT and the\n"
+           "                     other tracker formats); by default the bundled tune\n"
+           "  --mute             no sound: the player stays resident and its counter\n"
+           "                     follows the song as ever\n"
+           "  --headless         no window and no waiting: as fast as the machine runs\n"
+           "                     (a recording always is)\n"
+           "  --fullscreen       start the window fullscreen\n"
+           "  --pace show        the show's own clock, 70.086 refreshes a second (default)\n"
+           "  --pace display     one latched image per display refresh: smoother, and\n"
+           "                     slower or faster by the ratio of the two rates\n"
+           "  --scale sharp      whole-number pixel multiples, then a smooth fit (default)\n"
+           "  --scale integer    whole-number pixel multiples only\n"
+           "  --screenshot-at SECONDS  write the image on screen at this virtual time as\n"
+           "                     lanterns-NNNNNN.png (5x6 pixels per pixel, or --size)\n"
+           "                     in the current folder\n"
+           "  -h, --help         this text\n"
+           "\n"
+           "Bad options exit with 2 before anything runs.\n";
+}
 
 namespace {
 
@@ -217,8 +227,12 @@ PlayParse parse_play_options(const std::string& command,
             const std::string problem = apply_option(options, option, value);
             if (!problem.empty()) return failure(problem);
         } else if (!options.whole_show && options.program.empty()) {
-            if (run::find_program(argument) == nullptr)
-                return failure("unknown program " + argument);
+            if (run::find_program(argument) == nullptr) {
+                std::string known;
+                for (const run::Program& program : run::show_programs())
+                    known += (known.empty() ? "" : ", ") + std::string(program.name);
+                return failure("unknown program " + argument + " (the programs: " + known + ")");
+            }
             options.program = argument;
         } else {
             return failure("unexpected argument " + argument);

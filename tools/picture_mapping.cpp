@@ -207,4 +207,10 @@ std::vector<uint8_t> picture_file_bytes(std::span<const uint8_t> indices) {
     return bytes;
 }
 
+MadePicture make_picture_file(const RgbImage& image, Framing framing, bool diffuse) {
+    const LinearImage picture = frame_to_picture(image, framing);
+    const std::vector<uint8_t> indices = map_to_palette(picture, diffuse);
+    return MadePicture{picture_file_bytes(indices), mean_colour_error(picture, indices)};
+}
+
 }  // namespace lanterns::tools

@@ -51,4 +51,13 @@ extern const std::array<uint8_t, 8> kPictureHeader;
 // Header followed by the 307200 indices.
 std::vector<uint8_t> picture_file_bytes(std::span<const uint8_t> indices);
 
+// The whole way from an image to a picture file, as `lanterns picture` and
+// the page both take it: framed, mapped to the palette, with its header; and
+// how far the mapped picture is from the image.
+struct MadePicture {
+    std::vector<uint8_t> file;
+    ColourError error;
+};
+MadePicture make_picture_file(const RgbImage& image, Framing framing, bool diffuse);
+
 }  // namespace lanterns::tools

@@ -24,6 +24,8 @@ TEST(Runner, BadInputNamesTheCulpritAndExitsWith2) {
         std::string named;
     };
     const Case cases[] = {
+        {"run nosuch", "nosuch (the programs: opening, lenses, vectors, strokes, closing)"},
+        {"run", "which program"},
         {"frobnicate", "frobnicate"},
         {"run lenses --bogus 1", "--bogus"},
         {"show --data " + (dir.path() / "absent").string(), "absent"},

@@ -198,6 +198,15 @@ TEST(MusicSourceTest, TimingOnlyLastsUntilMixingIsSetAgain) {
     EXPECT_EQ(render(source, 3 * kSampleRateHz), render(fresh, 3 * kSampleRateHz));
 }
 
+// The first bytes of a module say so; those of a whole module file too.
+TEST(MusicSourceTest, AModuleIsKnownByItsFirstBytes) {
+    const std::vector<uint8_t> song = testing::sine_song_bytes(125, 6, 16);
+    const size_t header = std::min(song.size(), module_header_bytes());
+    EXPECT_TRUE(may_be_module({song.data(), header}, song.size()));
+    const std::vector<uint8_t> tune = bundled();
+    EXPECT_TRUE(may_be_module(tune, tune.size()));
+}
+
 TEST(MusicSourceTest, BytesThatAreNoModuleAreRefused) {
     const std::string text = "this is a text file, not a module\n";
     std::vector<uint8_t> noise(4000);
@@ -209,6 +218,7 @@ TEST(MusicSourceTest, BytesThatAreNoModuleAreRefused) {
         noise,
     };
     for (const auto& bytes : refused) {
+        EXPECT_FALSE(may_be_module(bytes, bytes.size())) << bytes.size() << " bytes";
         const auto source = MusicSource::open(bytes, "song.xm");
         ASSERT_FALSE(source) << bytes.size() << " bytes";
         EXPECT_EQ(source.error().rfind("song.xm: not a module the player can play (", 0), 0)

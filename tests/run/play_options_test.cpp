@@ -117,8 +117,10 @@ TEST(PlayOptions, EachBadCommandLineIsRefusedWithTheLineThatNamesItsCulprit) {
         // Programs and plain words.
         {{"run"}, "run: which program?"},
         {{"run", "--headless"}, "run: which program?"},
-        {{"run", "nosuch"}, "unknown program nosuch"},
-        {{"run", "Lenses"}, "unknown program Lenses"},
+        {{"run", "nosuch"},
+         "unknown program nosuch (the programs: opening, lenses, vectors, strokes, closing)"},
+        {{"run", "Lenses"},
+         "unknown program Lenses (the programs: opening, lenses, vectors, strokes, closing)"},
         {{"run", "lenses", "vectors"}, "unexpected argument vectors"},
         {{"show", "lenses"}, "unexpected argument lenses"},
         // Options that are not, or are given wrongly.

@@ -2,20 +2,20 @@
 // browser side of the run: the show clock, the canvas, the sound output, the
 // keys. The run itself (machine, programs, player, pacing, drawing) is the
 // C++ in lanterns.js / lanterns.wasm.
+import { loadShow } from './loading.js';
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
-import { kRefreshesPerSecond, kSampleRate, WallShowClock } from './show-clock.js';
+import { kSampleRate, refreshesPerSecond, takeShowRate, WallShowClock } from './show-clock.js';
 import { startSound } from './sound.js';
 import { stats } from './stats.js';
-
-const kMostBehindRefreshes = 7;  // 100 ms: a clock further ahead starts again
 
 const params = new URLSearchParams(location.search);
 const checkMode = params.has('check');
 const autoplay = params.has('autoplay');
 
 const canvas = document.getElementById('screen');
-const picture = new Picture(canvas);
+const picture = new Picture(canvas, { renderer: params.get('renderer') });
+window.lanternsPicture = picture;
 const startScreen = document.getElementById('start');
 const endScreen = document.getElementById('end');
 const statusLine = document.getElementById('status');
@@ -39,18 +39,20 @@ document.addEventListener('visibilitychange', () => {
 // ---- The browser side of the run (page_host.h) ---------------------------
 
 const pageHost = {
-  showClock(reached) {
-    const now = clock.now();
-    if (now > reached + kMostBehindRefreshes) { clock.restartAt(reached); return reached; }
-    return now;
+  showClock() { return clock.now(); },
+  restartShowClock(refresh) { clock.restartAt(refresh); },
+  drawIndexed(heap, indices, palette, refresh) {
+    picture.drawIndexed(heap, indices, palette, refresh);
+    this.drawn(refresh);
   },
-  canvasWidth() { return picture.width(); },
-  canvasHeight() { return picture.height(); },
-  draw(bytes, width, height, refresh) {
-    picture.draw(bytes, width, height, refresh);
+  drawRgba(heap, offset, width, height, refresh) {
+    picture.drawRgba(heap, offset, width, height, refresh);
+    this.drawn(refresh);
+  },
+  drawn(refresh) {
     if (sound && stats.offsetsMs.length < 100000) {
       // Where the sound stands against the picture just put up.
-      stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / kRefreshesPerSecond) * 1000);
+      stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
     }
   },
   soundEnded() {
@@ -75,11 +77,18 @@ function printError(text) {
   if (text.startsWith('lanterns: ') && !checkMode) say(text.slice('lanterns: '.length));
 }
 
-// The module loads while the start screen shows; a start before then waits.
+// The module loads and the bundled files are made while the start screen
+// shows; a start before then waits, and the show starts once they are.
 let moduleReady = null;
 function loadModule() {
-  moduleReady = createLanterns({ print: (text) => console.log(text), printErr: printError })
-    .then((module) => { lanterns = module; lanterns.lanternsPage = pageHost; });
+  moduleReady = loadShow(document.getElementById('progress'), { print: (text) => console.log(text), printErr: printError })
+    .then((module) => {
+      lanterns = module;
+      lanterns.lanternsPage = pageHost;
+      takeShowRate(module);
+      picture.useModule(module);
+      window.lanternsModule = module;
+    });
   return moduleReady;
 }
 
@@ -133,7 +142,7 @@ async function runLive() {
   stats.running = true;
   stats.runs += 1;
   // The machine runs ahead of the picture by the output's latency and the cushion.
-  const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * kRefreshesPerSecond) : 0;
+  const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * refreshesPerSecond) : 0;
   stats.exitCode = await play(words, 0, sound ? 1 : 0, lead);
   stats.running = false;
   endScreen.classList.remove('hidden');
@@ -166,9 +175,13 @@ async function start(event) {
   if (started) return;
   started = true;
   if (event) event.preventDefault();
-  startScreen.classList.add('hidden');
-  if (!autoplay) sound = await startSound({ muted, keepSeconds: Number(params.get('keep-sound')), onProblem: say });
+  // A start while loading: the show starts as soon as it can.
+  if (!lanterns) document.getElementById('start-text').textContent = 'starting as soon as it has loaded…';
+  if (!autoplay) {
+    sound = await startSound({ muted, keepSeconds: Number(params.get('keep-sound')), onProblem: say, moduleReady });
+  }
   await moduleReady;
+  startScreen.classList.add('hidden');
   if (sound) clock = sound.clock;
   await runLive();
 }
@@ -234,6 +247,12 @@ document.getElementById('pick').addEventListener('change', (event) => playWithFi
   try {
     loadModule();
     await moduleReady;
+    stats.readyMs = performance.now();
+    // Once the show is here: the site is kept for playing offline (the worker
+    // fetches it again, so not while the page still loads).
+    if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+      navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`service worker: ${error.message}`));
+    }
     if (checkMode) {
       startScreen.classList.add('hidden');
       await runCheck();
@@ -242,12 +261,14 @@ document.getElementById('pick').addEventListener('change', (event) => playWithFi
     requestAnimationFrame(animationFrame);
     if (autoplay) {
       await start(null);
-    } else {
+    } else if (!started) {
       document.getElementById('start-text').textContent = 'click or press a key to start';
+      document.getElementById('progress').classList.add('hidden');
       stats.startScreenMs = performance.now();
     }
   } catch (error) {
     say(error.message);
+    document.getElementById('start-text').textContent = `The show could not load: ${error.message}`;
     window.lanternsResult = { exitCode: -1, digests: [], error: error.message };
   }
 })();

@@ -19,12 +19,12 @@ function folderUrl(text) {
   return url;
 }
 
-// Fills /data (the person's own files, and the data URL's), /sample (the
-// bundled sample) and the module; returns the words of the run's command
-// line. As `--data` to the runner, a data URL is taken as it is: a file it
-// lacks is lacking, and the part that reads it stops with "Cannot open file".
+// Fills /data (the person's own files, and the data URL's) and the module;
+// /sample holds the bundled sample, made when the page loaded. Returns the
+// words of the run's command line. As `--data` to the runner, a data URL is
+// taken as it is: a file it lacks is lacking, and the part that reads it stops with "Cannot open file".
 export async function prepareRun(FS, params, say) {
-  for (const folder of ['/data', '/sample', '/music']) {
+  for (const folder of ['/data', '/music']) {
     if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
     for (const name of FS.readdir(folder)) if (name !== '.' && name !== '..') FS.unlink(`${folder}/${name}`);
   }
@@ -39,8 +39,6 @@ export async function prepareRun(FS, params, say) {
       }
     }));
     if (lacking.length > 0) say(`data: ${lacking.sort().join('; ')}`);
-  } else {
-    await Promise.all(names.map(async (name) => writeFile(FS, `/sample/${name}`, await fetchBytes(`data/${name}`))));
   }
   for (const [name, bytes] of ownFiles.data) writeFile(FS, `/data/${name}`, bytes);
   let musicPath = null;

@@ -12,13 +12,16 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "machine/timing.h"
 #include "present/digest_log.h"
 #include "present/key_table.h"
+#include "present/screen_layout.h"
 #include "run/play_options.h"
 #include "run/run_builder.h"
 #include "run/run_plan.h"
@@ -30,26 +33,30 @@ namespace lanterns::web {
 
 namespace {
 
-EM_JS(double, js_show_clock, (double reached), { return Module.lanternsPage.showClock(reached); });
-EM_JS(int, js_canvas_width, (), { return Module.lanternsPage.canvasWidth(); });
-EM_JS(int, js_canvas_height, (), { return Module.lanternsPage.canvasHeight(); });
-EM_JS(void, js_draw, (const uint32_t* pixels, int width, int height, double refresh), {
-    Module.lanternsPage.draw(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
-                             refresh);
-});
+EM_JS(double, js_show_clock, (), { return Module.lanternsPage.showClock(); });
+EM_JS(void, js_restart_show_clock, (double refresh),
+      { Module.lanternsPage.restartShowClock(refresh); });
+// The images go as offsets into the module's memory, which the page reads
+// in place.
+EM_JS(void, js_draw_indexed, (const uint8_t* indices, const uint8_t* palette, double refresh),
+      { Module.lanternsPage.drawIndexed(HEAPU8, indices, palette, refresh); });
+EM_JS(void, js_draw_rgba, (const uint8_t* rgba, int width, int height, double refresh),
+      { Module.lanternsPage.drawRgba(HEAPU8, rgba, width, height, refresh); });
 EM_JS(void, js_sound_ended, (), { Module.lanternsPage.soundEnded(); });
 EM_JS(void, js_audio, (const float* samples, int count),
       { Module.lanternsPage.audio(HEAPF32.slice(samples >> 2, (samples >> 2) + count)); });
 
 class BrowserHost : public PageHost {
   public:
-    double show_clock(uint64_t reached) override {
-        return js_show_clock(static_cast<double>(reached));
+    double show_clock() override { return js_show_clock(); }
+    void restart_show_clock(double refresh) override { js_restart_show_clock(refresh); }
+    void draw_indexed(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
+                      uint64_t refresh) override {
+        js_draw_indexed(indices.data(), palette.data(), static_cast<double>(refresh));
     }
-    int canvas_width() override { return js_canvas_width(); }
-    int canvas_height() override { return js_canvas_height(); }
-    void draw(std::span<const uint32_t> rgba, int width, int height, uint64_t refresh) override {
-        js_draw(rgba.data(), width, height, static_cast<double>(refresh));
+    void draw_rgba(std::span<const uint8_t> rgba, int width, int height,
+                   uint64_t refresh) override {
+        js_draw_rgba(rgba.data(), width, height, static_cast<double>(refresh));
     }
     void sound_ended() override { js_sound_ended(); }
     void sleep(double milliseconds) override {
@@ -132,6 +139,11 @@ EMSCRIPTEN_KEEPALIVE int lanterns_play(int count, const char* const* words, int 
                                lead_refreshes);
 }
 
+// The show's refreshes a second, for the page's clocks.
+EMSCRIPTEN_KEEPALIVE double lanterns_refresh_hz() {
+    return lanterns::machine::kRefreshHz;
+}
+
 // The digest lines of the last check run.
 EMSCRIPTEN_KEEPALIVE const char* lanterns_digests() {
     return lanterns::web::page().digests.c_str();
@@ -152,6 +164,19 @@ EMSCRIPTEN_KEEPALIVE int lanterns_key(const char* name, int shift, int ctrl, int
 // At each of the browser's animation frames, while a live run plays.
 EMSCRIPTEN_KEEPALIVE void lanterns_animation_frame() {
     if (lanterns::web::page().live != nullptr) lanterns::web::page().live->animation_frame();
+}
+
+// Where a picture of the source's size goes on a canvas, as in the window
+// (sharp scaling): into `layout`, six numbers: the picture's x, y, width and
+// height, and the whole-number prescale across and down.
+EMSCRIPTEN_KEEPALIVE void lanterns_layout(int canvas_width, int canvas_height, int source_width,
+                                          int source_height, int* layout) {
+    const lanterns::frontend::ScreenLayout screen =
+        lanterns::frontend::layout_screen(canvas_width, canvas_height, source_width, source_height,
+                                          lanterns::frontend::Scaling::sharp);
+    const int numbers[6] = {screen.picture.x,      screen.picture.y,  screen.picture.width,
+                            screen.picture.height, screen.prescale_x, screen.prescale_y};
+    std::copy(std::begin(numbers), std::end(numbers), layout);
 }
 
 EMSCRIPTEN_KEEPALIVE void lanterns_stop(int exit_code) {

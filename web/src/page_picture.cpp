@@ -1,0 +1,69 @@
+// The picture file made from a person's image in the page: the browser
+// decodes the image (whatever formats it knows, turned as it shows it) and
+// hands over its pixels; the same C++ as `lanterns picture` frames them and
+// maps them to the picture palette.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/picture_mapping.h"
+#include "tools/rgb_image.h"
+
+namespace {
+
+struct PictureMaking {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // the browser's pixels, R, G, B, A
+    std::vector<uint8_t> file;  // the picture file made of them
+    std::string problem;
+};
+
+PictureMaking& making() {
+    static PictureMaking the_making;
+    return the_making;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Room for the R, G, B, A bytes of an image of this size, for the page to
+// fill; null for an image larger than one that is read
+// (lanterns_picture_problem says so).
+EMSCRIPTEN_KEEPALIVE uint8_t* lanterns_image_room(int width, int height) {
+    PictureMaking& now = making();
+    now = PictureMaking{};
+    if (width <= 0 || height <= 0) {
+        now.problem = "an image without pixels";
+        return nullptr;
+    }
+    now.problem = lanterns::tools::image_too_large(static_cast<uint64_t>(width),
+                                                   static_cast<uint64_t>(height));
+    if (!now.problem.empty()) return nullptr;
+    now.width = width;
+    now.height = height;
+    now.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    return now.rgba.data();
+}
+
+// The picture file (kPictureFileBytes of them) made from the pixels in the
+// room, as `lanterns picture` makes it by default: filling the picture, with
+// error diffusion; null without pixels in the room. The room is given back.
+EMSCRIPTEN_KEEPALIVE const uint8_t* lanterns_make_picture() {
+    PictureMaking& now = making();
+    if (now.rgba.empty()) return nullptr;
+    const lanterns::tools::RgbImage image =
+        lanterns::tools::rgb_over_black(now.width, now.height, now.rgba);
+    std::vector<uint8_t>().swap(now.rgba);
+    now.file = lanterns::tools::make_picture_file(image, lanterns::tools::Framing::fill, true).file;
+    return now.file.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* lanterns_picture_problem() {
+    return making().problem.c_str();
+}
+
+}  // extern "C"
