@@ -20,7 +20,6 @@ void SoundCut::trim() {
     }
     if (end_frame_) {
         const uint64_t end = std::max(*end_frame_, pending_first_);
-        // Compared in 64 bits, then no more than the size it is held to.
         pending_.resize(
             static_cast<size_t>(std::min<uint64_t>(pending_.size(), 2 * (end - pending_first_))));
     }

@@ -31,9 +31,9 @@ void play_two_seconds(const char* driver) {
     setenv("SDL_AUDIODRIVER", driver, 1);
     testing::TempDir folder;
     setenv("SDL_DISKAUDIOFILE", (folder.path() / "sound.raw").c_str(), 1);
-    std::string why;
-    const std::unique_ptr<AudioDevice> device = AudioDevice::open(1.0, why);
-    ASSERT_NE(device, nullptr) << why;
+    Result<std::unique_ptr<AudioDevice>> opened = AudioDevice::open(1.0);
+    ASSERT_TRUE(opened) << opened.error();
+    const std::unique_ptr<AudioDevice> device = std::move(*opened);
     EXPECT_EQ(device->driver(), driver);
 
     const auto start = std::chrono::steady_clock::now();
@@ -82,9 +82,9 @@ TEST(AudioDeviceTest, TheDiskDriverKeepsWithThePictureForTenSeconds) {
     testing::TempDir folder;
     const std::filesystem::path played = folder.path() / "sound.raw";
     setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
-    std::string why;
-    std::unique_ptr<AudioDevice> device = AudioDevice::open(1.0, why);
-    ASSERT_NE(device, nullptr) << why;
+    Result<std::unique_ptr<AudioDevice>> opened = AudioDevice::open(1.0);
+    ASSERT_TRUE(opened) << opened.error();
+    std::unique_ptr<AudioDevice> device = std::move(*opened);
 
     const uint64_t refreshes = 701;  // ten seconds
     const double frames_per_ms = player::kSampleRateHz / 1000.0;

@@ -58,8 +58,9 @@ TEST_F(WindowSinkTest, ShowsLatchedImagesAtTheShowsPace) {
     settings.on_shown = [&shown](const machine::LatchedImage& image) { shown.note(image); };
     machine::Machine machine(
         machine::MachineSettings{.start_mode = machine::VideoMode::graphics320x200});
-    WindowSink window(settings);
-    ASSERT_EQ(window.failure(), "");
+    auto opened = WindowSink::open(settings);
+    ASSERT_TRUE(opened) << opened.error();
+    WindowSink& window = **opened;
     machine.attach_sink(&window);
     const double cpu_before = testing::process_cpu_seconds();
     const auto start = Clock::now();
@@ -88,8 +89,9 @@ TEST_F(WindowSinkTest, DisplayPacingPresentsEveryLatchedImageOnce) {
     settings.on_shown = [&shown](const machine::LatchedImage& image) { shown.note(image); };
     machine::Machine machine(
         machine::MachineSettings{.start_mode = machine::VideoMode::graphics320x200});
-    WindowSink window(settings);
-    ASSERT_EQ(window.failure(), "");
+    auto opened = WindowSink::open(settings);
+    ASSERT_TRUE(opened) << opened.error();
+    WindowSink& window = **opened;
     machine.attach_sink(&window);
     testing::play_changing_frames(machine, 40);
     std::vector<uint64_t> every_latch(machine.latched_refreshes());
@@ -133,8 +135,9 @@ TEST_F(WindowSinkTest, ScreenshotIsTheLatchedPictureScaledAndAKeyEndsIt) {
         std::mutex latest_mutex;
         keeper.latest = &latest;
         keeper.mutex = &latest_mutex;
-        WindowSink window(WindowSettings{.title = title, .scaling = c.scaling});
-        ASSERT_EQ(window.failure(), "");
+        auto opened = WindowSink::open(WindowSettings{.title = title, .scaling = c.scaling});
+        ASSERT_TRUE(opened) << opened.error();
+        WindowSink& window = **opened;
         run.attach(run::Phase::observes, &keeper);
         run.attach(run::Phase::paces, &window);
 

@@ -2,12 +2,16 @@
 // browser side of the run: the show clock, the canvas, the sound output, the
 // keys. The run itself (machine, programs, player, pacing, drawing) is the
 // C++ in lanterns.js / lanterns.wasm.
+import { callWithWords } from './module-words.js';
 import { loadShow } from './loading.js';
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
+import { saveVideoForTests, setUpSaveVideo } from './save-video.js';
 import { kSampleRate, refreshesPerSecond, takeShowRate, WallShowClock } from './show-clock.js';
 import { startSound } from './sound.js';
 import { stats } from './stats.js';
+
+const kKeepSiteAfterMs = 5000;
 
 const params = new URLSearchParams(location.search);
 const checkMode = params.has('check');
@@ -16,6 +20,12 @@ const autoplay = params.has('autoplay');
 const canvas = document.getElementById('screen');
 const picture = new Picture(canvas, { renderer: params.get('renderer') });
 window.lanternsPicture = picture;
+picture.onShown = (refresh) => {
+  if (sound && stats.offsetsMs.length < 100000) {
+    // Where the sound stands against the picture just put up.
+    stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
+  }
+};
 const startScreen = document.getElementById('start');
 const endScreen = document.getElementById('end');
 const statusLine = document.getElementById('status');
@@ -41,20 +51,8 @@ document.addEventListener('visibilitychange', () => {
 const pageHost = {
   showClock() { return clock.now(); },
   restartShowClock(refresh) { clock.restartAt(refresh); },
-  drawIndexed(heap, indices, palette, refresh) {
-    picture.drawIndexed(heap, indices, palette, refresh);
-    this.drawn(refresh);
-  },
-  drawRgba(heap, offset, width, height, refresh) {
-    picture.drawRgba(heap, offset, width, height, refresh);
-    this.drawn(refresh);
-  },
-  drawn(refresh) {
-    if (sound && stats.offsetsMs.length < 100000) {
-      // Where the sound stands against the picture just put up.
-      stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
-    }
-  },
+  drawIndexed(heap, indices, palette, refresh) { picture.drawIndexed(heap, indices, palette, refresh); },
+  drawRgba(heap, offset, width, height, refresh) { picture.drawRgba(heap, offset, width, height, refresh); },
   soundEnded() {
     if (!sound) return;
     sound.clock.ended = true;
@@ -92,24 +90,9 @@ function loadModule() {
   return moduleReady;
 }
 
-// The runner's words go over as they are: each its own string in the
-// module's memory, and an array of them, so that no word becomes two
-// whatever it holds.
 function play(words, check, withSound, leadRefreshes) {
-  const strings = words.map((word) => {
-    const size = lanterns.lengthBytesUTF8(word) + 1;
-    const pointer = lanterns._malloc(size);
-    lanterns.stringToUTF8(word, pointer, size);
-    return pointer;
-  });
-  const array = lanterns._malloc(4 * Math.max(strings.length, 1));
-  strings.forEach((pointer, i) => lanterns.setValue(array + 4 * i, pointer, '*'));
-  return lanterns.ccall('lanterns_play', 'number', ['number', 'number', 'number', 'number', 'number'],
-                        [strings.length, array, check, withSound, leadRefreshes], { async: true })
-    .finally(() => {
-      for (const pointer of strings) lanterns._free(pointer);
-      lanterns._free(array);
-    });
+  return callWithWords(lanterns, 'lanterns_play', words, ['number', 'number', 'number'],
+                       [check, withSound, leadRefreshes]);
 }
 
 async function runCheck() {
@@ -121,7 +104,20 @@ async function runCheck() {
                             seconds: (performance.now() - started) / 1000, messages };
 }
 
+// Ends the live run, if one plays; resolves once it has ended.
+async function stopLive() {
+  if (!stats.running) return;
+  lanterns._lanterns_stop(0);
+  while (stats.running) await new Promise((resolve) => setTimeout(resolve, 10));
+}
+
+const saveVideo = setUpSaveVideo({
+  module: () => lanterns, stopLive, params, say,
+  done: () => (started ? endScreen : startScreen).classList.remove('hidden'),
+});
+
 async function runLive() {
+  if (saveVideo.busy()) return;
   endScreen.classList.add('hidden');
   let words;
   try {
@@ -150,6 +146,7 @@ async function runLive() {
 
 // The picture: at each animation frame, the newest image that is due.
 function animationFrame() {
+  picture.frame();
   if (stats.running) lanterns._lanterns_animation_frame();
   requestAnimationFrame(animationFrame);
 }
@@ -227,11 +224,8 @@ document.getElementById('again').addEventListener('click', () => runLive());
 
 async function playWithFiles(files) {
   say(`playing with ${await takeFiles(files)}`);
-  if (stats.running) {
-    // The run ends; the next one starts with the files.
-    lanterns._lanterns_stop(0);
-    while (stats.running) await new Promise((resolve) => setTimeout(resolve, 10));
-  }
+  // The run ends; the next one starts with the files.
+  await stopLive();
   if (started) await runLive(); else await start(null);
 }
 document.addEventListener('dragover', (event) => event.preventDefault());
@@ -248,14 +242,21 @@ document.getElementById('pick').addEventListener('change', (event) => playWithFi
     loadModule();
     await moduleReady;
     stats.readyMs = performance.now();
-    // Once the show is here: the site is kept for playing offline (the worker
-    // fetches it again, so not while the page still loads).
+    // The site is kept for playing offline by a worker that fetches it all
+    // again: registered a while after the show is here, so that it competes
+    // neither with the loading nor with the start of the show.
     if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-      navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`service worker: ${error.message}`));
+      setTimeout(() => navigator.serviceWorker.register('sw.js')
+        .catch((error) => console.warn(`service worker: ${error.message}`)), kKeepSiteAfterMs);
     }
     if (checkMode) {
       startScreen.classList.add('hidden');
       await runCheck();
+      return;
+    }
+    if (params.has('save-video')) {
+      startScreen.classList.add('hidden');
+      await saveVideoForTests(lanterns, params, say);
       return;
     }
     requestAnimationFrame(animationFrame);
