@@ -5,11 +5,11 @@
 import { loadShow } from './loading.js';
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
-import { kRefreshesPerSecond, kSampleRate, WallShowClock } from './show-clock.js';
+import { kSampleRate, refreshesPerSecond, takeShowRate, WallShowClock } from './show-clock.js';
 import { startSound } from './sound.js';
 import { stats } from './stats.js';
 
-const kMostBehindRefreshes = 7;  // 100 ms: a clock further ahead starts again
+// The site is kept for offline play this long after the show is ready.
 const kKeepSiteAfterMs = 5000;
 
 const params = new URLSearchParams(location.search);
@@ -22,7 +22,7 @@ window.lanternsPicture = picture;
 picture.onShown = (refresh) => {
   if (sound && stats.offsetsMs.length < 100000) {
     // Where the sound stands against the picture just put up.
-    stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / kRefreshesPerSecond) * 1000);
+    stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
   }
 };
 const startScreen = document.getElementById('start');
@@ -48,11 +48,8 @@ document.addEventListener('visibilitychange', () => {
 // ---- The browser side of the run (page_host.h) ---------------------------
 
 const pageHost = {
-  showClock(reached) {
-    const now = clock.now();
-    if (now > reached + kMostBehindRefreshes) { clock.restartAt(reached); return reached; }
-    return now;
-  },
+  showClock() { return clock.now(); },
+  restartShowClock(refresh) { clock.restartAt(refresh); },
   drawIndexed(heap, indices, palette, refresh) { picture.drawIndexed(heap, indices, palette, refresh); },
   drawRgba(heap, offset, width, height, refresh) { picture.drawRgba(heap, offset, width, height, refresh); },
   soundEnded() {
@@ -82,8 +79,13 @@ function printError(text) {
 let moduleReady = null;
 function loadModule() {
   moduleReady = loadShow(document.getElementById('progress'), { print: (text) => console.log(text), printErr: printError })
-    .then((module) => { lanterns = module; lanterns.lanternsPage = pageHost; picture.useModule(module);
-                        window.lanternsModule = module; });
+    .then((module) => {
+      lanterns = module;
+      lanterns.lanternsPage = pageHost;
+      takeShowRate(module);
+      picture.useModule(module);
+      window.lanternsModule = module;
+    });
   return moduleReady;
 }
 
@@ -137,7 +139,7 @@ async function runLive() {
   stats.running = true;
   stats.runs += 1;
   // The machine runs ahead of the picture by the output's latency and the cushion.
-  const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * kRefreshesPerSecond) : 0;
+  const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * refreshesPerSecond) : 0;
   stats.exitCode = await play(words, 0, sound ? 1 : 0, lead);
   stats.running = false;
   endScreen.classList.remove('hidden');
@@ -173,7 +175,9 @@ async function start(event) {
   if (event) event.preventDefault();
   // A start while loading: the show starts as soon as it can.
   if (!lanterns) document.getElementById('start-text').textContent = 'starting as soon as it has loaded…';
-  if (!autoplay) sound = await startSound({ muted, keepSeconds: Number(params.get('keep-sound')), onProblem: say });
+  if (!autoplay) {
+    sound = await startSound({ muted, keepSeconds: Number(params.get('keep-sound')), onProblem: say, moduleReady });
+  }
   await moduleReady;
   startScreen.classList.add('hidden');
   if (sound) clock = sound.clock;

@@ -3,21 +3,25 @@
 // without, the browser's clock. Both stand still while the tab is hidden.
 import { stats } from './stats.js';
 
-export const kRefreshesPerSecond = 25175000 / 359200;  // 70.086
 export const kSampleRate = 48000;
+
+// The show's refreshes a second (70.086), as the module says; known once the
+// module has loaded (takeShowRate), before any clock runs.
+export let refreshesPerSecond = NaN;
+export function takeShowRate(module) { refreshesPerSecond = module._lanterns_refresh_hz(); }
 
 // Without sound: the browser's clock, standing still while the tab is hidden.
 export class WallShowClock {
   constructor() { this.base = 0; this.since = null; }
   now() {
     const running = this.since === null ? 0 : performance.now() - this.since;
-    return (this.base + running) * kRefreshesPerSecond / 1000;
+    return (this.base + running) * refreshesPerSecond / 1000;
   }
   start() { if (this.since === null && !document.hidden) this.since = performance.now(); }
   pause() { if (this.since !== null) { this.base += performance.now() - this.since; this.since = null; } }
   resume() { this.start(); }
   restartAt(refresh) {
-    this.base = refresh * 1000 / kRefreshesPerSecond;
+    this.base = refresh * 1000 / refreshesPerSecond;
     if (this.since !== null) this.since = performance.now();
   }
 }
@@ -62,7 +66,7 @@ export class SoundShowClock {
   latency() {
     return this.output.bufferSeconds + (this.audio.outputLatency || 0) + (this.audio.baseLatency || 0);
   }
-  now() { return this.heardFrames() * kRefreshesPerSecond / kSampleRate; }
+  now() { return this.heardFrames() * refreshesPerSecond / kSampleRate; }
   start() {}
   pause() { this.audio.suspend(); }
   resume() { this.audio.resume(); }

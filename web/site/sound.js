@@ -1,7 +1,7 @@
 // The sound output (sound-output.js) as an audio worklet, or, in a page that
 // is not a secure context, as a script processor on the page's thread, with
 // a port of its own that works as the worklet's does.
-import { kRefreshesPerSecond, kSampleRate, SoundShowClock } from './show-clock.js';
+import { kSampleRate, refreshesPerSecond, SoundShowClock } from './show-clock.js';
 import { stats } from './stats.js';
 
 // The sound queued ahead of the output, beyond the output's own latency.
@@ -13,7 +13,7 @@ const kScriptFrames = 2048;
 const kScriptCushionFrames = 2 * kScriptFrames;
 
 async function soundOutput(audio, keepFrames) {
-  let cushionFrames = Math.ceil(kSoundCushionRefreshes * kSampleRate / kRefreshesPerSecond);
+  let cushionFrames = Math.ceil(kSoundCushionRefreshes * kSampleRate / refreshesPerSecond);
   if (audio.audioWorklet) {
     await audio.audioWorklet.addModule('sound-output.js');
     const node = new AudioWorkletNode(audio, 'lanterns-output', {
@@ -41,11 +41,14 @@ async function soundOutput(audio, keepFrames) {
 
 // The page's sound: { audio, output, gain, clock, newClock() }, or null where
 // there is none. `keepSeconds` (keep-sound): the output keeps the first
-// seconds of what it plays, and hands them over to `keptSound()`.
-export async function startSound({ muted, keepSeconds, onProblem }) {
+// seconds of what it plays, and hands them over to `keptSound()`. The
+// output's cushion is counted in refreshes, known once `moduleReady` is.
+export async function startSound({ muted, keepSeconds, onProblem, moduleReady }) {
   if (!window.AudioContext) return null;
   try {
+    // Made at once, while the person's click or key still counts.
     const audio = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
+    await moduleReady;
     const keepFrames = Math.round(keepSeconds * kSampleRate) || 0;
     const output = await soundOutput(audio, keepFrames);
     const gain = audio.createGain();

@@ -157,9 +157,11 @@ export function readPng(file) {
   return { width, height, rgba };
 }
 
-// Waits until `condition` (a function run in the page) holds.
-export async function waitInPage(page, condition, timeout = 60000) {
-  await page.waitForFunction(condition, { timeout, polling: 50 });
+// Waits until `condition` (a function run in the page, given `args`) holds;
+// what it gave then.
+export async function waitInPage(page, condition, timeout = 60000, ...args) {
+  const held = await page.waitForFunction(condition, { timeout, polling: 50 }, ...args);
+  return held.jsonValue();
 }
 
 // The canvas as the page shows it and the refresh of its image, read in one
