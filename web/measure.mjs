@@ -101,7 +101,7 @@ async function measureLoad(browser, url, name, { network = null, context = null 
   }), field);
   console.log(`${name}: first paint ${paint?.toFixed(0)} ms, ` +
               `${field === 'startScreenMs' ? 'ready to start' : 'first image'} ${ready.toFixed(0)} ms ` +
-              `(the bundled files ${making === null ? 'fetched' : `made or taken from the cache in ${making.toFixed(0)} ms`}), ` +
+              `(the bundled files ${making == null ? 'fetched' : `made or taken from the cache in ${making.toFixed(0)} ms`}), ` +
               `${mb(wireBytes())} on the wire`);
   return page;
 }
