@@ -40,6 +40,16 @@ cp web/site/index.html web/site/*.css web/site/*.js web/site/*.webmanifest "$out
 cp build/web/cmake/lanterns.js build/web/cmake/lanterns.wasm build/web/cmake/lanterns-makers.js \
   build/web/cmake/lanterns-makers.wasm "$out/"
 web/make_pictures.sh "$native" "$out"
+# Link previews want the picture's whole address: the site's own, where the
+# build is told it (LANTERNS_SITE_URL, e.g. https://example.org/lanterns/).
+if [ -n "${LANTERNS_SITE_URL:-}" ]; then
+  site_url="${LANTERNS_SITE_URL%/}/"
+  if ! [[ "$site_url" =~ ^https?://[A-Za-z0-9._~:/%@+-]+/$ ]]; then
+    echo "web/build.sh: LANTERNS_SITE_URL is no plain http(s) address: $LANTERNS_SITE_URL" >&2
+    exit 2
+  fi
+  sed -i "s|content=\"preview.png\"|content=\"${site_url}preview.png\"|" "$out/index.html"
+fi
 
 # The build's name: the digest of everything it serves. The service worker
 # carries it, so that a new build is a new worker, which takes the new files.
