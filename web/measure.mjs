@@ -116,7 +116,10 @@ async function measureLoading(browser, server) {
   // A second visit: the made files from the browser's cache, the site from
   // the service worker.
   const first = await measureLoad(browser, server.url, 'loopback, first visit, start screen');
-  await first.evaluate(() => navigator.serviceWorker?.ready);
+  // The service worker comes a few seconds after the page is ready (a site
+  // without one has none to wait for).
+  await first.evaluate(() => Promise.race([navigator.serviceWorker?.ready,
+                                           new Promise((resolve) => setTimeout(resolve, 15000))]));
   const context = first.browserContext();
   await first.close();
   await closePage(await measureLoad(browser, server.url, 'loopback, second visit, start screen', { context }));
