@@ -25,7 +25,7 @@ scripts/install_debian_packages.sh
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANTERNS_WERROR=ON >/dev/null
 fi
-cmake --build "$native" -j "$jobs" --target lanterns make_icons lanterns_present
+cmake --build "$native" -j "$jobs" --target lanterns make_icons sample_data lanterns_present
 
 LANTERNS_JOBS=$jobs web/build_openmpt.sh build/web/libopenmpt
 
