@@ -7,11 +7,13 @@
 // distinct images a second, the underruns and the picture/sound offsets of
 // a part played with sound at three canvas sizes; and, over the whole show
 // with sound, where the sound stands against each picture as it is put up,
-// and how often the output ran dry.
+// and how often the output ran dry; saving the whole show as a video, its
+// time beside the show's length and the native --record's, and its size.
 // Run after web/build.sh: node web/measure.mjs [--quick]
-// [--software-compositing] (--quick leaves out check mode and the whole
-// show; the page is composited through the graphics processor, SwiftShader
-// in headless Chromium, unless --software-compositing says otherwise).
+// [--software-compositing] (--quick leaves out check mode, the whole show
+// and the video; the page is composited through the graphics processor,
+// SwiftShader in headless Chromium, unless --software-compositing says
+// otherwise).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import os from 'node:os';
@@ -195,6 +197,27 @@ async function measureWholeShow(browser, server) {
               `pictures a refresh or more apart; ${underruns} underruns`);
 }
 
+async function measureSavingVideo(browser, server) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}?save-video`);
+  await page.waitForFunction(() => window.lanternsVideo && !('progress' in window.lanternsVideo),
+                             { timeout: 900000, polling: 500 });
+  const made = await page.evaluate(() => ({ ...window.lanternsVideo, base64: undefined,
+                                            bytes: Math.floor((window.lanternsVideo.base64 || '').length * 3 / 4) }));
+  await page.close();
+  if (made.error) throw new Error(`save-video: ${made.error}`);
+  const file = path.join(os.tmpdir(), `lanterns-measure-${process.pid}.mp4`);
+  const started = process.hrtime.bigint();
+  execFileSync(nativeRunner, ['show', '--record', file], { stdio: 'ignore' });
+  const native = Number(process.hrtime.bigint() - started) / 1e9;
+  const show = Number(execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', file]));
+  const nativeBytes = statSync(file).size;
+  rmSync(file);
+  console.log(`whole show saved as video: ${made.seconds.toFixed(1)} s for ${show.toFixed(1)} s of show ` +
+              `(${(show / made.seconds).toFixed(2)} times real time), ${mb(made.bytes)} (${made.mimeType}); ` +
+              `native --record ${native.toFixed(1)} s, ${mb(nativeBytes)}`);
+}
+
 printWeights();
 const server = await serve();
 const browser = await launch({ gpu: !process.argv.includes('--software-compositing') });
@@ -204,6 +227,7 @@ try {
   if (!quick) {
     await measureCheckMode(browser, server);
     await measureWholeShow(browser, server);
+    await measureSavingVideo(browser, server);
   }
 } finally {
   await browser.close();

@@ -120,7 +120,7 @@ Instrument bell() {
     // The shimmer: 4.2 times the pitch, gone within a fifth of a second.
     const double base = loop.hz();
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         signal[i] +=
             static_cast<float>(0.12 * std::exp(-t * 14.0) * std::sin(kTwoPi * 4.2 * base * t));
     }
@@ -196,7 +196,7 @@ Instrument kick() {
     Filter click_filter;
     double phase = 0;
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         phase += kTwoPi * (58.0 + 140.0 * std::exp(-t / 0.03)) / kSynthRateHz;
         const double body = std::sin(phase) + 0.25 * std::sin(2 * phase);
         const double click =
@@ -217,7 +217,7 @@ Instrument tom() {
     Filter filter;
     double phase = 0;
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         phase += kTwoPi * (120.0 + 50.0 * std::exp(-t / 0.06)) / kSynthRateHz;
         const double skin = filter.step(noise.next(), 2500.0, 0.8).band * std::exp(-t / 0.03);
         signal[i] = static_cast<float>((std::sin(phase) + 0.3 * std::sin(2 * phase)) *
@@ -233,7 +233,7 @@ Instrument snare() {
     Noise noise(23);
     Filter filter;
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         const double tone = std::sin(kTwoPi * 185.0 * t) * std::exp(-t / 0.045);
         const Filter::Out noise_out = filter.step(noise.next(), 3800.0, 0.7);
         const double hiss = (noise_out.band + 0.5 * noise_out.high) * std::exp(-t / 0.11);
@@ -247,7 +247,7 @@ std::vector<float> hiss(size_t length, double decay_seconds, uint32_t seed) {
     Noise noise(seed);
     Filter filter;
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         const Filter::Out out = filter.step(noise.next(), 3600.0, 1.4);
         signal[i] = static_cast<float>((out.high + 1.5 * out.band) * std::exp(-t / decay_seconds));
     }
@@ -272,7 +272,7 @@ Instrument wind(const char* name, uint32_t seed, double centre_hz, double period
     Noise noise(seed);
     Filter filter;
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         const double centre = centre_hz + 0.5 * centre_hz * std::sin(kTwoPi * t / period_seconds) +
                               150.0 * std::sin(kTwoPi * t / 1.3);
         const double gust = 0.75 + 0.25 * std::sin(kTwoPi * t / 2.3);
@@ -280,7 +280,7 @@ Instrument wind(const char* name, uint32_t seed, double centre_hz, double period
     }
     std::vector<float> signal = raw;
     for (size_t j = 0; j < fade; ++j) {
-        const double w = static_cast<double>(j) / fade;
+        const double w = static_cast<double>(j) / static_cast<double>(fade);
         const size_t at = length - fade + j;
         signal[at] = static_cast<float>(raw[at] * std::sqrt(1 - w) +
                                         raw[loop_start - fade + j] * std::sqrt(w));
@@ -299,9 +299,9 @@ Instrument swell() {
     Noise noise(41);
     Filter filter;
     for (size_t i = 0; i < length; ++i) {
-        const double x = static_cast<double>(i) / length;
+        const double x = static_cast<double>(i) / static_cast<double>(length);
         const double cutoff = 300.0 + 6000.0 * x * x;
-        const double tail = i + 200 > length ? (length - i) / 200.0 : 1.0;
+        const double tail = i + 200 > length ? static_cast<double>(length - i) / 200.0 : 1.0;
         signal[i] = static_cast<float>(filter.step(noise.next(), cutoff, 0.9).low * x * x * tail);
     }
     return make("swell", signal, kDrumPitch, struck(4));

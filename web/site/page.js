@@ -2,9 +2,11 @@
 // browser side of the run: the show clock, the canvas, the sound output, the
 // keys. The run itself (machine, programs, player, pacing, drawing) is the
 // C++ in lanterns.js / lanterns.wasm.
+import { callWithWords } from './module-words.js';
 import { loadShow } from './loading.js';
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
+import { saveVideoForTests, setUpSaveVideo } from './save-video.js';
 import { kSampleRate, refreshesPerSecond, takeShowRate, WallShowClock } from './show-clock.js';
 import { startSound } from './sound.js';
 import { stats } from './stats.js';
@@ -89,24 +91,9 @@ function loadModule() {
   return moduleReady;
 }
 
-// The runner's words go over as they are: each its own string in the
-// module's memory, and an array of them, so that no word becomes two
-// whatever it holds.
 function play(words, check, withSound, leadRefreshes) {
-  const strings = words.map((word) => {
-    const size = lanterns.lengthBytesUTF8(word) + 1;
-    const pointer = lanterns._malloc(size);
-    lanterns.stringToUTF8(word, pointer, size);
-    return pointer;
-  });
-  const array = lanterns._malloc(4 * Math.max(strings.length, 1));
-  strings.forEach((pointer, i) => lanterns.setValue(array + 4 * i, pointer, '*'));
-  return lanterns.ccall('lanterns_play', 'number', ['number', 'number', 'number', 'number', 'number'],
-                        [strings.length, array, check, withSound, leadRefreshes], { async: true })
-    .finally(() => {
-      for (const pointer of strings) lanterns._free(pointer);
-      lanterns._free(array);
-    });
+  return callWithWords(lanterns, 'lanterns_play', words, ['number', 'number', 'number'],
+                       [check, withSound, leadRefreshes]);
 }
 
 async function runCheck() {
@@ -118,7 +105,20 @@ async function runCheck() {
                             seconds: (performance.now() - started) / 1000, messages };
 }
 
+// Ends the live run, if one plays; resolves once it has ended.
+async function stopLive() {
+  if (!stats.running) return;
+  lanterns._lanterns_stop(0);
+  while (stats.running) await new Promise((resolve) => setTimeout(resolve, 10));
+}
+
+const saveVideo = setUpSaveVideo({
+  module: () => lanterns, stopLive, params, say,
+  done: () => (started ? endScreen : startScreen).classList.remove('hidden'),
+});
+
 async function runLive() {
+  if (saveVideo.busy()) return;
   endScreen.classList.add('hidden');
   let words;
   try {
@@ -225,11 +225,8 @@ document.getElementById('again').addEventListener('click', () => runLive());
 
 async function playWithFiles(files) {
   say(`playing with ${await takeFiles(files)}`);
-  if (stats.running) {
-    // The run ends; the next one starts with the files.
-    lanterns._lanterns_stop(0);
-    while (stats.running) await new Promise((resolve) => setTimeout(resolve, 10));
-  }
+  // The run ends; the next one starts with the files.
+  await stopLive();
   if (started) await runLive(); else await start(null);
 }
 document.addEventListener('dragover', (event) => event.preventDefault());
@@ -256,6 +253,11 @@ document.getElementById('pick').addEventListener('change', (event) => playWithFi
     if (checkMode) {
       startScreen.classList.add('hidden');
       await runCheck();
+      return;
+    }
+    if (params.has('save-video')) {
+      startScreen.classList.add('hidden');
+      await saveVideoForTests(lanterns, params, say);
       return;
     }
     requestAnimationFrame(animationFrame);
