@@ -25,7 +25,7 @@ scripts/install_debian_packages.sh
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANTERNS_WERROR=ON >/dev/null
 fi
-cmake --build "$native" -j "$jobs" --target lanterns make_icons lanterns_present
+cmake --build "$native" -j "$jobs" --target lanterns make_icons sample_data lanterns_present
 
 LANTERNS_JOBS=$jobs web/build_openmpt.sh build/web/libopenmpt
 
@@ -53,6 +53,16 @@ cp web/node_modules/mediabunny/dist/bundles/mediabunny.min.mjs "$out/mediabunny.
 cp build/web/cmake/lanterns.js build/web/cmake/lanterns.wasm build/web/cmake/lanterns-makers.js \
   build/web/cmake/lanterns-makers.wasm "$out/"
 web/make_pictures.sh "$native" "$out"
+# Link previews want the picture's whole address: the site's own, where the
+# build is told it (LANTERNS_SITE_URL, e.g. https://example.org/lanterns/).
+if [ -n "${LANTERNS_SITE_URL:-}" ]; then
+  site_url="${LANTERNS_SITE_URL%/}/"
+  if ! [[ "$site_url" =~ ^https?://[A-Za-z0-9._~:/%@+-]+/$ ]]; then
+    echo "web/build.sh: LANTERNS_SITE_URL is no plain http(s) address: $LANTERNS_SITE_URL" >&2
+    exit 2
+  fi
+  sed -i "s|content=\"preview.png\"|content=\"${site_url}preview.png\"|" "$out/index.html"
+fi
 
 # The build's name: the digest of everything it serves. The service worker
 # carries it, so that a new build is a new worker, which takes the new files.

@@ -103,7 +103,7 @@ async function measureLoad(browser, url, name, { network = null, context = null 
   }), field);
   console.log(`${name}: first paint ${paint?.toFixed(0)} ms, ` +
               `${field === 'startScreenMs' ? 'ready to start' : 'first image'} ${ready.toFixed(0)} ms ` +
-              `(the bundled files ${making === null ? 'fetched' : `made or taken from the cache in ${making.toFixed(0)} ms`}), ` +
+              `(the bundled files ${making == null ? 'fetched' : `made or taken from the cache in ${making.toFixed(0)} ms`}), ` +
               `${mb(wireBytes())} on the wire`);
   return page;
 }
@@ -118,7 +118,10 @@ async function measureLoading(browser, server) {
   // A second visit: the made files from the browser's cache, the site from
   // the service worker.
   const first = await measureLoad(browser, server.url, 'loopback, first visit, start screen');
-  await first.evaluate(() => navigator.serviceWorker?.ready);
+  // The service worker comes a few seconds after the page is ready (a site
+  // without one has none to wait for).
+  await first.evaluate(() => Promise.race([navigator.serviceWorker?.ready,
+                                           new Promise((resolve) => setTimeout(resolve, 15000))]));
   const context = first.browserContext();
   await first.close();
   await closePage(await measureLoad(browser, server.url, 'loopback, second visit, start screen', { context }));

@@ -8,6 +8,9 @@
 // Every texture and buffer is made once (again after a lost context); an
 // image is two texture updates and two draws.
 
+// Pictures sent that the graphics processor may still be drawing.
+const kPicturesInFlight = 2;
+
 const kVertexShader = `
 attribute vec2 corner;  // 0..1 across and up
 uniform bool flip;      // the source's first row at the top of the output
@@ -120,7 +123,7 @@ export class GlPicture {
     this.prescaled = texture(gl, gl.LINEAR);
     this.prescaledSize = [0, 0];
     this.framebuffer = gl.createFramebuffer();
-    this.fence = null;
+    this.fences = [];  // one for each picture the graphics processor may still be at
   }
 
   // Mode 13h: `indices` (64000 bytes) and `palette` (1024 bytes of R, G, B, A).
@@ -191,8 +194,7 @@ export class GlPicture {
     gl.uniform1i(this.flipOf.get(this.copy), 1);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     if (this.kind === 'webgl2') {
-      if (this.fence) gl.deleteSync(this.fence);
-      this.fence = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+      this.fences.push(gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0));
       gl.flush();
     }
   }
@@ -215,17 +217,17 @@ export class GlPicture {
     gl.disable(gl.SCISSOR_TEST);
   }
 
-  // Whether the graphics processor is still at the last picture: then the
-  // next waits, so that the page never queues pictures faster than they are
-  // drawn (WebGL 2 asks a fence; WebGL 1 cannot tell).
+  // Whether the graphics processor is still at the picture before the last:
+  // then the next waits, so that the page never queues pictures faster than
+  // they are drawn, yet one can be drawn while the next is sent (WebGL 2
+  // asks fences; WebGL 1 cannot tell).
   busy() {
     if (this.lost) return false;
-    if (!this.fence) return false;
     const gl = this.gl;
-    if (gl.getSyncParameter(this.fence, gl.SYNC_STATUS) !== gl.SIGNALED) return true;
-    gl.deleteSync(this.fence);
-    this.fence = null;
-    return false;
+    while (this.fences.length > 0 && gl.getSyncParameter(this.fences[0], gl.SYNC_STATUS) === gl.SIGNALED) {
+      gl.deleteSync(this.fences.shift());
+    }
+    return this.fences.length >= kPicturesInFlight;
   }
 
   // The canvas as drawn, rows from the top: call right after render().

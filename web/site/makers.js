@@ -2,32 +2,40 @@
 // as the build's (lanterns-makers.wasm) while the page loads, by workers at
 // once: the tune in its parts (its head, each instrument, and the voices of
 // those that are sums of voices), the picture in bands of rows and then as a
-// whole, the stroke script. They are
-// kept in the browser's cache for the next visit of the same build.
+// whole, the stroke script. They are kept in the browser's cache for the
+// next visit of the same build.
 import { stats } from './stats.js';
 
 const kCacheName = 'lanterns-made';
+// Where the module looks for them: the player's bundled tune
+// (page_bundled_tune.cpp) and the sample folder (page_main.cpp).
 const kPaths = { tune: '/tune/lanterns-tune.xm', picture: '/sample/LANTERNS.05H', script: '/sample/LANTERNS.04H' };
 const kPictureBands = 8;
 
 // Workers that take jobs in the order given, each as soon as it is free.
+// `sizes`: what the first worker ready says of the work.
 class WorkerPool {
   constructor(module, size) {
     this.queue = [];
-    this.waiting = new Map();  // id -> { resolve, reject }
+    this.waiting = new Map();  // id -> the job a worker is at
     this.nextId = 0;
+    this.idle = [];
     this.workers = Array.from({ length: size }, () => new Worker('makers-worker.js'));
-    this.sizes = Promise.all(this.workers.map((worker) => new Promise((resolve, reject) => {
+    this.sizes = Promise.race(this.workers.map((worker) => new Promise((resolve, reject) => {
       worker.onmessage = ({ data }) => {
         if (data.error) { reject(new Error(data.error)); return; }
         worker.onmessage = (event) => this.done(worker, event.data);
         this.take(worker);
         resolve(data);
       };
-      worker.onerror = (event) => reject(new Error(event.message));
+      // A worker that fails outside a job fails the work it has.
+      worker.onerror = (event) => {
+        const error = new Error(event.message);
+        reject(error);
+        for (const [id, job] of this.waiting) if (job.worker === worker) { this.waiting.delete(id); job.reject(error); }
+      };
       worker.postMessage({ module });
-    }))).then((all) => all[0]);
-    this.idle = [];
+    })));
   }
   run(job) {
     return new Promise((resolve, reject) => {
@@ -39,6 +47,7 @@ class WorkerPool {
   take(worker) {
     const next = this.queue.shift();
     if (!next) { this.idle.push(worker); return; }
+    next.worker = worker;
     this.waiting.set(next.id, next);
     worker.postMessage({ id: next.id, job: next.job });
   }

@@ -11,6 +11,7 @@ import { kSampleRate, refreshesPerSecond, takeShowRate, WallShowClock } from './
 import { startSound } from './sound.js';
 import { stats } from './stats.js';
 
+// The site is kept for offline play this long after the show is ready.
 const kKeepSiteAfterMs = 5000;
 
 const params = new URLSearchParams(location.search);

@@ -18,6 +18,7 @@ class CanvasPicture {
     this.source = document.createElement('canvas');
     this.prescaled = document.createElement('canvas');
     this.image = null;  // an ImageData of the source's size, reused
+    this.colours = null;  // the palette as 32-bit pixels
   }
   sourceImage(width, height) {
     if (!this.image || this.image.width !== width || this.image.height !== height) {
@@ -30,7 +31,10 @@ class CanvasPicture {
   }
   uploadIndexed(indices, palette) {
     const image = this.sourceImage(kIndexedWidth, kIndexedHeight);
-    const colours = new Uint32Array(palette.buffer, palette.byteOffset, 256);
+    if (!this.colours || this.colours.buffer !== palette.buffer) {
+      this.colours = new Uint32Array(palette.buffer, palette.byteOffset, 256);
+    }
+    const colours = this.colours;
     const words = this.words;
     for (let i = 0; i < indices.length; ++i) words[i] = colours[indices[i]];
     this.source.getContext('2d').putImageData(image, 0, 0);
@@ -101,6 +105,7 @@ export class Picture {
     this.palette = new Uint8Array(256 * 4);
     this.rgba = null;
     this.sourceSize = null;  // [width, height] of the last image; null before the first
+    this.shownSize = null;   // that of the image put up
     this.indexed = false;    // whether that was a mode 13h image
     this.waiting = null;     // the refresh of the kept image while it waits to be put up
     this.onShown = null;     // (refresh) when an image is put up
@@ -165,6 +170,7 @@ export class Picture {
     const refresh = this.waiting;
     this.waiting = null;
     this.upload();
+    this.shownSize = this.sourceSize;
     this.render();
     stats.shownRefresh = refresh;
     stats.images += 1;
@@ -178,8 +184,8 @@ export class Picture {
   }
 
   render() {
-    if (!this.sourceSize || !this.layoutOf) return;
-    const [width, height] = this.sourceSize;
+    if (!this.shownSize || !this.layoutOf) return;
+    const [width, height] = this.shownSize;
     this.renderer.render(this.layoutOf(this.canvas.width, this.canvas.height, width, height), width, height);
   }
 

@@ -94,16 +94,13 @@ describe('loading', () => {
       await page.reload();
       await waitInPage(page, () => navigator.serviceWorker.controller &&
                                    navigator.serviceWorker.controller.scriptURL.endsWith('sw.js'));
-      await page.evaluate(() => new Promise((resolve) => {
-        // The new worker has taken over once it controls the page.
-        const check = async () => {
-          const registration = await navigator.serviceWorker.getRegistration();
-          if (registration.active && !registration.installing && !registration.waiting &&
-              (await caches.keys()).includes('lanterns-site-fedcba9876543210')) resolve();
-          else setTimeout(check, 50);
-        };
-        check();
-      }));
+      // The new worker has taken over once it has dropped the old build's
+      // files, which it does when it becomes the active one.
+      await page.waitForFunction(async (old) => {
+        const names = await caches.keys();
+        return names.includes('lanterns-site-fedcba9876543210') && !names.includes(`lanterns-site-${old}`) &&
+               (await navigator.serviceWorker.getRegistration()).active?.state === 'activated';
+      }, { polling: 100, timeout: 60000 }, build);
       own.close();
       await page.reload();
       await waitInPage(page, () => window.lanternsStats.shownRefresh > 70);
