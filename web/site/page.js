@@ -1,7 +1,9 @@
 // The page's script: loads the show's module, fetches its data, and is the
-// browser side of the run: the show clock, the canvas, the sound output, the
-// keys. The run itself (machine, programs, player, pacing, drawing) is the
-// C++ in lanterns.js / lanterns.wasm.
+// browser side of the run: the show clock, the canvas, the sound output.
+// The run itself (machine, programs, player, pacing, drawing) is the C++ in
+// lanterns.js / lanterns.wasm.
+import { setUpControls } from './controls.js';
+import { Messages, plainWords } from './messages.js';
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
 import { kRefreshesPerSecond, kSampleRate, WallShowClock } from './show-clock.js';
@@ -18,11 +20,10 @@ const canvas = document.getElementById('screen');
 const picture = new Picture(canvas);
 const startScreen = document.getElementById('start');
 const endScreen = document.getElementById('end');
-const statusLine = document.getElementById('status');
+const endText = endScreen.querySelector('p');
+const messages = new Messages(document.getElementById('messages'));
 
 let lanterns = null;  // the module
-
-function say(text) { statusLine.textContent = text; }
 
 let clock = new WallShowClock();
 let sound = null;  // from startSound(), once the sound is on
@@ -38,6 +39,9 @@ document.addEventListener('visibilitychange', () => {
 
 // ---- The browser side of the run (page_host.h) ---------------------------
 
+// Sound goes to the output while it plays; not once its clock stood still.
+const soundPlays = () => sound && !sound.clock.stoodStill;
+
 const pageHost = {
   showClock(reached) {
     const now = clock.now();
@@ -48,7 +52,7 @@ const pageHost = {
   canvasHeight() { return picture.height(); },
   draw(bytes, width, height, refresh) {
     picture.draw(bytes, width, height, refresh);
-    if (sound && stats.offsetsMs.length < 100000) {
+    if (soundPlays() && stats.offsetsMs.length < 100000) {
       // Where the sound stands against the picture just put up.
       stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / kRefreshesPerSecond) * 1000);
     }
@@ -59,7 +63,7 @@ const pageHost = {
     sound.output.port.postMessage({ end: true });
   },
   audio(samples) {
-    if (!sound) return;
+    if (!soundPlays()) return;
     sound.clock.posted += samples.length / 2;
     stats.soundFrames += samples.length / 2;
     sound.output.port.postMessage({ samples }, [samples.buffer]);
@@ -68,11 +72,13 @@ const pageHost = {
 
 // ---- Running -------------------------------------------------------------
 
-const messages = [];
+// The runner's lines of this run, and what the visitor calls its paths.
+let runnerLines = [];
+let names = new Map();
 function printError(text) {
-  messages.push(text);
-  console.warn(text);
-  if (text.startsWith('lanterns: ') && !checkMode) say(text.slice('lanterns: '.length));
+  runnerLines.push(text);
+  messages.runnerLine(text);
+  if (text.startsWith('lanterns: ')) messages.add(plainWords(text, names));
 }
 
 // The module loads while the start screen shows; a start before then waits.
@@ -88,24 +94,39 @@ function play(words, check, withSound, leadRefreshes) {
                         [words.join('\n'), check, withSound, leadRefreshes], { async: true });
 }
 
-async function runCheck() {
-  const words = await prepareRun(lanterns.FS, params, say);
-  const started = performance.now();
-  const exitCode = await play(words, 1, 0, 0);
-  const text = lanterns.UTF8ToString(lanterns.ccall('lanterns_digests', 'number', [], []));
-  window.lanternsResult = { exitCode, digests: text.split('\n').filter((line) => line !== ''),
-                            seconds: (performance.now() - started) / 1000, messages };
+// The run's words and files, its problems said; null when it cannot play.
+async function prepare(check) {
+  try {
+    const prepared = await prepareRun(lanterns, params, { check });
+    for (const problem of prepared.problems) messages.add(problem);
+    names = prepared.names;
+    runnerLines = [];
+    return prepared.words;
+  } catch (error) {
+    if (error.runnerLine) messages.runnerLine(error.runnerLine);
+    messages.add(error.message);
+    return null;
+  }
 }
+
+async function runCheck() {
+  const words = await prepare(true);
+  const started = performance.now();
+  const exitCode = words ? await play(words, 1, 0, 0) : 2;
+  const text = lanterns.UTF8ToString(lanterns.ccall('lanterns_digests', 'number', [], []));
+  window.lanternsResult = { exitCode, digests: words ? text.split('\n').filter((line) => line !== '') : [],
+                            seconds: (performance.now() - started) / 1000, messages: runnerLines };
+}
+
+let controls = null;
 
 async function runLive() {
   endScreen.classList.add('hidden');
-  let words;
-  try {
-    words = await prepareRun(lanterns.FS, params, say);
-  } catch (error) {
-    // A file that could not be fetched: said on the page, nothing runs.
-    say(error.message);
+  const words = await prepare(false);
+  endText.textContent = words ? 'The show has ended.' : 'The show cannot play as asked.';
+  if (!words) {
     endScreen.classList.remove('hidden');
+    controls.showEnded();
     return;
   }
   if (sound) {
@@ -117,20 +138,20 @@ async function runLive() {
   }
   stats.running = true;
   stats.runs += 1;
+  controls.showStarted();
   // The machine runs ahead of the picture by the output's latency and the cushion.
   const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * kRefreshesPerSecond) : 0;
   stats.exitCode = await play(words, 0, sound ? 1 : 0, lead);
   stats.running = false;
   endScreen.classList.remove('hidden');
+  controls.showEnded();
 }
 
 // The picture: at each animation frame, the newest image that is due.
 function animationFrame() {
-  if (stats.running) lanterns._lanterns_animation_frame();
+  if (stats.running && lanterns) lanterns._lanterns_animation_frame();
   requestAnimationFrame(animationFrame);
 }
-
-// ---- Keys, touch, fullscreen, files --------------------------------------
 
 // While a run sleeps, the page calls the run's exports directly: ccall would
 // take a call made during the run's sleep for one that went to sleep itself.
@@ -141,77 +162,52 @@ function pressKey(name, shift, ctrl, capsLock) {
   lanterns._lanterns_key(keyName, shift ? 1 : 0, ctrl ? 1 : 0, capsLock ? 1 : 0);
 }
 
-// Keys the browser keeps for itself.
-function browserKeeps(event) {
-  return event.code === 'F11' || event.code === 'F12' || event.metaKey;
-}
-
 let started = false;
 async function start(event) {
   if (started) return;
   started = true;
   if (event) event.preventDefault();
   startScreen.classList.add('hidden');
-  if (!autoplay) sound = await startSound({ muted, keepSeconds: Number(params.get('keep-sound')), onProblem: say });
+  // The sound is asked for in the event that starts the show.
+  if (!autoplay) {
+    sound = await startSound({ muted, keepSeconds: Number(params.get('keep-sound')),
+                               onProblem: (text) => messages.add(text) });
+  }
   await moduleReady;
   if (sound) clock = sound.clock;
   await runLive();
 }
 
-document.addEventListener('keydown', (event) => {
-  if (checkMode || browserKeeps(event)) return;
-  if (!started) { if (event.repeat) return; start(event); return; }
-  if (!stats.running) {
-    if (!endScreen.classList.contains('hidden') && (event.code === 'Enter' || event.code === 'Space')) {
-      event.preventDefault();
-      runLive();
-    }
-    return;
-  }
-  event.preventDefault();
-  if (event.repeat) return;
-  pressKey(event.code, event.shiftKey, event.ctrlKey, event.getModifierState('CapsLock'));
-});
-
-startScreen.addEventListener('click', (event) => start(event));
-canvas.addEventListener('pointerdown', (event) => {
-  // A tap on a touch screen counts as a key.
-  if (event.pointerType !== 'touch' || !stats.running) return;
-  pressKey('Space', false, false, false);
-});
-
-function toggleFullscreen() {
-  if (document.fullscreenElement) document.exitFullscreen();
-  else document.documentElement.requestFullscreen().catch(() => {});
+async function stopRun() {
+  if (!stats.running) return;
+  lanterns._lanterns_stop(0);
+  while (stats.running) await new Promise((resolve) => setTimeout(resolve, 10));
 }
-canvas.addEventListener('dblclick', toggleFullscreen);
-document.getElementById('fullscreen').addEventListener('click', (event) => {
-  event.stopPropagation();
-  toggleFullscreen();
-});
-document.getElementById('mute').addEventListener('click', (event) => {
-  muted = !muted;
-  event.currentTarget.setAttribute('aria-pressed', String(muted));
-  event.currentTarget.textContent = muted ? 'Unmute' : 'Mute';
-  if (sound) sound.gain.gain.value = muted ? 0 : 1;
-});
-document.getElementById('again').addEventListener('click', () => runLive());
 
-async function playWithFiles(files) {
-  say(`playing with ${await takeFiles(files)}`);
-  if (stats.running) {
-    // The run ends; the next one starts with the files.
-    lanterns._lanterns_stop(0);
-    while (stats.running) await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-  if (started) await runLive(); else await start(null);
+// Each file is taken or refused aloud; what was playing plays on unless one
+// was taken, and then the show starts again with it.
+let giving = Promise.resolve();
+function giveFiles(files) {
+  if (checkMode) return;
+  giving = giving.then(async () => {
+    await moduleReady;
+    messages.replace();
+    if (await takeFiles(lanterns, files, messages) === 0) return;
+    await stopRun();
+    if (started) await runLive(); else await start(null);
+  });
 }
-document.addEventListener('dragover', (event) => event.preventDefault());
-document.addEventListener('drop', (event) => {
-  event.preventDefault();
-  if (event.dataTransfer.files.length > 0) playWithFiles(event.dataTransfer.files);
-});
-document.getElementById('pick').addEventListener('change', (event) => playWithFiles(event.target.files));
+
+controls = setUpControls({
+  checkMode,
+  started: () => started,
+  running: () => stats.running,
+  start,
+  again: () => { messages.replace(); runLive(); },
+  pressKey,
+  setMuted: (value) => { muted = value; if (sound) sound.gain.gain.value = muted ? 0 : 1; },
+  giveFiles,
+}, { muted });
 
 // ---- Start ---------------------------------------------------------------
 
@@ -228,11 +224,10 @@ document.getElementById('pick').addEventListener('change', (event) => playWithFi
     if (autoplay) {
       await start(null);
     } else {
-      document.getElementById('start-text').textContent = 'click or press a key to start';
       stats.startScreenMs = performance.now();
     }
   } catch (error) {
-    say(error.message);
+    messages.add(error.message);
     window.lanternsResult = { exitCode: -1, digests: [], error: error.message };
   }
 })();

@@ -18,12 +18,18 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
                 '.wasm': 'application/wasm' };
 
 // A plain static server of `folder` on 127.0.0.1, as any web host would be;
-// `extra` maps further paths ("/mine/LANTERNS.05H") to their bytes.
+// `extra` maps further paths ("/mine/LANTERNS.05H") to their bytes, or to a
+// function that answers the request itself.
 export async function serve(folder = siteDir, extra = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    if (extra[url.pathname]) {
-      response.writeHead(200, { 'Content-Type': 'application/octet-stream' }).end(extra[url.pathname]);
+    const answer = extra[url.pathname];
+    if (typeof answer === 'function') {
+      answer(request, response);
+      return;
+    }
+    if (answer) {
+      response.writeHead(200, { 'Content-Type': 'application/octet-stream' }).end(answer);
       return;
     }
     const file = path.join(folder, path.normalize(decodeURIComponent(url.pathname)));
@@ -139,4 +145,20 @@ export function readPng(file) {
 // Waits until `condition` (a function run in the page) holds.
 export async function waitInPage(page, condition, timeout = 60000) {
   await page.waitForFunction(condition, { timeout, polling: 50 });
+}
+
+// Drops `files` ({ name, bytes }) on the page at once, as from a file manager.
+export async function dropFiles(page, files) {
+  await page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const { name, bytes } of list) transfer.items.add(new File([new Uint8Array(bytes)], name));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files.map(({ name, bytes }) => ({ name, bytes: [...bytes] })));
+}
+
+// The messages the page shows, in words, and the runner's lines.
+export async function pageMessages(page) {
+  return page.evaluate(() => ({ shown: [...document.querySelectorAll('#messages li')].map((item) => item.textContent),
+                                visible: !document.getElementById('messages').classList.contains('hidden'),
+                                runner: window.lanternsMessages.runner.slice() }));
 }
