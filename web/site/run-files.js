@@ -143,17 +143,17 @@ export async function takeFiles(lanterns, files, messages) {
 
 // The bytes at `url`, at most `limitBytes` of them: a response that says it
 // is longer is refused before it is read, and one that turns out longer is
-// stopped at the limit.
+// stopped at the limit. Throws an Error whose words follow the name of what
+// was fetched.
 async function fetchLimited(url, limitBytes, what) {
-  const shown = url.toString();
-  const tooLarge = (size) => new Error(`${shown}: ${size}, larger than ${what} can be (${inBytes(limitBytes)})`);
+  const tooLarge = (size) => new Error(`${size}, larger than ${what} can be (${inBytes(limitBytes)})`);
   let response;
   try {
     response = await fetch(url);
   } catch (error) {
-    throw new Error(`${shown} could not be fetched (${error.message})`);
+    throw new Error(`could not be fetched (${error.message})`);
   }
-  if (!response.ok) throw new Error(`${shown} could not be fetched (${response.status} ${response.statusText})`.replace(' )', ')'));
+  if (!response.ok) throw new Error(`could not be fetched (${response.status} ${response.statusText})`.replace(' )', ')'));
   const length = Number(response.headers.get('Content-Length'));
   if (length > limitBytes) {
     response.body?.cancel();
@@ -185,48 +185,59 @@ function folderUrl(text) {
 }
 
 // What the URL's parameters bring, fetched once for the page's life:
-// { sample, data, picture, music, problems }.
+// { sample, data, picture, music, problems, names }. Each parameter is named
+// in words as the visitor gave it ("data=mine/").
 async function fetchUrlFiles(lanterns, params, check) {
   const known = facts(lanterns);
   const got = { sample: new Map(), data: new Map(), picture: null, music: null, problems: [], names: new Map() };
+  const given = (name) => `${name}=${params.get(name)}`;
   const dataFiles = [[kPictureName, known.pictureBytes, 'a picture file'], [kScriptName, known.scriptBytes, 'a stroke script']];
   const jobs = dataFiles.map(async ([name, bytes, what]) => got.sample.set(name, await fetchLimited(`data/${name}`, bytes, what)));
   if (params.has('data')) {
     // As `--data` to the runner, a data URL is taken as it is: a file it
     // lacks is lacking, and the part that reads it stops with "Cannot open file".
     const base = folderUrl(params.get('data'));
-    got.names.set('/data', base.toString());
+    got.names.set('/data', given('data'));
     jobs.push(...dataFiles.map(async ([name, bytes, what]) => {
-      const url = new URL(name, base);
-      got.names.set(`/data/${name}`, url.toString());
-      try { got.data.set(name, await fetchLimited(url, bytes, what)); } catch (error) { got.problems.push(error.message); }
+      got.names.set(`/data/${name}`, `${name} of ${given('data')}`);
+      try {
+        got.data.set(name, await fetchLimited(new URL(name, base), bytes, what));
+      } catch (error) {
+        got.problems.push(`${given('data')}: ${name} ${error.message}`);
+      }
     }));
   }
   if (params.has('picture')) {
     const url = new URL(params.get('picture'), location.href);
+    got.names.set(`/data/${kPictureName}`, `the picture made from ${given('picture')}`);
     jobs.push((async () => {
       try {
         const bytes = await fetchLimited(url, kImageLimitBytes, 'an image');
-        got.picture = await makePictureFile(lanterns, new Blob([bytes]), url.toString(), known.pictureBytes);
-      } catch (error) { got.problems.push(`picture=: ${error.message}; the show plays with its own picture`); }
+        got.picture = await makePictureFile(lanterns, new Blob([bytes]), given('picture'), known.pictureBytes);
+        offerMade(kPictureName, got.picture, given('picture'));
+      } catch (error) {
+        const words = error.message.startsWith(given('picture')) ? error.message : `${given('picture')}: ${error.message}`;
+        got.problems.push(`${words}; the show plays with its own picture`);
+      }
     })());
   }
   if (params.has('music')) {
     const url = new URL(params.get('music'), location.href);
     const path = '/music/' + (decodeURIComponent(url.pathname.split('/').pop()).replace(/[^A-Za-z0-9._-]/g, '_') || 'module');
-    got.names.set(path, url.toString());
+    got.names.set(path, given('music'));
     jobs.push((async () => {
       try {
         const bytes = await fetchLimited(url, kModuleLimitBytes, 'a module');
-        const problem = check ? '' : withBytes(lanterns, bytes, (pointer, length) => withStrings(lanterns, [url.toString()],
+        const problem = check ? '' : withBytes(lanterns, bytes, (pointer, length) => withStrings(lanterns, [given('music')],
           (text) => textAt(lanterns, lanterns._lanterns_module_problem(pointer, length, text))));
         if (problem) throw new Error(problem);
         got.music = { path, bytes };
       } catch (error) {
+        const words = error.message.startsWith(given('music')) ? error.message : `${given('music')}: ${error.message}`;
         // Check mode plays the runner's words as they are: the runner finds
         // no module there and says so.
         if (check) got.music = { path, bytes: null };
-        got.problems.push(`music=: ${error.message}${check ? '' : '; the show plays its own tune'}`);
+        got.problems.push(`${words}${check ? '' : '; the show plays its own tune'}`);
       }
     })());
   }
@@ -281,11 +292,9 @@ export async function prepareRun(lanterns, params, { check }) {
   const { words, problem } = runWords(lanterns, params, check, problems);
   if (params.has('data')) words.push('--data', '/data');
   if (music) words.push('--music', music.path);
-  const names = new Map(got.names);
-  if (got.picture && !ownFiles.data.has(kPictureName)) names.set(`/data/${kPictureName}`, `the picture made from ${params.get('picture')}`);
+  const names = new Map([['/data', 'your files'], ...got.names]);
   for (const [name, shown] of ownFiles.names) names.set(name === 'music' ? ownFiles.music.path : `/data/${name}`, shown);
   for (const name of [kPictureName, kScriptName]) names.set(`/sample/${name}`, `the sample's ${name}`);
-  names.set('/data', params.has('data') ? folderUrl(params.get('data')).toString() : 'your files');
   const ordered = new Map([...names].sort((a, b) => b[0].length - a[0].length));
   if (problem) throw Object.assign(new Error(plainWords(problem, ordered)), { runnerLine: `lanterns: ${problem}` });
   return { words, names: ordered, problems };

@@ -34,13 +34,12 @@ describe('messages', () => {
       shown: [`program=bogus: there is no such part; the parts are ${programs}`],
       runner: [`lanterns: unknown program bogus (the programs: ${programs})`] },
     { query: 'program=lenses&data=mine/', plays: false,
-      shown: (url) => [`${url}mine/LANTERNS.04H could not be fetched (404 Not Found)`,
-                       `${url}mine/LANTERNS.05H could not be fetched (404 Not Found)`,
-                       `The lenses part stopped: Cannot open file (LANTERNS.05H: no such file in ${url}mine/)`],
+      shown: ['data=mine/: LANTERNS.04H could not be fetched (404 Not Found)',
+              'data=mine/: LANTERNS.05H could not be fetched (404 Not Found)',
+              'The lenses part stopped: Cannot open file (LANTERNS.05H: no such file in data=mine/)'],
       runner: ['lanterns: lenses: Cannot open file (LANTERNS.05H: no such file in /data)'] },
     { query: 'program=lenses&music=mine/bridge.jpg', plays: true,
-      shown: (url) => [`music=: ${url}mine/bridge.jpg: not a module the player can play ` +
-                       '(error loading file); the show plays its own tune'],
+      shown: ['music=mine/bridge.jpg: not a module the player can play (error loading file); the show plays its own tune'],
       runner: [] },
   ];
   for (const { query, plays, shown, runner } of cases) {
@@ -52,7 +51,7 @@ describe('messages', () => {
         await waitInPage(page, plays ? () => window.lanternsStats.shownRefresh > 10
                                      : () => !document.getElementById('end').classList.contains('hidden'));
         const messages = await pageMessages(page);
-        assert.deepEqual(messages.shown, typeof shown === 'function' ? shown(server.url) : shown);
+        assert.deepEqual(messages.shown, shown);
         assert.deepEqual(messages.runner, runner);
         assert.equal(messages.visible, true);
         assert.equal(await endShown(page), !plays);

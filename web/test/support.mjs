@@ -67,14 +67,15 @@ export async function launch() {
 
 const run = promisify(execFile);
 
-// The native runner's digest lines and exit code for the same run.
-export async function nativeDigests(words, stderr = null) {
+// The native runner's digest lines and exit code for the same run, in the
+// current folder `cwd`.
+export async function nativeDigests(words, stderr = null, cwd = undefined) {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'lanterns-digests-'));
   const file = path.join(dir, 'digests.txt');
   let exitCode = 0;
   try {
     const result = await run(nativeRunner, [...words, '--headless', '--mute', '--digests', file],
-                             { maxBuffer: 1 << 24 });
+                             { maxBuffer: 1 << 24, cwd });
     if (stderr) stderr.text = result.stderr;
   } catch (error) {
     if (typeof error.code !== 'number') throw error;
@@ -143,8 +144,8 @@ export function readPng(file) {
 }
 
 // Waits until `condition` (a function run in the page) holds.
-export async function waitInPage(page, condition, timeout = 60000) {
-  await page.waitForFunction(condition, { timeout, polling: 50 });
+export async function waitInPage(page, condition, timeout = 60000, ...args) {
+  await page.waitForFunction(condition, { timeout, polling: 50 }, ...args);
 }
 
 // Drops `files` ({ name, bytes }) on the page at once, as from a file manager.
