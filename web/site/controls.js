@@ -65,10 +65,10 @@ export function setUpControls(page, { muted }) {
   // The controls show while the pointer moves, for a while after a tap, and
   // whenever one of them has focus (the style sheet sees to that).
   let hideTimer = null;
-  function showControls() {
-    body.classList.add('controls-shown');
+  function showControls(shown = true) {
+    body.classList.toggle('controls-shown', shown);
     clearTimeout(hideTimer);
-    hideTimer = setTimeout(() => body.classList.remove('controls-shown'), kControlsShownMs);
+    if (shown) hideTimer = setTimeout(() => body.classList.remove('controls-shown'), kControlsShownMs);
   }
 
   document.getElementById('start-text').textContent = touchFirst() ? 'Tap to start' : 'Click or press a key to start';
@@ -105,6 +105,7 @@ export function setUpControls(page, { muted }) {
     if (lastTap && now - lastTap.at < kDoubleTapMs &&
         Math.hypot(event.clientX - lastTap.x, event.clientY - lastTap.y) < kDoubleTapPx) {
       lastTap = null;
+      showControls(false);  // the first tap's, out of the picture's way
       fullscreen.toggle();
       return;
     }

@@ -28,6 +28,7 @@ let lanterns = null;  // the module
 let clock = new WallShowClock();
 let sound = null;  // from startSound(), once the sound is on
 let muted = params.has('mute');
+stats.muted = muted;
 
 // For comparing with another build (`keep-sound=SECONDS`): the first seconds
 // the output played, as base64 of little-endian floats, left and right in turn.
@@ -205,7 +206,11 @@ controls = setUpControls({
   start,
   again: () => { messages.replace(); runLive(); },
   pressKey,
-  setMuted: (value) => { muted = value; if (sound) sound.gain.gain.value = muted ? 0 : 1; },
+  setMuted: (value) => {
+    muted = value;
+    stats.muted = muted;
+    if (sound) sound.gain.gain.value = muted ? 0 : 1;
+  },
   giveFiles,
 }, { muted });
 
