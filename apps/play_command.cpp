@@ -12,58 +12,35 @@
 #include "frontend/frame_dump.h"
 #include "frontend/interrupt_sink.h"
 #include "frontend/recorder/recording.h"
-#include "player/music_song.h"
 #include "present/clip_range.h"
 #include "present/digest_log.h"
 #include "run/program_table.h"
 #include "run/run_builder.h"
+#include "run/run_plan.h"
 
 namespace lanterns::apps {
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// The player's music, or none (null) without the player.
-Result<std::unique_ptr<player::MusicSong>> load_song(const PlayOptions& options) {
-    if (options.no_player) return std::unique_ptr<player::MusicSong>();
-    return player::load_music_song(options.music_file);
-}
-
-}  // namespace
 
 int play(const PlayOptions& options) {
     // Before any output exists, so that a signal at any moment ends the run
     // through the same unwind that finishes or removes what it writes.
     frontend::InterruptSink interrupt;
-    std::error_code error;
-    if (!fs::is_directory(options.data_dir, error)) {
-        std::cerr << "lanterns: --data " << options.data_dir.string() << ": no such folder\n";
+    Result<run::RunPlan> planned = run::plan_run(
+        options, {.folder = options.data_dir, .fallback = tools::bundled_sample_folder()});
+    if (!planned) {
+        std::cerr << "lanterns: " << planned.error() << "\n";
         return 2;
     }
-    // The player's music, read before anything runs.
-    auto loaded = load_song(options);
-    if (!loaded) {
-        std::cerr << "lanterns: " << loaded.error() << "\n";
-        return 2;
-    }
-    std::unique_ptr<player::MusicSong> song = std::move(*loaded);
-    run::RunSettings settings;
-    settings.programs = programs_to_play(options);
-    // A folder named with --data is the user's: no sample stands in there.
-    const tools::SampleUse sample =
-        tools::plan_sample_use(options.data_dir, run::data_files_of(settings.programs),
-                               options.data_named ? fs::path() : tools::bundled_sample_folder());
-    settings.data_folder = options.data_dir;
-    settings.fallback_folder = sample.folder;
-    settings.memory_pool_bytes = options.memory_bytes;
-    settings.key_press_ticks = options.key_press_ticks;
-    settings.resident_player = !options.no_player;
+    run::RunSettings& settings = planned->settings;
+    // The sample stands in only for what the data folder lacks, and says so.
+    const tools::SampleUse sample = tools::plan_sample_use(settings.machine.current_directory,
+                                                           run::data_files_of(settings.programs),
+                                                           settings.machine.fallback_directory);
+    settings.machine.fallback_directory = sample.folder;
     // A clip's start must lie inside the run, which only a run tells. The
     // same song: the counter, and so the screens' wait, follow its ticks.
     std::optional<uint64_t> refreshes;
     const auto count = [&] {
-        auto again = load_song(options);
+        auto again = run::song_of(options);
         return run::count_refreshes(settings, again ? std::move(*again) : nullptr);
     };
     if (options.media.from_given) {
@@ -94,7 +71,7 @@ int play(const PlayOptions& options) {
         }
         digests_file.emplace(std::move(*opened));
     }
-    const bool with_sound = song && !options.mute;
+    const bool with_sound = planned->audible;
     std::unique_ptr<frontend::Recording> recording;
     if (options.record_path) {
         auto started =
@@ -124,7 +101,7 @@ int play(const PlayOptions& options) {
         recording->set_run_refreshes(*refreshes);
     }
 
-    run::RunBuilder run(settings, std::move(song));
+    run::RunBuilder run(settings, std::move(planned->song));
     if (with_sound && recording) run.attach_audio(recording->audio_sink());
     // What writes files keeps to the clip; the recorder keeps to it itself,
     // since its first frame shows the image on screen at the clip's start.
@@ -144,14 +121,10 @@ int play(const PlayOptions& options) {
     front_ends->attach_to(run);
 
     const run::RunOutcome outcome = run.play();
-    if (!outcome.fault.empty()) {
-        std::cerr << "lanterns: machine fault: " << outcome.fault << "\n";
-        return 1;
-    }
+    if (run::report_machine_fault(outcome)) return 1;
     if (recording && recording->finish() != 0) return 1;
     if (options.digests_path) {
-        std::string text;
-        for (const std::string& line : digests.lines()) text += line + "\n";
+        const std::string text = digests.text();
         const Status written = digests_file->commit_bytes(
             {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
         if (!written) {

@@ -31,7 +31,7 @@ apps::PlayOptions headless_show() {
 uint64_t show_refreshes() {
     run::RunSettings settings;
     for (const run::Program& program : run::show_programs()) settings.programs.push_back(&program);
-    settings.data_folder = tools::bundled_sample_folder();
+    settings.machine.current_directory = tools::bundled_sample_folder();
     auto song = player::load_music_song(std::nullopt);
     return run::count_refreshes(settings, song ? std::move(*song) : nullptr);
 }

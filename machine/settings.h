@@ -11,6 +11,9 @@
 
 namespace lanterns::machine {
 
+// The extended memory a PC of the show has: 16 MiB.
+inline constexpr uint64_t kDefaultMemoryPoolBytes = uint64_t{16} << 20;
+
 struct MachineSettings {
     // The host folder that is DOS's current directory.
     std::filesystem::path current_directory = ".";
@@ -18,7 +21,7 @@ struct MachineSettings {
     // directory lacks (the runner's bundled sample data); empty: none.
     std::filesystem::path fallback_directory;
     // Extended memory that programs may allocate blocks from.
-    uint64_t memory_pool_bytes = 16u << 20;
+    uint64_t memory_pool_bytes = kDefaultMemoryPoolBytes;
     // How far past a 16-byte boundary each block of it starts (0..15): an
     // extender may hand out a block at any address, which is why the
     // programs round a block's start up to a multiple of 4.

@@ -33,4 +33,10 @@ void DigestLog::on_latch(const machine::LatchedImage& image, machine::InputPort&
     lines_.push_back(std::string(refresh) + " " + image_digest(image));
 }
 
+std::string DigestLog::text() const {
+    std::string text;
+    for (const std::string& line : lines_) text += line + "\n";
+    return text;
+}
+
 }  // namespace lanterns::frontend

@@ -19,6 +19,8 @@ class DigestLog : public machine::LatchSink {
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
     // One line per distinct image: "000123 <sha1>".
     const std::vector<std::string>& lines() const { return lines_; }
+    // The lines as a file holds them, each ending in a newline.
+    std::string text() const;
 
   private:
     std::unique_ptr<machine::LatchedImage> previous_;

@@ -6,7 +6,13 @@
 namespace lanterns::frontend {
 
 std::vector<uint8_t> render_text_rgb8(const machine::LatchedImage& image) {
-    std::vector<uint8_t> rgb(kTextRenderWidth * kTextRenderHeight * 3);
+    std::vector<uint8_t> rgb;
+    render_text_rgb8(image, rgb);
+    return rgb;
+}
+
+void render_text_rgb8(const machine::LatchedImage& image, std::vector<uint8_t>& rgb) {
+    rgb.resize(kTextRenderWidth * kTextRenderHeight * 3);
     const DacColours rgb8 = dac_colours(image.dac6);
     for (int row = 0; row < machine::kTextRows; ++row) {
         for (int column = 0; column < machine::kTextColumns; ++column) {
@@ -26,7 +32,6 @@ std::vector<uint8_t> render_text_rgb8(const machine::LatchedImage& image) {
             }
         }
     }
-    return rgb;
 }
 
 }  // namespace lanterns::frontend

@@ -14,5 +14,7 @@ inline constexpr int kTextRenderHeight = machine::kTextRows * 16;   // 400
 
 // 640 x 400 x 3 bytes of red, green, blue.
 std::vector<uint8_t> render_text_rgb8(const machine::LatchedImage& image);
+// The same into `rgb`, reusing its storage.
+void render_text_rgb8(const machine::LatchedImage& image, std::vector<uint8_t>& rgb);
 
 }  // namespace lanterns::frontend

@@ -10,11 +10,7 @@ namespace lanterns::run {
 
 RunBuilder::RunBuilder(RunSettings settings, std::unique_ptr<player::MusicSong> song)
     : settings_(std::move(settings)) {
-    machine::MachineSettings machine_settings;
-    machine_settings.current_directory = settings_.data_folder;
-    machine_settings.fallback_directory = settings_.fallback_folder;
-    machine_settings.memory_pool_bytes = settings_.memory_pool_bytes;
-    machine_settings.key_press_ticks = settings_.key_press_ticks;
+    machine::MachineSettings machine_settings = settings_.machine;
     machine_settings.start_mode = start_mode_of(settings_.programs);
     machine_settings.on_print = [this](std::string_view text) { printed_ += text; };
     machine_ = std::make_unique<machine::Machine>(std::move(machine_settings));
@@ -75,6 +71,12 @@ RunOutcome RunBuilder::play() {
     // music plays does not end on a click.
     if (sound_taken_) sound_->finish(machine_->now_ticks() + machine::kTicksPerRefresh);
     return outcome;
+}
+
+bool report_machine_fault(const RunOutcome& outcome) {
+    if (!outcome.fault) return false;
+    std::cerr << "lanterns: machine fault: " << *outcome.fault << "\n";
+    return true;
 }
 
 uint64_t count_refreshes(const RunSettings& settings, std::unique_ptr<player::MusicSong> song) {

@@ -48,12 +48,12 @@ enum class Phase : uint8_t { follows_clock, observes, records, paces };
 struct RunSettings {
     // Played in order on one machine; the first one's start mode is the run's.
     std::vector<const Program*> programs;
-    // DOS's current directory, and where an open looks for a name it lacks
-    // (the bundled sample data); empty: nowhere.
-    std::filesystem::path data_folder = ".";
-    std::filesystem::path fallback_folder;
-    uint64_t memory_pool_bytes = 16u << 20;
-    std::vector<uint64_t> key_press_ticks;
+    // The machine's surroundings: its current directory (the data folder),
+    // the fallback folder (the bundled sample data), memory and scripted key
+    // presses. Its start mode and print hook are the builder's: the start
+    // mode is the first program's, and what a program prints is kept for
+    // its failure stop.
+    machine::MachineSettings machine;
     // Without it the run has no resident music player at all.
     bool resident_player = true;
     // What a program prints through DOS (in the show, only a failure stop's
@@ -66,10 +66,14 @@ struct RunOutcome {
     // The last program's exit code, a failed program's, or the one a sink's
     // stop request carried; 1 after a machine fault.
     int exit_code = 0;
-    // What the machine could not do, when a program made it fault; empty
-    // otherwise. The run ended at the fault, its sound not run on.
-    std::string fault;
+    // What the machine could not do, when a program made it fault. The run
+    // ended at the fault, its sound not run on.
+    std::optional<std::string> fault;
 };
+
+// For a run a machine fault ended: says so in one line on standard error,
+// "lanterns: machine fault: WHAT", and returns true.
+bool report_machine_fault(const RunOutcome& outcome);
 
 class RunBuilder {
   public:

@@ -1,44 +1,46 @@
 #!/usr/bin/env bash
-# Each top-level folder's allowed includes, stated once in the table below and
-# enforced (a row for a folder inside one holds for that folder instead): which of our folders a file there may include ("folder/file.h"),
-# and which outside libraries (<...>). A quoted include that names a file of
-# the including folder itself ("fixture.h", or "window/fixture.h" inside
-# tests/) is always allowed. Fails on any other include, and on a folder with
-# C++ files and no row.
+# Each folder's allowed includes, stated once in the table below and
+# enforced. A file belongs to the row whose folder is the longest prefix of
+# its path (tools/sample/x.cpp to tools/sample, tools/colour.cpp to tools);
+# an included file of ours ("folder/file.h") belongs to a row the same way,
+# and that row must be the including row itself or one it names. Outside
+# libraries (<...>) must be named in the row. A quoted include that names a
+# file beside the including row's folder ("fixture.h", or "window/fixture.h"
+# inside tests/) is always allowed. Fails on any other include, and on a C++
+# file that no row holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 programs="lenses vectors strokes textscreens"
-ours_all="machine protocol common files $programs player present images tools run frontend web apps packaging"
 
-# folder             our folders it may include                               outside libraries
+# folder             our folders it may include (besides its own)                outside libraries
 table=$(cat <<EOF
-machine              machine                                                  std
-protocol             protocol                                                 std
-common               common machine                                           std
-files                files machine                                            std posix
-lenses               lenses common machine                                    std
-vectors              vectors common machine                                   std
-strokes              strokes common machine                                   std
-textscreens          textscreens common machine protocol                      std
-player               player machine protocol files                            std openmpt
-player/tune          player machine protocol files                            std posix openmpt
-present              present machine                                          std
-present/font         present                                                  std zlib
-images               images present tools machine files                       std png jpeg
-tools                tools strokes common machine                             std
-tools/sample         tools strokes common machine files                       std
-run                  run machine common $programs player protocol present    std
-frontend             frontend present images machine files                    std posix
-frontend/window      frontend present machine player                          std posix sdl x11
-frontend/sound       frontend machine player                                  std posix sdl
-frontend/recorder    frontend present machine player files                    std posix ffmpeg
-packaging/icons      packaging images machine files                           std png
-web                  web run present machine common player tools strokes      std emscripten
-apps                 $ours_all                                                std posix
-tests                $ours_all                                                std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt
-bench                $ours_all                                                std posix benchmark
-fuzz                 $ours_all                                                std
+machine                                                                            std
+protocol                                                                           std
+common               machine                                                       std
+files                machine                                                       std posix
+lenses               common machine                                                std
+vectors              common machine                                                std
+strokes              common machine                                                std
+textscreens          common machine protocol                                       std
+player               player/tune machine protocol files                            std openmpt
+player/tune          player machine protocol files                                 std posix openmpt
+present              machine                                                       std
+present/font         present                                                       std zlib
+images               present tools machine files                                   std png jpeg
+tools                strokes common machine                                        std
+tools/sample         tools strokes common machine files                            std
+run                  machine common $programs player protocol present              std
+frontend             present images machine files                                  std posix
+frontend/sound       machine player                                                std posix sdl
+frontend/window      frontend frontend/sound present machine player                std posix sdl x11
+frontend/recorder    frontend present machine player files                         std posix ffmpeg
+packaging/icons      images tools machine files                                    std png
+web                  run present machine common player tools strokes               std emscripten
+apps                 ALL                                                           std posix
+tests                ALL                                                           std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt
+bench                ALL                                                           std posix benchmark
+fuzz                 ALL                                                           std
 EOF
 )
 
@@ -62,6 +64,7 @@ library_of() {
 }
 
 declare -A allowed_ours allowed_libraries
+all_rows=$(awk 'NF { printf "%s ", $1 }' <<<"$table")
 while read -r folder rest; do
   [ -n "$folder" ] || continue
   words=($rest)
@@ -69,10 +72,10 @@ while read -r folder rest; do
   for word in "${words[@]}"; do
     case " std posix sdl png zlib jpeg ffmpeg openmpt gtest benchmark x11 emscripten " in
       *" $word "*) libraries+=" $word" ;;
-      *) ours+=" $word" ;;
+      *) [ "$word" = ALL ] && ours+=" $all_rows" || ours+=" $word" ;;
     esac
   done
-  allowed_ours[$folder]="$ours "
+  allowed_ours[$folder]=" $folder$ours "
   allowed_libraries[$folder]="$libraries "
 done <<<"$table"
 
@@ -87,15 +90,25 @@ list_sources() {
   fi
 }
 
+# Sets `row` to the row holding `path` (a file's path): the longest row
+# folder that is a prefix of it, or "" when none is.
+row_of() {
+  local prefix=${1%/*}
+  row=""
+  while [ -n "$prefix" ]; do
+    if [ -n "${allowed_ours[$prefix]+set}" ]; then row=$prefix; return; fi
+    [[ $prefix == */* ]] || return 0
+    prefix=${prefix%/*}
+  done
+}
+
 failures=()
 while IFS= read -r file; do
-  folder=${file%%/*}
-  [ "$folder" != "$file" ] || continue  # no top-level C++ files
-  inner=${file#*/}
-  inner=$folder/${inner%%/*}
-  [ -z "${allowed_ours[$inner]+set}" ] || folder=$inner
-  if [ -z "${allowed_ours[$folder]+set}" ]; then
-    failures+=("$file: folder $folder/ has no row in scripts/check_includes.sh")
+  [[ $file == */* ]] || continue  # no top-level C++ files
+  row_of "$file"
+  folder=$row
+  if [ -z "$folder" ]; then
+    failures+=("$file: no row of scripts/check_includes.sh holds its folder")
     continue
   fi
   while IFS= read -r line; do
@@ -104,9 +117,9 @@ while IFS= read -r file; do
     if [[ $include =~ \"([^\"]+)\" ]]; then
       target=${BASH_REMATCH[1]}
       [[ $target == */* && ! -e $folder/$target ]] || continue
-      what=${target%%/*}
-      [[ ${allowed_ours[$folder]} == *" $what "* ]] && continue
-      failures+=("$file:$number: includes \"$target\"; $folder/ may include ${allowed_ours[$folder]# }")
+      row_of "$target"
+      [[ -n $row && ${allowed_ours[$folder]} == *" $row "* ]] && continue
+      failures+=("$file:$number: includes \"$target\" (${row:-no row}); $folder/ may include${allowed_ours[$folder]% }")
     elif [[ $include =~ \<([^\>]+)\> ]]; then
       target=${BASH_REMATCH[1]}
       library_of "$target"

@@ -1,15 +1,25 @@
-// Prints the page's figures: its weight, raw and gzip-compressed; the time to
-// its start screen and to its first picture on a local server; check mode's
-// time for the whole show beside the native runner's headless run; and, over
-// the whole show with sound, where the sound stands against each picture as
-// it is put up, and how often the output ran dry.
-// Run after web/build.sh: node web/measure.mjs
+// Prints the page's figures: its weight file by file, raw and as brotli; the
+// bytes of a first visit on the wire; the time to its first paint, to the
+// start prompt (ready to start) and to its first picture, on a local server
+// and on a throttled network (1.5 Mbit/s, 150 ms latency) served
+// precompressed; check mode's time for the whole show beside the native
+// runner's headless run; the renderer process's share of a core, the
+// distinct images a second, the underruns and the picture/sound offsets of
+// a part played with sound at three canvas sizes; and, over the whole show
+// with sound, where the sound stands against each picture as it is put up,
+// and how often the output ran dry.
+// Run after web/build.sh: node web/measure.mjs [--quick] (--quick leaves out
+// check mode and the whole show).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { launch, nativeRunner, serve, siteDir } from './test/support.mjs';
+
+const quick = process.argv.includes('--quick');
+const kMeasuredSeconds = 12;
+const mb = (bytes) => `${(bytes / 1e6).toFixed(3)} MB`;
 
 function files(folder) {
   return readdirSync(folder).flatMap((name) => {
@@ -18,54 +28,138 @@ function files(folder) {
   });
 }
 
-let raw = 0, packed = 0;
-for (const file of files(siteDir)) {
-  const bytes = readFileSync(file);
-  raw += bytes.length;
-  packed += zlib.gzipSync(bytes, { level: 9 }).length;
+function printWeights() {
+  let raw = 0, packed = 0;
+  for (const file of files(siteDir).filter((name) => !/\.(br|gz)$/.test(name)).sort()) {
+    const bytes = readFileSync(file);
+    const brotli = zlib.brotliCompressSync(bytes, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+    raw += bytes.length;
+    packed += brotli;
+    console.log(`  ${path.relative(siteDir, file).padEnd(28)} ${String(bytes.length).padStart(9)} raw ${String(brotli).padStart(9)} brotli`);
+  }
+  console.log(`page weight: ${mb(raw)} raw, ${mb(packed)} brotli`);
 }
-console.log(`page weight: ${(raw / 1e6).toFixed(2)} MB raw, ${(packed / 1e6).toFixed(2)} MB gzip -9`);
 
+// The percentile `fraction` of `values`.
+function percentile(values, fraction) {
+  const sorted = values.slice().sort((a, b) => a - b);
+  return sorted.length === 0 ? NaN : sorted[Math.floor(fraction * (sorted.length - 1))];
+}
+
+// A page of its own, with the network throttled when `network` is given.
+async function openPage(browser, url, { network = null, viewport = { width: 1280, height: 720 } } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const session = await page.createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.setCacheDisabled', { cacheDisabled: true });
+  if (network) await session.send('Network.emulateNetworkConditions', { offline: false, ...network });
+  let wire = 0;
+  session.on('Network.loadingFinished', (event) => { wire += event.encodedDataLength; });
+  await page.goto(url);
+  return { page, wireBytes: () => wire };
+}
+
+async function measureLoading(browser, server) {
+  const throttled = { latency: 150, downloadThroughput: 1.5e6 / 8, uploadThroughput: 1.5e6 / 8 };
+  for (const [name, network] of [['loopback', null], ['1.5 Mbit/s, 150 ms', throttled]]) {
+    for (const query of ['', 'autoplay']) {
+      const field = query === 'autoplay' ? 'firstImageMs' : 'startScreenMs';
+      const { page, wireBytes } = await openPage(browser, `${server.url}?${query}`, { network });
+      await page.waitForFunction((name) => window.lanternsStats[name] !== null, { polling: 20, timeout: 120000 }, field);
+      const { ready, paint } = await page.evaluate((name) => ({
+        ready: window.lanternsStats[name],
+        paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+      }), field);
+      console.log(`${name}, ${query || 'start screen'}: first paint ${paint?.toFixed(0)} ms, ` +
+                  `${field === 'startScreenMs' ? 'ready to start' : 'first image'} ${ready.toFixed(0)} ms, ` +
+                  `${mb(wireBytes())} on the wire`);
+      await page.close();
+    }
+  }
+}
+
+// The CPU time of the browser's processes of each kind, in seconds.
+async function cpuSeconds(browser) {
+  const session = await browser.target().createCDPSession();
+  const { processInfo } = await session.send('SystemInfo.getProcessInfo');
+  await session.detach();
+  const byType = {};
+  for (const { type, cpuTime } of processInfo) byType[type] = (byType[type] || 0) + cpuTime;
+  return byType;
+}
+
+async function measurePlaying(browser, server) {
+  const sizes = [{ width: 1280, height: 720, deviceScaleFactor: 1 },
+                 { width: 1920, height: 1080, deviceScaleFactor: 1 },
+                 { width: 1920, height: 1080, deviceScaleFactor: 2 }];
+  for (const viewport of sizes) {
+    const { page } = await openPage(browser, `${server.url}?program=lenses`, { viewport });
+    await page.waitForFunction(() => window.lanternsStats.startScreenMs !== null, { timeout: 120000 });
+    await page.click('#start');
+    await page.waitForFunction(() => window.lanternsStats.shownRefresh > 140, { timeout: 60000 });
+    const before = await cpuSeconds(browser);
+    const first = await page.evaluate(() => ({ offsets: window.lanternsStats.offsetsMs.length,
+                                               underruns: window.lanternsStats.underruns }));
+    await new Promise((resolve) => setTimeout(resolve, kMeasuredSeconds * 1000));
+    const after = await cpuSeconds(browser);
+    const last = await page.evaluate(() => ({ offsets: window.lanternsStats.offsetsMs,
+                                              underruns: window.lanternsStats.underruns,
+                                              canvas: [document.getElementById('screen').width,
+                                                       document.getElementById('screen').height] }));
+    await page.close();
+    const share = (type) => (100 * ((after[type] || 0) - (before[type] || 0)) / kMeasuredSeconds).toFixed(0);
+    const offsets = last.offsets.slice(first.offsets).map(Math.abs);
+    console.log(`lenses at a ${last.canvas.join('x')} canvas: renderer ${share('renderer')}% of a core ` +
+                `(GPU process ${share('GPU')}%, browser ${share('browser')}%), ` +
+                `${(offsets.length / kMeasuredSeconds).toFixed(1)} distinct images/s, ` +
+                `${last.underruns - first.underruns} underruns, |offset| 95% ${percentile(offsets, 0.95).toFixed(1)} ms`);
+  }
+}
+
+async function measureCheckMode(browser, server) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}?check`);
+  await page.waitForFunction('window.lanternsResult', { timeout: 600000, polling: 100 });
+  const seconds = await page.evaluate(() => window.lanternsResult.seconds);
+  await page.close();
+  // Natively as check mode runs: the digests of every distinct image included.
+  const digests = path.join(os.tmpdir(), `lanterns-measure-${process.pid}.txt`);
+  const started = process.hrtime.bigint();
+  execFileSync(nativeRunner, ['show', '--headless', '--mute', '--digests', digests], { stdio: 'ignore' });
+  const native = Number(process.hrtime.bigint() - started) / 1e9;
+  rmSync(digests);
+  console.log(`whole show: check mode ${seconds.toFixed(2)} s, native --headless --digests ${native.toFixed(2)} s`);
+}
+
+async function measureWholeShow(browser, server) {
+  const live = await browser.newPage();
+  await live.goto(server.url);
+  await live.waitForFunction(() => window.lanternsStats.startScreenMs !== null, { timeout: 120000 });
+  await live.click('#start');
+  await live.waitForFunction(() => window.lanternsStats.runs === 1 && !window.lanternsStats.running,
+                             { timeout: 600000, polling: 500 });
+  const { offsets, underruns } = await live.evaluate(() => ({ offsets: window.lanternsStats.offsetsMs,
+                                                               underruns: window.lanternsStats.underruns }));
+  await live.close();
+  const at = (fraction) => percentile(offsets, fraction).toFixed(1);
+  const beyond = offsets.filter((offset) => Math.abs(offset) >= 1000 / 70.086).length;
+  console.log(`picture/sound offset over the whole show: median ${at(0.5)} ms, 1% ${at(0.01)}, 5% ${at(0.05)}, ` +
+              `95% ${at(0.95)}, 99% ${at(0.99)}, range ${at(0)}..${at(1)} ms; ${beyond} of ${offsets.length} ` +
+              `pictures a refresh or more apart; ${underruns} underruns`);
+}
+
+printWeights();
 const server = await serve();
 const browser = await launch();
-// The start screen is the page's own text, seen at its first paint; it takes
-// a click once the module is ready. With autoplay, the first picture.
-for (const [query, field] of [['', 'startScreenMs'], ['autoplay', 'firstImageMs']]) {
-  const page = await browser.newPage();
-  await page.goto(`${server.url}?${query}`);
-  await page.waitForFunction((name) => window.lanternsStats[name] !== null, { polling: 20 }, field);
-  const { ready, paint } = await page.evaluate((name) => ({
-    ready: window.lanternsStats[name],
-    paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
-  }), field);
-  console.log(`${query || 'start screen'}: first paint ${paint.toFixed(0)} ms, ${field} ${ready.toFixed(0)} ms after navigation`);
-  await page.close();
+try {
+  await measureLoading(browser, server);
+  await measurePlaying(browser, server);
+  if (!quick) {
+    await measureCheckMode(browser, server);
+    await measureWholeShow(browser, server);
+  }
+} finally {
+  await browser.close();
+  server.close();
 }
-const page = await browser.newPage();
-await page.goto(`${server.url}?check`);
-await page.waitForFunction('window.lanternsResult', { timeout: 600000, polling: 100 });
-const seconds = await page.evaluate(() => window.lanternsResult.seconds);
-await page.close();
-
-const live = await browser.newPage();
-await live.goto(server.url);
-await live.click('#start');
-await live.waitForFunction(() => window.lanternsStats.runs === 1 && !window.lanternsStats.running,
-                           { timeout: 600000, polling: 500 });
-const { offsets, underruns } = await live.evaluate(() => ({ offsets: window.lanternsStats.offsetsMs,
-                                                             underruns: window.lanternsStats.underruns }));
-await browser.close();
-server.close();
-// Natively as check mode runs: the digests of every distinct image included.
-const digests = path.join(os.tmpdir(), `lanterns-measure-${process.pid}.txt`);
-const started = process.hrtime.bigint();
-execFileSync(nativeRunner, ['show', '--headless', '--mute', '--digests', digests], { stdio: 'ignore' });
-const native = Number(process.hrtime.bigint() - started) / 1e9;
-rmSync(digests);
-console.log(`whole show: check mode ${seconds.toFixed(2)} s, native --headless --digests ${native.toFixed(2)} s`);
-const sorted = offsets.slice().sort((a, b) => a - b);
-const at = (fraction) => sorted[Math.floor(fraction * (sorted.length - 1))].toFixed(1);
-const beyond = offsets.filter((offset) => Math.abs(offset) >= 1000 / 70.086).length;
-console.log(`picture/sound offset over the whole show: median ${at(0.5)} ms, 1% ${at(0.01)}, 5% ${at(0.05)}, ` +
-            `95% ${at(0.95)}, 99% ${at(0.99)}, range ${at(0)}..${at(1)} ms; ${beyond} of ${sorted.length} ` +
-            `pictures a refresh or more apart; ${underruns} underruns`);

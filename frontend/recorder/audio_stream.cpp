@@ -103,83 +103,33 @@ AudioStream::AudioStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 AudioStream::~AudioStream() = default;
 
-void AudioStream::start_at(uint64_t run_frame, bool fade_in) {
-    if (start_frame_) return;
-    start_frame_ = run_frame;
-    fade_in_ = fade_in;
-    trim();
-}
-
-void AudioStream::trim() {
-    const uint64_t first_kept = start_frame_.value_or(keep_from_);
-    if (pending_first_ < first_kept) {
-        const uint64_t drop = std::min<uint64_t>(first_kept - pending_first_, pending_.size() / 2);
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(2 * drop));
-        pending_first_ += drop;
-    }
-    if (end_frame_) {
-        const uint64_t end = std::max(*end_frame_, pending_first_);
-        pending_.resize(std::min<size_t>(pending_.size(), 2 * (end - pending_first_)));
-    }
-}
-
-void AudioStream::fade(float* stereo, uint64_t first_frame, size_t frames) const {
-    for (size_t i = 0; i < frames; ++i) {
-        const uint64_t frame = first_frame + i;
-        float gain = 1;
-        if (fade_in_ && frame < *start_frame_ + kFadeFrames) {
-            gain = static_cast<float>(frame - *start_frame_) / kFadeFrames;
-        }
-        if (end_frame_ && frame + kFadeFrames >= *end_frame_) {
-            gain = std::min(gain, static_cast<float>(*end_frame_ - 1 - frame) / kFadeFrames);
-        }
-        stereo[2 * i] *= gain;
-        stereo[2 * i + 1] *= gain;
-    }
-}
-
 Status AudioStream::take(std::span<const float> stereo) {
     if (!failure_) return failure_;
-    const uint64_t arriving_first = pending_first_ + pending_.size() / 2;
-    const uint64_t first_kept = start_frame_.value_or(keep_from_);
-    // Before the clip: not kept at all, only counted.
-    if (pending_.empty() && arriving_first + stereo.size() / 2 <= first_kept) {
-        pending_first_ = arriving_first + stereo.size() / 2;
-        return {};
-    }
-    pending_.insert(pending_.end(), stereo.begin(), stereo.end());
-    trim();
-    if (!start_frame_) return {};
+    cut_.take(stereo);
     return encode_pending(false);
 }
 
 Status AudioStream::encode_pending(bool all) {
+    if (!failure_) return failure_;
     Impl& impl = *impl_;
-    size_t done = 0;
-    while (failure_) {
-        const size_t left = pending_.size() / 2 - done;
-        if (left == 0 || (!all && left < static_cast<size_t>(impl.frame_size))) break;
-        const int frames = static_cast<int>(std::min<size_t>(left, impl.frame_size));
+    cut_.drain(static_cast<size_t>(impl.frame_size), all, [&](std::span<const float> stereo) {
         if (const int error = av_frame_make_writable(impl.frame.get()); error < 0) {
             failure_ = Failure{av_error_text(error)};
-            break;
+            return false;
         }
-        float* first = pending_.data() + 2 * done;
-        if (fade_in_ || end_frame_) fade(first, pending_first_ + done, static_cast<size_t>(frames));
-        impl.fill(first, frames);
+        const int frames = static_cast<int>(stereo.size() / 2);
+        impl.fill(stereo.data(), frames);
         impl.frame->pts = static_cast<int64_t>(frames_sent_);
         failure_ = encode_and_write(
             *impl.format, {impl.codec.get(), impl.stream, impl.packet.get()}, impl.frame.get());
         frames_sent_ += static_cast<uint64_t>(frames);
-        done += static_cast<size_t>(frames);
-    }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(2 * done));
-    pending_first_ += done;
+        return failure_.ok();
+    });
     return failure_;
 }
 
 Status AudioStream::finish() {
-    if (!start_frame_) start_at(keep_from_, false);
+    cut_.start_if_unknown();
     if (const Status encoded = encode_pending(true); !encoded) return encoded;
     failure_ = encode_and_write(*impl_->format,
                                 {impl_->codec.get(), impl_->stream, impl_->packet.get()}, nullptr);

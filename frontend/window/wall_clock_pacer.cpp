@@ -1,14 +1,14 @@
 #include "frontend/window/wall_clock_pacer.h"
 
-#include <thread>
+#include <utility>
 
 namespace lanterns::frontend {
 
-WallClockPacer::WallClockPacer(double refreshes_per_second)
-    : refreshes_per_second_(refreshes_per_second) {}
+WallClockPacer::WallClockPacer(double refreshes_per_second, WallClock wall_clock)
+    : refreshes_per_second_(refreshes_per_second), wall_clock_(std::move(wall_clock)) {}
 
 void WallClockPacer::wait_until_due(uint64_t refresh) {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = wall_clock_.now();
     if (!anchor_time_ || refresh < anchor_refresh_) {
         anchor_time_ = now;
         anchor_refresh_ = refresh;
@@ -23,7 +23,7 @@ void WallClockPacer::wait_until_due(uint64_t refresh) {
         anchor_refresh_ = refresh;
         return;
     }
-    std::this_thread::sleep_until(due);
+    if (due > now) wall_clock_.sleep_until(due);
 }
 
 }  // namespace lanterns::frontend

@@ -9,15 +9,27 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <thread>
 
 namespace lanterns::frontend {
 
+// Where the pacer reads the wall clock and how it waits for a moment on it:
+// the steady clock and a sleep, unless a test brings its own.
+struct WallClock {
+    using Clock = std::chrono::steady_clock;
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+    std::function<void(Clock::time_point)> sleep_until = [](Clock::time_point until) {
+        std::this_thread::sleep_until(until);
+    };
+};
+
 class WallClockPacer {
   public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = WallClock::Clock;
 
-    explicit WallClockPacer(double refreshes_per_second);
+    explicit WallClockPacer(double refreshes_per_second, WallClock wall_clock = {});
 
     // Sleeps until `refresh` is due; the first call anchors and returns.
     void wait_until_due(uint64_t refresh);
@@ -28,6 +40,7 @@ class WallClockPacer {
     static constexpr std::chrono::milliseconds kMostBehind{100};
 
     double refreshes_per_second_;
+    WallClock wall_clock_;
     std::optional<Clock::time_point> anchor_time_;
     uint64_t anchor_refresh_ = 0;
 };

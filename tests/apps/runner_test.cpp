@@ -1,5 +1,7 @@
 // The runner's answers to bad input: one line naming the culprit, exit 2,
-// nothing run.
+// nothing run. The parser's own refusals, each with its line, are tested
+// in-process (tests/run/play_options_test.cpp); here the ones a process
+// shows: a command that is not one, folders and files checked before the run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,12 +28,6 @@ TEST(Runner, BadInputNamesTheCulpritAndExitsWith2) {
         {"run", "which program"},
         {"frobnicate", "frobnicate"},
         {"run lenses --bogus 1", "--bogus"},
-        {"run lenses --key-at soon", "soon"},
-        {"run lenses --memory -5", "-5"},
-        {"show --pace fast", "fast"},
-        {"show --scale blurry", "blurry"},
-        {"show --screenshot-at later", "later"},
-        {"run lenses --data", "--data"},
         {"show --data " + (dir.path() / "absent").string(), "absent"},
         {"show --frames " + (file / "sub").string(), "plain-file"},
         {"show --digests " + (dir.path() / "absent" / "d.txt").string(), "absent"},

@@ -3,7 +3,8 @@
 // of frames at each latch with the wall clock kept in step, it runs dry only
 // when the feeding itself came a cushion late, which a busy computer may
 // make it; that is measured, not hoped for. Through the disk driver the
-// sound also keeps with the picture over a whole show.
+// sound also keeps with the picture (the sound queue's own tests follow it,
+// in virtual time, over a whole show).
 #include "frontend/sound/audio_device.h"
 
 #include <gtest/gtest.h>
@@ -74,14 +75,15 @@ TEST(AudioDeviceTest, PlaysARunWithoutAStall) {
     play_two_seconds("disk");
 }
 
-// SDL's disk driver takes its blocks several percent slower than the wall
-// clock; over the whole show, fed as the window feeds it (one refresh of
-// frames at each refresh of the wall clock, with no window), the sound is
-// still within two refreshes of the picture at the end, and the end is
-// heard. How late the feeding came, and how long the device itself stopped
-// (its file not growing), which a busy computer decides, are measured and
-// allowed for, never hoped away.
-TEST(AudioDeviceTest, TheDiskDriverKeepsWithThePictureForAWholeShow) {
+// SDL's disk driver takes its blocks a few percent slower than the wall
+// clock: in ten seconds a sound left to it would fall a fifth of a second or
+// more behind. Fed as the window feeds it (one refresh of frames at each refresh
+// of the wall clock, with no window), the sound is still within two
+// refreshes of the picture at the end, and the end is heard. How late the
+// feeding came, and how long the device itself stopped (its file not
+// growing), which a busy computer decides, are measured and allowed for,
+// never hoped away. It keeps real time, so it runs alone (tests/CMakeLists.txt).
+TEST(AudioDeviceTest, TheDiskDriverKeepsWithThePictureForTenSeconds) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     testing::TempDir folder;
     const std::filesystem::path played = folder.path() / "sound.raw";
@@ -90,7 +92,7 @@ TEST(AudioDeviceTest, TheDiskDriverKeepsWithThePictureForAWholeShow) {
     std::unique_ptr<AudioDevice> device = AudioDevice::open(1.0, why);
     ASSERT_NE(device, nullptr) << why;
 
-    const uint64_t refreshes = 8124;  // the show with the bundled data: 1:56
+    const uint64_t refreshes = 701;  // ten seconds
     const double frames_per_ms = player::kSampleRateHz / 1000.0;
     const auto start = std::chrono::steady_clock::now();
     const auto due = [&](uint64_t k) {
@@ -137,7 +139,7 @@ TEST(AudioDeviceTest, TheDiskDriverKeepsWithThePictureForAWholeShow) {
     const double pace = static_cast<double>(std::filesystem::file_size(played)) /
                         (2 * sizeof(float)) / (wall_s * player::kSampleRateHz);
     std::printf(
-        "disk driver over a whole show: the device's pace %.4f of the wall clock; lag "
+        "disk driver over ten seconds: the device's pace %.4f of the wall clock; lag "
         "at the end %.1f ms, at worst %.1f ms (two refreshes: 28.5 ms); the feeding at "
         "worst %.1f ms late, the device at most %.1f ms without a block (in the last "
         "second %.1f and %.1f ms)\n",

@@ -59,7 +59,9 @@ std::vector<uint8_t> golden_script_bytes() {
 
 // The program alone, as the runner plays it headless with the silent song.
 std::vector<std::string> play(const std::string& program, const fs::path& data) {
-    run::RunBuilder run({.programs = {run::find_program(program)}, .data_folder = data}, nullptr);
+    run::RunBuilder run(
+        {.programs = {run::find_program(program)}, .machine = {.current_directory = data}},
+        nullptr);
     frontend::DigestLog log;
     run.attach(run::Phase::observes, &log);
     EXPECT_EQ(run.play().exit_code, 0) << program;

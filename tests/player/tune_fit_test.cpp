@@ -97,7 +97,7 @@ struct ShowRun {
 run::RunSettings show_settings() {
     run::RunSettings settings;
     for (const run::Program& program : run::show_programs()) settings.programs.push_back(&program);
-    settings.data_folder = LANTERNS_BIN_DIR "/data";
+    settings.machine.current_directory = LANTERNS_BIN_DIR "/data";
     settings.report_dos_print = false;
     return settings;
 }

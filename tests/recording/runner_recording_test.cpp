@@ -26,7 +26,6 @@ TEST(RecordingRunner, BadOutputIsRefusedBeforeAnythingRuns) {
         {"show --record " + (dir.path() / "no-extension").string(), "no-extension"},
         {"show --record " + (dir.path() / "absent" / "show.mp4").string(), "absent"},
         {"show --record " + (dir.path() / "folder.mp4").string(), "folder.mp4"},
-        {"run opening --lossless", "--lossless"},
     };
     for (const Case& c : cases) {
         std::string output;

@@ -30,17 +30,13 @@ TEST(SharingRunner, BadValuesAreRefusedInOneLineAndWriteNothing) {
         std::string arguments;
         std::string named;
     };
+    // The values the parser refuses are tested in-process
+    // (tests/run/play_options_test.cpp); a clip is measured against the run.
     const Case cases[] = {
-        {"run strokes --fps 0" + record, "0"},
         {"run strokes --fps abc" + record, "abc"},
-        {"run strokes --size 1601x1200" + record, "1601x1200"},
-        {"run strokes --from 20 --to 10" + record, "--to"},
         {"run strokes --from 1000" + record, "the run ends at"},
         // A key pressed before the clip still counts: it ends lenses at once.
         {"run lenses --key-at 1 --from 2" + record, "the run ends at 1.042 seconds"},
-        {"run strokes --to 0.01" + record, "first picture"},
-        {"run strokes --fps 60", "--record"},
-        {"run strokes --from 1 --headless", "--from"},
         {"run strokes --frames " + (dir.path() / "frames").string() + " --from 1000", "1000"},
     };
     for (const Case& c : cases) {

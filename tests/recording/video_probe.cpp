@@ -97,11 +97,11 @@ uint8_t block_picture_pixel(int x, int y) {
 }
 
 std::vector<machine::LatchedImage> lenses_images(const fs::path& data, double key_seconds) {
-    run::RunBuilder run(
-        {.programs = {run::find_program("lenses")},
-         .data_folder = data,
-         .key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)}},
-        nullptr);
+    run::RunBuilder run({.programs = {run::find_program("lenses")},
+                         .machine = {.current_directory = data,
+                                     .key_press_ticks = {static_cast<uint64_t>(
+                                         key_seconds * machine::kDotClockHz)}}},
+                        nullptr);
     RecordingSink sink;
     run.attach(run::Phase::observes, &sink);
     run.play();

@@ -71,7 +71,9 @@ const Program kStrayFarCall{"strays",
 
 TEST(RunBuilder, SinksSeeEachLatchInPhaseOrderWithTheSoundCaughtUp) {
     testing::TempDir folder;
-    RunBuilder run({.programs = {&kThreeRefreshes}, .data_folder = folder.path()}, bundled_song());
+    RunBuilder run(
+        {.programs = {&kThreeRefreshes}, .machine = {.current_directory = folder.path()}},
+        bundled_song());
     std::vector<std::string> log;
     NotingSink pacer("paces", log, run.sound()), recorder("records", log, run.sound()),
         observer("observes", log, run.sound());
@@ -83,7 +85,7 @@ TEST(RunBuilder, SinksSeeEachLatchInPhaseOrderWithTheSoundCaughtUp) {
     run.attach(Phase::observes, &observer);
     const RunOutcome outcome = run.play();
     EXPECT_EQ(outcome.exit_code, 0);
-    EXPECT_EQ(outcome.fault, "");
+    EXPECT_EQ(outcome.fault, std::nullopt);
     // Three waits and the final latch.
     ASSERT_EQ(run.machine().latched_refreshes(), 4u);
     std::vector<std::string> expected;
@@ -98,8 +100,8 @@ TEST(RunBuilder, CountingPassCountsTheLatchesOfTheRunItCounts) {
     testing::TempDir folder;
     // The opening waits for the song's counter and ends at a key press.
     const RunSettings settings{.programs = {find_program("opening")},
-                               .data_folder = folder.path(),
-                               .key_press_ticks = {2 * machine::kDotClockHz}};
+                               .machine = {.current_directory = folder.path(),
+                                           .key_press_ticks = {2 * machine::kDotClockHz}}};
     const uint64_t counted = count_refreshes(settings, bundled_song());
     RunBuilder run(settings, bundled_song());
     std::vector<std::string> log;
@@ -115,7 +117,8 @@ TEST(RunBuilder, CountingPassCountsTheLatchesOfTheRunItCounts) {
 
 TEST(RunBuilder, StopsAtTheFirstProgramThatFailsAndSaysWhy) {
     testing::TempDir folder;
-    RunBuilder run({.programs = {&kFailureStop, &kThreeRefreshes}, .data_folder = folder.path()},
+    RunBuilder run({.programs = {&kFailureStop, &kThreeRefreshes},
+                    .machine = {.current_directory = folder.path()}},
                    nullptr);
     ::testing::internal::CaptureStderr();
     const RunOutcome outcome = run.play();
@@ -128,19 +131,27 @@ TEST(RunBuilder, StopsAtTheFirstProgramThatFailsAndSaysWhy) {
 
 TEST(RunBuilder, AMachineFaultEndsTheRunAndIsReported) {
     testing::TempDir folder;
-    RunBuilder run({.programs = {&kStrayFarCall, &kThreeRefreshes}, .data_folder = folder.path()},
+    RunBuilder run({.programs = {&kStrayFarCall, &kThreeRefreshes},
+                    .machine = {.current_directory = folder.path()}},
                    nullptr);
     const RunOutcome outcome = run.play();
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_NE(outcome.fault.find("1234:0010"), std::string::npos) << outcome.fault;
+    ASSERT_TRUE(outcome.fault);
+    EXPECT_NE(outcome.fault->find("1234:0010"), std::string::npos) << *outcome.fault;
     EXPECT_EQ(run.machine().latched_refreshes(), 0u);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(report_machine_fault(outcome));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "lanterns: machine fault: " + *outcome.fault + "\n");
+    EXPECT_FALSE(report_machine_fault(RunOutcome{}));
 }
 
 TEST(RunBuilder, WithoutThePlayerThereIsNoSongAndNoAnswerOnTheMultiplex) {
     testing::TempDir folder;
-    RunBuilder run(
-        {.programs = {&kThreeRefreshes}, .data_folder = folder.path(), .resident_player = false},
-        bundled_song());
+    RunBuilder run({.programs = {&kThreeRefreshes},
+                    .machine = {.current_directory = folder.path()},
+                    .resident_player = false},
+                   bundled_song());
     EXPECT_EQ(run.sound(), nullptr);
     machine::Registers registers{.ax = 0x5654, .bx = 0x5472, .cx = 0x6163};
     run.machine().int2f(registers);

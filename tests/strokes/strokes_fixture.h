@@ -43,7 +43,7 @@ struct RunOptions {
     const Bytes* file = nullptr;  // no file in the folder when null
     bool read_only = false;
     std::vector<uint64_t> key_press_ticks = {};
-    uint64_t memory_pool_bytes = 16u << 20;
+    uint64_t memory_pool_bytes = machine::kDefaultMemoryPoolBytes;
 };
 
 ProgramRun run_strokes_with(const RunOptions& options);

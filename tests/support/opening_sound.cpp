@@ -17,11 +17,11 @@ std::vector<float> opening_sound(double key_seconds, uint64_t extra_ticks) {
     TempDir folder;
     auto song = player::load_music_song(std::nullopt);
     EXPECT_TRUE(song) << song.error();
-    run::RunBuilder run(
-        {.programs = {run::find_program("opening")},
-         .data_folder = folder.path(),
-         .key_press_ticks = {static_cast<uint64_t>(key_seconds * machine::kDotClockHz)}},
-        song ? std::move(*song) : nullptr);
+    run::RunBuilder run({.programs = {run::find_program("opening")},
+                         .machine = {.current_directory = folder.path(),
+                                     .key_press_ticks = {static_cast<uint64_t>(
+                                         key_seconds * machine::kDotClockHz)}}},
+                        song ? std::move(*song) : nullptr);
     struct Keeping : player::AudioSink {
         void on_audio(std::span<const float> stereo) override {
             frames.insert(frames.end(), stereo.begin(), stereo.end());

@@ -2,16 +2,14 @@
 // framed, how close the palette comes to a photograph, and bad input.
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 #include <sys/stat.h>
 
 #include <array>
-#include <cstdlib>
-
 #include <cstdio>
 
 #include "common/picture.h"
 #include "images/image_files.h"
+#include "support/jpeg_writer.h"
 #include "support/test_support.h"
 #include "tools/picture_mapping.h"
 #include "tools/sample/sample_data.h"
@@ -127,8 +125,8 @@ TEST(PictureTool, BadInputNamesItAndLeavesNothingBehind) {
     bad_crc[bad_crc.size() - 13] ^= 1;  // IDAT's checksum, before IEND
     const fs::path damaged = dir.write("crc.png", bad_crc);
     const fs::path huge = dir.write("huge.png", png_claiming(10000, 10000));
-    std::vector<uint8_t> jpeg = testing::read_file(testing::kPhotograph);
-    jpeg.resize(std::min<size_t>(jpeg.size(), 600));  // headers, then nothing
+    std::vector<uint8_t> jpeg = lanterns::testing::photograph_sized_jpeg();
+    jpeg.resize(jpeg.size() / 2);  // the headers and half the picture, then nothing
     const fs::path cut = dir.write("cut.jpg", jpeg);
     const fs::path fifo = dir.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -187,36 +185,13 @@ TEST(PictureTool, BadInputNamesItAndLeavesNothingBehind) {
     EXPECT_EQ(lanterns::testing::run_lanterns("picture --fit onlyone", &output), 2);
 }
 
-// A JPEG of CMYK inks, as print software writes them: inverted, with
-// Adobe's marker, one colour all over.
+// A JPEG of CMYK inks, as print software writes them, one colour all over.
 std::vector<uint8_t> cmyk_jpeg(int width, int height, const std::array<uint8_t, 4>& inks) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row;
-    for (int x = 0; x < width; ++x) {
-        for (const uint8_t ink : inks) row.push_back(static_cast<uint8_t>(255 - ink));
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < width * height; ++i) {
+        for (const uint8_t ink : inks) pixels.push_back(static_cast<uint8_t>(255 - ink));
     }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return bytes;
+    return lanterns::testing::encode_jpeg(width, height, 4, pixels, 100);
 }
 
 TEST(PictureTool, ACmykJpegIsTurnedIntoRgb) {

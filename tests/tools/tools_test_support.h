@@ -15,8 +15,8 @@ inline std::filesystem::path built_sample_folder() {
 
 std::vector<uint8_t> read_file(const std::filesystem::path& path);
 
-// The one photograph the tests convert: a landscape from a Debian wallpaper
-// package that the build's package list installs.
+// The photograph whose colours the palette test measures: a landscape from a
+// Debian wallpaper package that the build's package list installs.
 inline const char kPhotograph[] = "/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg";
 
 }  // namespace lanterns::tools::testing

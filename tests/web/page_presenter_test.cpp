@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -22,18 +23,31 @@ constexpr double kRefreshesPerFrame = kRefreshesPerMs * 1000.0 / 60.0;
 struct Draw {
     uint64_t refresh;
     double clock;
-    uint32_t middle_pixel;
+    std::array<uint8_t, 4> middle_pixel;  // R, G, B, A
     int width;
 };
 
 class FakeHost : public PageHost {
   public:
     double show_clock(uint64_t) override { return clock; }
-    int canvas_width() override { return width; }
-    int canvas_height() override { return height; }
-    void draw(std::span<const uint32_t> rgba, int w, int h, uint64_t refresh) override {
-        EXPECT_EQ(rgba.size(), static_cast<size_t>(w) * h);
-        draws.push_back({refresh, clock, rgba[static_cast<size_t>(h / 2) * w + w / 2], w});
+    void draw_indexed(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
+                      uint64_t refresh) override {
+        EXPECT_EQ(indices.size(), 64000u);
+        EXPECT_EQ(palette.size(), 1024u);
+        const uint8_t index = indices[100 * 320 + 160];
+        draws.push_back({refresh,
+                         clock,
+                         {palette[index * 4], palette[index * 4 + 1], palette[index * 4 + 2],
+                          palette[index * 4 + 3]},
+                         320});
+    }
+    void draw_rgba(std::span<const uint8_t> rgba, int w, int h, uint64_t refresh) override {
+        EXPECT_EQ(rgba.size(), static_cast<size_t>(w) * h * 4);
+        const size_t middle = (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+        draws.push_back({refresh,
+                         clock,
+                         {rgba[middle], rgba[middle + 1], rgba[middle + 2], rgba[middle + 3]},
+                         w});
     }
     void sound_ended() override {}
     // The animation frames that come while the run sleeps.
@@ -49,8 +63,6 @@ class FakeHost : public PageHost {
     PagePresenter* presenter = nullptr;
     double clock = 0;
     double next_frame = kRefreshesPerFrame;
-    int width = 640;
-    int height = 480;
     std::vector<Draw> draws;
 };
 
@@ -101,7 +113,7 @@ TEST(PagePresenter, DrawsTheImageDueAtEachFrameAndRunsAheadByTheLeadOnly) {
     }
 }
 
-TEST(PagePresenter, DrawsInCanvasByteOrderAndOnlyWhatChanged) {
+TEST(PagePresenter, HandsOverIndicesAndPaletteOrTextsRenderAndOnlyWhatChanged) {
     FakeHost host;
     FakeInput input;
     PagePresenter presenter(host, 0);
@@ -111,13 +123,19 @@ TEST(PagePresenter, DrawsInCanvasByteOrderAndOnlyWhatChanged) {
     presenter.on_latch(image(2, 1), input);  // the same picture: not drawn again
     host.clock = 2;
     presenter.animation_frame();
-    host.width = 800;  // a new canvas size: the picture again, with no new image
+    presenter.animation_frame();  // nothing new is due: nothing drawn
+    machine::LatchedImage text = image(3, 1);
+    text.mode = machine::VideoMode::text80x25;
+    text.text.fill({' ', 0x10});  // blank cells on background colour 1
+    presenter.on_latch(text, input);
+    host.clock = 3;
     presenter.animation_frame();
     ASSERT_EQ(host.draws.size(), 2u);
-    // R, G, B, A in memory: 0xFF, 0x82, 0x00, 0xFF.
-    EXPECT_EQ(host.draws[0].middle_pixel, 0xFF0082FFu);
-    EXPECT_EQ(host.draws[1].width, 800);
-    EXPECT_EQ(host.draws[1].middle_pixel, 0xFF0082FFu);
+    // DAC entry 1, (63, 32, 0), as 8-bit levels.
+    const std::array<uint8_t, 4> orange{0xFF, 0x82, 0x00, 0xFF};
+    EXPECT_EQ(host.draws[0].middle_pixel, orange);
+    EXPECT_EQ(host.draws[1].width, 640);
+    EXPECT_EQ(host.draws[1].middle_pixel, orange);
 }
 
 TEST(PagePresenter, BehindTheClockItSkipsToTheNewestImage) {

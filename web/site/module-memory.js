@@ -1,7 +1,6 @@
 // Calls into the show's module with bytes and words: copied into its memory
-// for the call and freed after it. These are the module's exports called
-// straight, not through ccall: the page makes them while a run sleeps, and
-// none of them sleeps itself.
+// for the call and freed after it (after the promise it returns, for a call
+// that sleeps).
 const encoder = new TextEncoder();
 
 function copyIn(lanterns, bytes) {
@@ -10,10 +9,25 @@ function copyIn(lanterns, bytes) {
   return pointer;
 }
 
+// What `use` returns, once `release` has run: at once, or once the promise
+// it returned has settled (a call that sleeps, as a run does).
+function thenRelease(use, release) {
+  let result;
+  try {
+    result = use();
+  } catch (error) {
+    release();
+    throw error;
+  }
+  if (result instanceof Promise) return result.finally(release);
+  release();
+  return result;
+}
+
 // `use(pointer, length)` with `bytes` (a Uint8Array) in the module's memory.
 export function withBytes(lanterns, bytes, use) {
   const pointer = copyIn(lanterns, bytes);
-  try { return use(pointer, bytes.length); } finally { lanterns._free(pointer); }
+  return thenRelease(() => use(pointer, bytes.length), () => lanterns._free(pointer));
 }
 
 // `use(pointers...)` with each text as a C string in the module's memory.
@@ -24,15 +38,15 @@ export function withStrings(lanterns, texts, use) {
     terminated.set(bytes);
     return copyIn(lanterns, terminated);
   });
-  try { return use(...pointers); } finally { for (const pointer of pointers) lanterns._free(pointer); }
+  return thenRelease(() => use(...pointers), () => { for (const pointer of pointers) lanterns._free(pointer); });
 }
 
-// `use(array, count)` with `words` as an array of C strings, as a command
+// `use(count, array)` with `words` as an array of C strings, as a command
 // line crosses: a list, never one string joined with a separator.
 export function withWords(lanterns, words, use) {
   return withStrings(lanterns, words, (...pointers) => {
     const array = copyIn(lanterns, new Uint8Array(new Uint32Array(pointers).buffer));
-    try { return use(array, words.length); } finally { lanterns._free(array); }
+    return thenRelease(() => use(words.length, array), () => lanterns._free(array));
   });
 }
 

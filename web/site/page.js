@@ -4,6 +4,7 @@
 // lanterns.js / lanterns.wasm.
 import { setUpControls } from './controls.js';
 import { Messages, plainWords } from './messages.js';
+import { withWords } from './module-memory.js';
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
 import { kRefreshesPerSecond, kSampleRate, WallShowClock } from './show-clock.js';
@@ -17,7 +18,8 @@ const checkMode = params.has('check');
 const autoplay = params.has('autoplay');
 
 const canvas = document.getElementById('screen');
-const picture = new Picture(canvas);
+const picture = new Picture(canvas, { renderer: params.get('renderer') });
+window.lanternsPicture = picture;
 const startScreen = document.getElementById('start');
 const endScreen = document.getElementById('end');
 const endText = endScreen.querySelector('p');
@@ -49,10 +51,15 @@ const pageHost = {
     if (now > reached + kMostBehindRefreshes) { clock.restartAt(reached); return reached; }
     return now;
   },
-  canvasWidth() { return picture.width(); },
-  canvasHeight() { return picture.height(); },
-  draw(bytes, width, height, refresh) {
-    picture.draw(bytes, width, height, refresh);
+  drawIndexed(heap, indices, palette, refresh) {
+    picture.drawIndexed(heap, indices, palette, refresh);
+    this.drawn(refresh);
+  },
+  drawRgba(heap, offset, width, height, refresh) {
+    picture.drawRgba(heap, offset, width, height, refresh);
+    this.drawn(refresh);
+  },
+  drawn(refresh) {
     if (soundPlays() && stats.offsetsMs.length < 100000) {
       // Where the sound stands against the picture just put up.
       stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / kRefreshesPerSecond) * 1000);
@@ -86,13 +93,17 @@ function printError(text) {
 let moduleReady = null;
 function loadModule() {
   moduleReady = createLanterns({ print: (text) => console.log(text), printErr: printError })
-    .then((module) => { lanterns = module; lanterns.lanternsPage = pageHost; });
+    .then((module) => { lanterns = module; lanterns.lanternsPage = pageHost; picture.useModule(module); });
   return moduleReady;
 }
 
+// The runner's words go over as they are: each its own string in the
+// module's memory, and an array of them, so that no word becomes two
+// whatever it holds.
 function play(words, check, withSound, leadRefreshes) {
-  return lanterns.ccall('lanterns_play', 'number', ['string', 'number', 'number', 'number'],
-                        [words.join('\n'), check, withSound, leadRefreshes], { async: true });
+  return withWords(lanterns, words, (count, array) =>
+    lanterns.ccall('lanterns_play', 'number', ['number', 'number', 'number', 'number', 'number'],
+                   [count, array, check, withSound, leadRefreshes], { async: true }));
 }
 
 // The run's words and files, its problems said; null when it cannot play.

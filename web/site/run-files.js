@@ -259,8 +259,8 @@ function emptyFolders(FS) {
 // parameter is said and left out, and the show plays; check mode passes
 // them as they are, as the runner would get them.
 function runWords(lanterns, params, check, problems) {
-  const wordsProblem = (words) => withWords(lanterns, words, (array, count) =>
-    textAt(lanterns, lanterns._lanterns_words_problem(array, count)));
+  const wordsProblem = (words) => withWords(lanterns, words, (count, array) =>
+    textAt(lanterns, lanterns._lanterns_words_problem(count, array)));
   const words = params.has('program') ? ['run', params.get('program')] : ['show'];
   for (const seconds of params.getAll('key-at')) {
     const problem = check ? '' : wordsProblem(['show', '--key-at', seconds]);

@@ -1,5 +1,7 @@
 // What the page's C++ asks of the browser: its show clock, the canvas, the
-// sound output and a way to let the browser run. The page build implements
+// sound output and a way to let the browser run. The canvas is handed each
+// new image as the machine shows it, unscaled: the page's script scales it
+// with the graphics processor. The page build implements
 // it with the page's script; a native build of the page's code could
 // implement it with anything else.
 #pragma once
@@ -17,12 +19,14 @@ class PageHost {
     // newest refresh the machine has latched: a clock well past it starts
     // again from there instead of racing to catch up.
     virtual double show_clock(uint64_t reached) = 0;
-    // The canvas's size in device pixels.
-    virtual int canvas_width() = 0;
-    virtual int canvas_height() = 0;
-    // Puts `pixels` (R, G, B, A bytes, row-major) on the canvas; `refresh`
-    // is the image's.
-    virtual void draw(std::span<const uint32_t> rgba, int width, int height, uint64_t refresh) = 0;
+    // Puts a mode 13h image on the canvas: `indices`, 320x200 row-major,
+    // into `palette`, 256 colours of R, G, B, A bytes. `refresh` is the
+    // image's.
+    virtual void draw_indexed(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
+                              uint64_t refresh) = 0;
+    // Puts a picture of R, G, B, A bytes (text mode's render) on the canvas.
+    virtual void draw_rgba(std::span<const uint8_t> rgba, int width, int height,
+                           uint64_t refresh) = 0;
     // No more sound comes: the show clock goes on past the last of it.
     virtual void sound_ended() = 0;
     // Returns to the browser for about `milliseconds`.

@@ -10,19 +10,20 @@
 // as it is, as the runner takes it.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "player/music_song.h"
 #include "present/digest_log.h"
 #include "present/key_table.h"
+#include "present/screen_layout.h"
 #include "run/play_options.h"
-#include "run/program_table.h"
 #include "run/run_builder.h"
+#include "run/run_plan.h"
 #include "web/src/check_yield.h"
 #include "web/src/page_audio.h"
 #include "web/src/page_presenter.h"
@@ -32,12 +33,12 @@ namespace lanterns::web {
 namespace {
 
 EM_JS(double, js_show_clock, (double reached), { return Module.lanternsPage.showClock(reached); });
-EM_JS(int, js_canvas_width, (), { return Module.lanternsPage.canvasWidth(); });
-EM_JS(int, js_canvas_height, (), { return Module.lanternsPage.canvasHeight(); });
-EM_JS(void, js_draw, (const uint32_t* pixels, int width, int height, double refresh), {
-    Module.lanternsPage.draw(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
-                             refresh);
-});
+// The images go as offsets into the module's memory, which the page reads
+// in place.
+EM_JS(void, js_draw_indexed, (const uint8_t* indices, const uint8_t* palette, double refresh),
+      { Module.lanternsPage.drawIndexed(HEAPU8, indices, palette, refresh); });
+EM_JS(void, js_draw_rgba, (const uint8_t* rgba, int width, int height, double refresh),
+      { Module.lanternsPage.drawRgba(HEAPU8, rgba, width, height, refresh); });
 EM_JS(void, js_sound_ended, (), { Module.lanternsPage.soundEnded(); });
 EM_JS(void, js_audio, (const float* samples, int count),
       { Module.lanternsPage.audio(HEAPF32.slice(samples >> 2, (samples >> 2) + count)); });
@@ -47,10 +48,13 @@ class BrowserHost : public PageHost {
     double show_clock(uint64_t reached) override {
         return js_show_clock(static_cast<double>(reached));
     }
-    int canvas_width() override { return js_canvas_width(); }
-    int canvas_height() override { return js_canvas_height(); }
-    void draw(std::span<const uint32_t> rgba, int width, int height, uint64_t refresh) override {
-        js_draw(rgba.data(), width, height, static_cast<double>(refresh));
+    void draw_indexed(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
+                      uint64_t refresh) override {
+        js_draw_indexed(indices.data(), palette.data(), static_cast<double>(refresh));
+    }
+    void draw_rgba(std::span<const uint8_t> rgba, int width, int height,
+                   uint64_t refresh) override {
+        js_draw_rgba(rgba.data(), width, height, static_cast<double>(refresh));
     }
     void sound_ended() override { js_sound_ended(); }
     void sleep(double milliseconds) override {
@@ -70,13 +74,6 @@ Page& page() {
     return the_page;
 }
 
-std::vector<std::string> words_of(const char* text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; std::getline(in, word);) words.push_back(word);
-    return words;
-}
-
 int play(const std::vector<std::string>& words, bool check, bool with_sound, int lead_refreshes) {
     if (words.empty()) return 2;
     const apps::PlayParse parse =
@@ -85,26 +82,15 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
         std::cerr << "lanterns: " << parse.error << "\n";
         return 2;
     }
-    const apps::PlayOptions& options = *parse.options;
-    std::unique_ptr<player::MusicSong> song;
-    if (!options.no_player) {
-        auto loaded = player::load_music_song(options.music_file);
-        if (!loaded) {
-            std::cerr << "lanterns: " << loaded.error() << "\n";
-            return 2;
-        }
-        song = std::move(*loaded);
+    Result<run::RunPlan> plan =
+        run::plan_run(*parse.options, {.folder = "/data", .fallback = "/sample"});
+    if (!plan) {
+        std::cerr << "lanterns: " << plan.error() << "\n";
+        return 2;
     }
-    run::RunSettings settings;
-    settings.programs = apps::programs_to_play(options);
-    settings.data_folder = options.data_named ? options.data_dir : "/data";
-    if (!options.data_named) settings.fallback_folder = "/sample";
-    settings.memory_pool_bytes = options.memory_bytes;
-    settings.key_press_ticks = options.key_press_ticks;
-    settings.resident_player = !options.no_player;
-    with_sound = with_sound && !check && song && !options.mute;
+    with_sound = with_sound && !check && plan->audible;
 
-    run::RunBuilder run(settings, std::move(song));
+    run::RunBuilder run(plan->settings, std::move(plan->song));
     BrowserHost host;
     frontend::DigestLog digests;
     CheckYield yield(host);
@@ -124,13 +110,8 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
         presenter.finish();
     }
     page().live = nullptr;
-    page().digests.clear();
-    for (const std::string& line : digests.lines()) page().digests += line + "\n";
-    if (!outcome.fault.empty()) {
-        std::cerr << "lanterns: machine fault: " << outcome.fault << "\n";
-        return 1;
-    }
-    return outcome.exit_code;
+    page().digests = digests.text();
+    return run::report_machine_fault(outcome) ? 1 : outcome.exit_code;
 }
 
 }  // namespace
@@ -143,14 +124,16 @@ void PageAudio::on_audio(std::span<const float> stereo) {
 
 extern "C" {
 
-// `arguments`: the runner's words, one a line ("run", "lenses", "--key-at",
-// "3"). `check`: headless, as fast as it goes, keeping the digests. With
-// `sound`, the machine runs `lead_refreshes` ahead of the show clock, so that
-// the audio output has the sound of those refreshes queued (its own latency
-// and a cushion against running dry between two latches).
-EMSCRIPTEN_KEEPALIVE int lanterns_play(const char* arguments, int check, int sound,
+// `words`: the runner's words, `count` of them ("run", "lenses",
+// "--key-at", "3"), each a string of UTF-8 of its own, so that no word
+// becomes two whatever it holds. `check`: headless, as fast as it goes,
+// keeping the digests. With `sound`, the machine runs `lead_refreshes` ahead
+// of the show clock, so that the audio output has the sound of those
+// refreshes queued (its own latency and a cushion against running dry
+// between two latches).
+EMSCRIPTEN_KEEPALIVE int lanterns_play(int count, const char* const* words, int check, int sound,
                                        int lead_refreshes) {
-    return lanterns::web::play(lanterns::web::words_of(arguments), check != 0, sound != 0,
+    return lanterns::web::play({words, words + std::max(count, 0)}, check != 0, sound != 0,
                                lead_refreshes);
 }
 
@@ -174,6 +157,19 @@ EMSCRIPTEN_KEEPALIVE int lanterns_key(const char* name, int shift, int ctrl, int
 // At each of the browser's animation frames, while a live run plays.
 EMSCRIPTEN_KEEPALIVE void lanterns_animation_frame() {
     if (lanterns::web::page().live != nullptr) lanterns::web::page().live->animation_frame();
+}
+
+// Where a picture of the source's size goes on a canvas, as in the window
+// (sharp scaling): into `layout`, six numbers: the picture's x, y, width and
+// height, and the whole-number prescale across and down.
+EMSCRIPTEN_KEEPALIVE void lanterns_layout(int canvas_width, int canvas_height, int source_width,
+                                          int source_height, int* layout) {
+    const lanterns::frontend::ScreenLayout screen =
+        lanterns::frontend::layout_screen(canvas_width, canvas_height, source_width, source_height,
+                                          lanterns::frontend::Scaling::sharp);
+    const int numbers[6] = {screen.picture.x,      screen.picture.y,  screen.picture.width,
+                            screen.picture.height, screen.prescale_x, screen.prescale_y};
+    std::copy(std::begin(numbers), std::end(numbers), layout);
 }
 
 EMSCRIPTEN_KEEPALIVE void lanterns_stop(int exit_code) {

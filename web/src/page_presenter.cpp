@@ -3,19 +3,12 @@
 #include <algorithm>
 
 #include "machine/timing.h"
-#include "present/screen_layout.h"
+#include "present/dac_colours.h"
+#include "present/text_render.h"
 
 namespace lanterns::web {
 
 namespace {
-
-// 0xAARRGGBB words to the canvas's byte order R, G, B, A (little-endian
-// words 0xAABBGGRR).
-void to_canvas_order(std::vector<uint32_t>& pixels) {
-    for (uint32_t& pixel : pixels) {
-        pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
-    }
-}
 
 // The longest sleep between two looks at the clock: keys and a stop reach
 // the run at the next latch, so it should not sleep much past one.
@@ -96,13 +89,8 @@ void PagePresenter::animation_frame() {
         if (static_cast<double>(pending.refresh) > clock) break;
         newest = &pending;
     }
-    const bool resized =
-        host_.canvas_width() != canvas_width_ || host_.canvas_height() != canvas_height_;
-    if (newest == nullptr) {
-        if (resized && drawn_any_) draw(last_drawn_);
-        return;
-    }
-    if (resized || !drawn_any_ || !newest->image.same_picture(last_drawn_)) draw(newest->image);
+    if (newest == nullptr) return;
+    if (!drawn_any_ || !newest->image.same_picture(last_drawn_)) draw(newest->image);
     while (&pending_.front() != newest) {
         spare_.push_back(std::move(pending_.front()));
         pending_.pop_front();
@@ -112,16 +100,27 @@ void PagePresenter::animation_frame() {
 }
 
 void PagePresenter::draw(const machine::LatchedImage& image) {
-    canvas_width_ = host_.canvas_width();
-    canvas_height_ = host_.canvas_height();
-    if (canvas_width_ <= 0 || canvas_height_ <= 0) return;
-    frontend::render_argb(image, picture_);
-    const frontend::ScreenLayout layout = frontend::layout_screen(
-        canvas_width_, canvas_height_, picture_.width, picture_.height, frontend::Scaling::sharp);
-    canvas_.resize(static_cast<size_t>(canvas_width_) * canvas_height_);
-    scaler_.scale(picture_, layout, canvas_.data(), canvas_width_, canvas_height_, canvas_width_);
-    to_canvas_order(canvas_);
-    host_.draw(canvas_, canvas_width_, canvas_height_, image.refresh);
+    if (image.mode == machine::VideoMode::graphics320x200) {
+        const frontend::DacColours colours = frontend::dac_colours(image.dac6);
+        for (size_t i = 0; i < colours.size(); ++i) {
+            palette_[i * 4] = colours[i].red;
+            palette_[i * 4 + 1] = colours[i].green;
+            palette_[i * 4 + 2] = colours[i].blue;
+            palette_[i * 4 + 3] = 0xFF;
+        }
+        host_.draw_indexed(image.pixels, palette_, image.refresh);
+    } else {
+        frontend::render_text_rgb8(image, text_rgb_);
+        text_rgba_.resize(text_rgb_.size() / 3 * 4);
+        for (size_t in = 0, out = 0; in < text_rgb_.size(); in += 3, out += 4) {
+            text_rgba_[out] = text_rgb_[in];
+            text_rgba_[out + 1] = text_rgb_[in + 1];
+            text_rgba_[out + 2] = text_rgb_[in + 2];
+            text_rgba_[out + 3] = 0xFF;
+        }
+        host_.draw_rgba(text_rgba_, frontend::kTextRenderWidth, frontend::kTextRenderHeight,
+                        image.refresh);
+    }
     last_drawn_ = image;
     drawn_any_ = true;
 }

@@ -1,6 +1,8 @@
 // The page's picture and pacing: the latch sink that keeps the run in step
-// with the page's show clock, and draws on the canvas, at each of the
-// browser's animation frames, the newest latched image that is due.
+// with the page's show clock, and hands the canvas, at each of the browser's
+// animation frames, the newest latched image that is due when it differs
+// from the one shown: mode 13h as its indices and palette, text mode as its
+// render. The page's script scales it with the graphics processor.
 //
 // The sound has to be handed to the browser ahead of the moment it is heard,
 // so the machine runs up to `lead` refreshes ahead of the show clock; the
@@ -10,13 +12,12 @@
 // moves on and its animation frames come.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
 #include "machine/latched_image.h"
-#include "present/picture_scaler.h"
-#include "present/screen_argb.h"
 #include "web/src/page_host.h"
 
 namespace lanterns::web {
@@ -54,13 +55,11 @@ class PagePresenter : public machine::LatchSink {
     uint64_t latched_ = 0;        // the newest refresh latched
     std::vector<uint16_t> keys_;
     int stop_code_ = -1;
-    frontend::ArgbPicture picture_;
-    frontend::PictureScaler scaler_;
-    std::vector<uint32_t> canvas_;
+    std::array<uint8_t, 256 * 4> palette_{};  // R, G, B, A
+    std::vector<uint8_t> text_rgb_;           // text mode's render, reused
+    std::vector<uint8_t> text_rgba_;
     bool drawn_any_ = false;
     machine::LatchedImage last_drawn_;
-    int canvas_width_ = 0;
-    int canvas_height_ = 0;
 };
 
 }  // namespace lanterns::web

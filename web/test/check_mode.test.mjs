@@ -79,6 +79,20 @@ describe('check mode', () => {
     }
   });
 
+  // A URL parameter is one word however many lines it holds: never the
+  // option "--memory" hidden in a key time.
+  test('a word with newlines in it stays one word', async () => {
+    const word = '1\n--memory\n1';
+    const stderr = {};
+    const native = await nativeDigests(['run', 'lenses', '--key-at', word], stderr);
+    const result = await check(`program=lenses&key-at=${encodeURIComponent(word)}`);
+    assert.equal(native.exitCode, 2);
+    assert.equal(result.exitCode, 2);
+    assert.deepEqual(result.digests, []);
+    assert.match(result.messages[0], /^lanterns: --key-at: not a time in seconds: 1$/);
+    assert.equal(result.messages.join('\n'), stderr.text.trimEnd());
+  });
+
   for (const run of runs) {
     test(`${words(run).join(' ')} equals the native digests`, async () => {
       const page = await browser.newPage();

@@ -2,12 +2,16 @@
 // screen, keys, a hidden tab, and files of their own.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
+import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { dropFiles, launch, nativeFrames, nativeRunner, pageMessages, readPng, serve, waitInPage } from './support.mjs';
+import { promisify } from 'node:util';
+import { assertCloseTo, dropFiles, launch, nativeFrames, nativeRunner, pageMessages, readCanvas, readPng, serve,
+         waitInPage } from './support.mjs';
 
+const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const digest = (bytes) => createHash('sha1').update(bytes).digest('hex');
 
@@ -37,13 +41,7 @@ describe('live page', () => {
     const page = await open('autoplay&program=lenses', { width: 1600, height: 1200 });
     try {
       await waitInPage(page, () => window.lanternsStats.shownRefresh > 140);
-      // The refresh and the canvas in one go, between two of the run's steps.
-      const shown = await page.evaluate(() => {
-        const canvas = document.getElementById('screen');
-        const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-        return { refresh: window.lanternsStats.shownRefresh, width: canvas.width,
-                 height: canvas.height, pixels: Array.from(pixels) };
-      });
+      const shown = await readCanvas(page);
       assert.deepEqual([shown.width, shown.height], [1600, 1200]);
       const names = readdirSync(frames).filter((name) => Number(name.slice(0, 6)) <= shown.refresh).sort();
       const frame = readPng(path.join(frames, names.at(-1)));
@@ -54,11 +52,50 @@ describe('live page', () => {
                           (Math.floor(y / 6) * 320 + Math.floor(x / 5)) * 4 + 4);
         }
       }
-      assert.equal(digest(Buffer.from(shown.pixels)), digest(expected), `refresh ${shown.refresh}`);
+      assert.equal(digest(shown.pixels), digest(expected), `refresh ${shown.refresh}`);
     } finally {
       await page.close();
     }
   });
+
+  // The native screenshot of the image the page shows, at the canvas's size.
+  async function nativeScreenshot(refresh, width, height) {
+    const dir = mkdtempSync(path.join(scratch, 'shot-'));
+    // The first image latched at or after the time: the one of `refresh`.
+    const seconds = ((refresh - 0.5) * 359200 / 25175000).toFixed(6);
+    await run(nativeRunner, ['run', 'lenses', '--headless', '--mute', '--screenshot-at', seconds,
+                             '--size', `${width}x${height}`], { cwd: dir });
+    return readPng(path.join(dir, readdirSync(dir)[0]));
+  }
+
+  // Each renderer at a size that is no whole multiple (a prescale of 3, then
+  // a stretch), and WebGL 2 again after its context was lost and restored.
+  for (const renderer of ['webgl2', 'webgl', '2d']) {
+    test(`${renderer} draws the native screenshot of the canvas's size, and again after a resize`, async () => {
+      const page = await open(`autoplay&program=lenses&renderer=${renderer}`, { width: 1280, height: 720 });
+      try {
+        await waitInPage(page, () => window.lanternsStats.shownRefresh > 140);
+        for (const size of [{ width: 1280, height: 720 }, { width: 700, height: 900 }]) {
+          if (size.width !== 1280) await page.setViewport(size);
+          const shown = await readCanvas(page);
+          assert.equal(shown.renderer, renderer);
+          assert.deepEqual([shown.width, shown.height], [size.width, size.height]);
+          const expected = await nativeScreenshot(shown.refresh, size.width, size.height);
+          assertCloseTo(shown.pixels, expected.rgba, `${renderer} ${size.width}x${size.height} at ${shown.refresh}`);
+        }
+        if (renderer !== 'webgl2') return;
+        await page.evaluate(() => window.lanternsPicture.renderer.loseContextFor(100));
+        await waitInPage(page, () => window.lanternsPicture.renderer.lost);
+        await waitInPage(page, () => !window.lanternsPicture.renderer.lost);
+        const images = await page.evaluate(() => window.lanternsStats.images);
+        await page.waitForFunction((seen) => window.lanternsStats.images > seen + 10, { polling: 50 }, images);
+        const shown = await readCanvas(page);
+        assertCloseTo(shown.pixels, (await nativeScreenshot(shown.refresh, 700, 900)).rgba, 'after a lost context');
+      } finally {
+        await page.close();
+      }
+    });
+  }
 
   test('the start key is not the show\'s; a key then ends the show with the end screen', async () => {
     const page = await open('autoplay-off');

@@ -15,11 +15,22 @@ export const nativeRunner = path.resolve(
   process.env.LANTERNS_RUNNER || path.join(root, 'build/release/bin/lanterns'));
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm' };
+                '.wasm': 'application/wasm', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+                '.json': 'application/json' };
 
-// A plain static server of `folder` on 127.0.0.1, as any web host would be;
-// `extra` maps further paths ("/mine/LANTERNS.05H") to their bytes, or to a
-// function that answers the request itself.
+// The precompressed file beside `target` that the request accepts, if any.
+function precompressed(request, target) {
+  const accepted = request.headers['accept-encoding'] || '';
+  for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (accepted.includes(encoding) && existsSync(target + suffix)) return { encoding, file: target + suffix };
+  }
+  return null;
+}
+
+// A plain static server of `folder` on 127.0.0.1, as any web host would be,
+// serving a file's .br or .gz beside it where the browser takes one; `extra`
+// maps further paths ("/mine/LANTERNS.05H") to their bytes, or to a function
+// that answers the request itself.
 export async function serve(folder = siteDir, extra = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
@@ -38,8 +49,12 @@ export async function serve(folder = siteDir, extra = {}) {
       response.writeHead(404).end('not found');
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(target)] || 'application/octet-stream' });
-    createReadStream(target).pipe(response);
+    const headers = { 'Content-Type': types[path.extname(target)] || 'application/octet-stream',
+                      'Cache-Control': 'no-cache', Vary: 'Accept-Encoding' };
+    const packed = precompressed(request, target);
+    if (packed) headers['Content-Encoding'] = packed.encoding;
+    response.writeHead(200, headers);
+    createReadStream(packed ? packed.file : target).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
@@ -162,4 +177,45 @@ export async function pageMessages(page) {
   return page.evaluate(() => ({ shown: [...document.querySelectorAll('#messages li')].map((item) => item.textContent),
                                 visible: !document.getElementById('messages').classList.contains('hidden'),
                                 runner: window.lanternsMessages.runner.slice() }));
+}
+
+// The canvas as the page shows it and the refresh of its image, read in one
+// go between two of the run's steps.
+export async function readCanvas(page) {
+  const shown = await page.evaluate(() => {
+    const { width, height, pixels } = window.lanternsPicture.read();
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    return { refresh: window.lanternsStats.shownRefresh, renderer: window.lanternsStats.renderer, width, height,
+             pixels: btoa(text) };
+  });
+  return { ...shown, pixels: Buffer.from(shown.pixels, 'base64') };
+}
+
+// How far two RGBA pictures of one size are apart: the mean difference of
+// their colour levels, and the share of pixels with a level more than 16 off.
+export function pictureDistance(actual, expected) {
+  if (actual.length !== expected.length) throw new Error(`${actual.length} bytes against ${expected.length}`);
+  let sum = 0, far = 0;
+  for (let i = 0; i < actual.length; i += 4) {
+    let most = 0;
+    for (let k = 0; k < 3; ++k) {
+      const difference = Math.abs(actual[i + k] - expected[i + k]);
+      sum += difference;
+      most = Math.max(most, difference);
+    }
+    if (most > 16) far += 1;
+  }
+  const pixels = actual.length / 4;
+  return { meanLevels: sum / (pixels * 3), farShare: far / pixels };
+}
+
+// Whether the page's picture is the native one as the page must show it:
+// within a mean of 2 levels, at most 1% of the pixels more than 16 off.
+export function assertCloseTo(actual, expected, what) {
+  const { meanLevels, farShare } = pictureDistance(actual, expected);
+  if (meanLevels > 2 || farShare > 0.01) {
+    throw new Error(`${what}: mean ${meanLevels.toFixed(2)} levels off, ${(farShare * 100).toFixed(2)}% of pixels more than 16`);
+  }
+  return { meanLevels, farShare };
 }
