@@ -132,9 +132,16 @@ async function runCheck() {
 
 let controls = null;
 
+// Runs asked for, counted: of several asked for while one is on its way,
+// only the last plays, and only once the one playing has ended.
+let runsAsked = 0;
+
 async function runLive() {
+  const asked = ++runsAsked;
+  await stopRun();
   endScreen.classList.add('hidden');
   const words = await prepare(false);
+  if (asked !== runsAsked) return;
   endText.textContent = words ? 'The show has ended.' : 'The show cannot play as asked.';
   if (!words) {
     endScreen.classList.remove('hidden');
@@ -155,6 +162,7 @@ async function runLive() {
   const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * kRefreshesPerSecond) : 0;
   stats.exitCode = await play(words, 0, sound ? 1 : 0, lead);
   stats.running = false;
+  if (asked !== runsAsked) return;  // another starts: no end screen between
   endScreen.classList.remove('hidden');
   controls.showEnded();
 }
@@ -197,7 +205,8 @@ async function stopRun() {
 }
 
 // Each file is taken or refused aloud; what was playing plays on unless one
-// was taken, and then the show starts again with it.
+// was taken, and then the show starts again with it. Files given while
+// others are being taken wait for them, not for the run they start.
 let giving = Promise.resolve();
 function giveFiles(files) {
   if (checkMode) return;
@@ -205,8 +214,7 @@ function giveFiles(files) {
     await moduleReady;
     messages.replace();
     if (await takeFiles(lanterns, files, messages) === 0) return;
-    await stopRun();
-    if (started) await runLive(); else await start(null);
+    if (started) runLive(); else start(null);
   });
 }
 

@@ -100,7 +100,9 @@ for (const engine of engines()) {
           for (const byte of bytes) text += String.fromCharCode(byte);
           return btoa(text);
         }), 'base64');
-        assert.ok(made.equals(readFileSync(out)), `${made.length} bytes, not the native picture file`);
+        const native = readFileSync(out);
+        const differing = native.filter((byte, i) => made[i] !== byte).length;
+        assert.ok(made.equals(native), `${made.length} bytes, ${differing} of them not the native picture file's`);
         await page.evaluate(drop, [{ name: 'notes.txt', base64: Buffer.from('not for the show').toString('base64') }]);
         await waitFor(page, () => window.lanternsMessages.shown.some((text) => text.startsWith('notes.txt: ')));
         await sleep(300);
