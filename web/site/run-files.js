@@ -48,6 +48,20 @@ function isImage(head) {
   return false;
 }
 
+// A data file the programs read, known by its exact size.
+function dataFileKind(what, fileName, bytesOf) {
+  return {
+    what,
+    matches: (head, size, known) => size === bytesOf(known),
+    limitBytes: bytesOf,
+    async take(bytes, name) {
+      ownFiles.data.set(fileName, bytes);
+      ownFiles.names.set(fileName, name);
+      return `${name}: taken as ${what.replace(/^a /, 'the ')}`;
+    },
+  };
+}
+
 // The person's files, as the runs take them; `names` says what the visitor
 // calls each (for messages).
 export const ownFiles = { data: new Map(), music: null, names: new Map() };
@@ -69,26 +83,8 @@ export const fileKinds = [
       return `${name}: the lenses and the roller show it now (as ${kPictureName}, which you can save)`;
     },
   },
-  {
-    what: 'a picture file',
-    matches: (head, size, known) => size === known.pictureBytes,
-    limitBytes: (known) => known.pictureBytes,
-    async take(bytes, name) {
-      ownFiles.data.set(kPictureName, bytes);
-      ownFiles.names.set(kPictureName, name);
-      return `${name}: taken as the picture file`;
-    },
-  },
-  {
-    what: 'a stroke script',
-    matches: (head, size, known) => size === known.scriptBytes,
-    limitBytes: (known) => known.scriptBytes,
-    async take(bytes, name) {
-      ownFiles.data.set(kScriptName, bytes);
-      ownFiles.names.set(kScriptName, name);
-      return `${name}: taken as the stroke script`;
-    },
-  },
+  dataFileKind('a picture file', kPictureName, (known) => known.pictureBytes),
+  dataFileKind('a stroke script', kScriptName, (known) => known.scriptBytes),
   {
     what: 'a module',
     matches: (head, size, known, lanterns) =>

@@ -3,26 +3,18 @@
 // ending the show), the show's keys come from the picture, which has focus
 // after the start, and every control is reachable and named.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launch, serve, waitInPage } from './support.mjs';
+import { describe, test } from 'node:test';
+import { siteInBrowser, waitInPage } from './support.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 describe('keyboard', () => {
-  let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const site = siteInBrowser();
 
   async function open(query) {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     await page.setViewport({ width: 640, height: 480 });
-    await page.goto(`${server.url}?${query}`);
+    await page.goto(`${site.server.url}?${query}`);
     await waitInPage(page, () => window.lanternsStats.startScreenMs !== null || window.lanternsStats.runs > 0);
     return page;
   }

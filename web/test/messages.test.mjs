@@ -4,26 +4,18 @@
 // the show plays. The runner's own line is kept beside it.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, describe, test } from 'node:test';
-import { launch, pageMessages, serve, waitInPage } from './support.mjs';
+import { describe, test } from 'node:test';
+import { pageMessages, siteInBrowser, waitInPage } from './support.mjs';
 
 const photograph = readFileSync('/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg');
 
 describe('messages', () => {
-  let server, browser;
-  before(async () => {
-    server = await serve(undefined, { '/mine/bridge.jpg': photograph });
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const site = siteInBrowser({ '/mine/bridge.jpg': photograph });
 
   async function open(query) {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     await page.setViewport({ width: 640, height: 480 });
-    await page.goto(`${server.url}?autoplay&${query}`);
+    await page.goto(`${site.server.url}?autoplay&${query}`);
     return page;
   }
   const endShown = (page) => page.$eval('#end', (element) => !element.classList.contains('hidden'));

@@ -3,28 +3,20 @@
 // least 44 CSS pixels) and does not end the show, End does, and a double tap
 // toggles fullscreen, or, without the Fullscreen API, fills the viewport.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launch, serve, waitInPage } from './support.mjs';
+import { describe, test } from 'node:test';
+import { siteInBrowser, waitInPage } from './support.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const phone = { width: 390, height: 700, hasTouch: true, isMobile: true };
 
 describe('phone', () => {
-  let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const site = siteInBrowser();
 
   async function open(query, setUp = null) {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     await page.setViewport(phone);
     if (setUp) await page.evaluateOnNewDocument(setUp);
-    await page.goto(`${server.url}?${query}`);
+    await page.goto(`${site.server.url}?${query}`);
     return page;
   }
   const centre = { x: phone.width / 2, y: phone.height / 2 };

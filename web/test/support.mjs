@@ -7,6 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import zlib from 'node:zlib';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', '..');
@@ -218,4 +219,19 @@ export function assertCloseTo(actual, expected, what) {
     throw new Error(`${what}: mean ${meanLevels.toFixed(2)} levels off, ${(farShare * 100).toFixed(2)}% of pixels more than 16`);
   }
   return { meanLevels, farShare };
+}
+
+// For a suite: the site served (with `extra`) and a browser, from before
+// its first test to after its last; { server, browser } once they are up.
+export function siteInBrowser(extra = {}) {
+  const context = {};
+  before(async () => {
+    context.server = await serve(undefined, extra);
+    context.browser = await launch();
+  });
+  after(async () => {
+    await context.browser?.close();
+    context.server?.close();
+  });
+  return context;
 }
