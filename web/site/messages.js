@@ -53,5 +53,6 @@ export function plainWords(line, names) {
   if (text.startsWith('machine fault: ')) return `The show stopped on a fault: ${text.slice(15)}`;
   const program = /^unknown program (.*) \(the programs: (.*)\)$/.exec(text);
   if (program) return `program=${program[1]}: there is no such part; the parts are ${program[2]}`;
-  return text.replace(/^--([a-z-]+)[: ]/, (match, option) => `${option}: `);
+  // "--music music=x.xm: ..." where the name says the parameter already.
+  return text.replace(/^--[a-z-]+ (?=[a-z-]+=)/, '').replace(/^--([a-z-]+)[: ]/, (match, option) => `${option}: `);
 }

@@ -251,7 +251,7 @@ controls = setUpControls({
       stats.startScreenMs = performance.now();
     }
   } catch (error) {
-    messages.add(error.message);
+    messages.add(`The show could not be loaded (${error.message}).`);
     window.lanternsResult = { exitCode: -1, digests: [], error: error.message };
   }
 })();

@@ -140,9 +140,9 @@ export async function takeFiles(lanterns, files, messages) {
 // The bytes at `url`, at most `limitBytes` of them: a response that says it
 // is longer is refused before it is read, and one that turns out longer is
 // stopped at the limit. Throws an Error whose words follow the name of what
-// was fetched.
+// was fetched ("could not be fetched (404 Not Found)").
 async function fetchLimited(url, limitBytes, what) {
-  const tooLarge = (size) => new Error(`${size}, larger than ${what} can be (${inBytes(limitBytes)})`);
+  const tooLarge = (size) => new Error(`is ${size}, larger than ${what} can be (${inBytes(limitBytes)})`);
   let response;
   try {
     response = await fetch(url);
@@ -212,7 +212,7 @@ async function fetchUrlFiles(lanterns, params, check) {
         got.picture = await makePictureFile(lanterns, new Blob([bytes]), given('picture'), known.pictureBytes);
         offerMade(kPictureName, got.picture, given('picture'));
       } catch (error) {
-        const words = error.message.startsWith(given('picture')) ? error.message : `${given('picture')}: ${error.message}`;
+        const words = error.message.startsWith(given('picture')) ? error.message : `${given('picture')} ${error.message}`;
         got.problems.push(`${words}; the show plays with its own picture`);
       }
     })());
@@ -229,7 +229,7 @@ async function fetchUrlFiles(lanterns, params, check) {
         if (problem) throw new Error(problem);
         got.music = { path, bytes };
       } catch (error) {
-        const words = error.message.startsWith(given('music')) ? error.message : `${given('music')}: ${error.message}`;
+        const words = error.message.startsWith(given('music')) ? error.message : `${given('music')} ${error.message}`;
         // Check mode plays the runner's words as they are: the runner finds
         // no module there and says so.
         if (check) got.music = { path, bytes: null };

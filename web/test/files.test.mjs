@@ -187,7 +187,7 @@ describe('own files', () => {
       try {
         await waitInPage(other, () => window.lanternsStats.shownRefresh > 10);
         assert.deepEqual((await pageMessages(other)).shown,
-                         [`music=${folder}/tune.xm: ${size}, larger than a module can be (64 MiB); the show plays its own tune`]);
+                         [`music=${folder}/tune.xm is ${size}, larger than a module can be (64 MiB); the show plays its own tune`]);
         assert.ok(served[`/${folder}/tune.xm`] < (folder === 'big' ? 16 : 80) << 20, `${served[`/${folder}/tune.xm`]} bytes sent`);
       } finally {
         await other.close();

@@ -33,6 +33,9 @@ describe('messages', () => {
     { query: 'program=lenses&music=mine/bridge.jpg', plays: true,
       shown: ['music=mine/bridge.jpg: not a module the player can play (error loading file); the show plays its own tune'],
       runner: [] },
+    { query: 'program=lenses&picture=mine/gone.png', plays: true,
+      shown: ['picture=mine/gone.png could not be fetched (404 Not Found); the show plays with its own picture'],
+      runner: [] },
   ];
   for (const { query, plays, shown, runner } of cases) {
     test(`${query}: ${plays ? 'said, and the show plays' : 'said over the end screen'}`, async () => {
