@@ -169,7 +169,7 @@ describe('own files', () => {
       await waitInPage(page, () => window.lanternsMessages.shown.length > 0);
       assert.deepEqual((await pageMessages(page)).shown, ['moor.pic: taken as the picture file']);
       assert.equal(await page.evaluate(() => window.lanternsStats.runs), 0);
-      await page.mouse.click(320, 240);  // on the start screen
+      await page.click('#start');
       await waitInPage(page, () => window.lanternsStats.runs === 1 && window.lanternsStats.audioState === 'running');
     } finally {
       await page.close();
