@@ -7,36 +7,30 @@
 
 namespace lanterns::apps {
 
-FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title, bool with_sound) {
+Result<std::unique_ptr<FrontEnds>> FrontEnds::open(const PlayOptions& options,
+                                                   const std::string& title, bool with_sound) {
+    std::unique_ptr<FrontEnds> front_ends(new FrontEnds);
     if (options.screenshot_at_ticks) {
-        screenshot_ = std::make_unique<frontend::ScreenshotSink>(
+        front_ends->screenshot_ = std::make_unique<frontend::ScreenshotSink>(
             *options.screenshot_at_ticks, ".", options.media.size, options.media.clip);
     }
     // A recording never waits for the wall clock, so it has no window.
-    if (options.headless || options.record_path) return;
-    frontend::WindowSettings settings;
-    settings.title = title;
-    settings.fullscreen = options.fullscreen;
-    settings.pacing = options.pacing;
-    settings.scaling = options.scaling;
-    settings.sound = with_sound;
-    settings.screenshot_size = options.media.size;
-    window_ = std::make_unique<frontend::WindowSink>(settings);
-    if (!window_->failure().empty()) {
-        problem_ = window_->failure() + "; --headless plays without a window";
-        return;
+    if (options.headless || options.record_path) return front_ends;
+    Result<std::unique_ptr<frontend::WindowSink>> window =
+        frontend::WindowSink::open({.title = title,
+                                    .fullscreen = options.fullscreen,
+                                    .pacing = options.pacing,
+                                    .scaling = options.scaling,
+                                    .screenshot_size = options.media.size,
+                                    .sound = with_sound});
+    if (!window) return Failure{window.error() + "; --headless plays without a window"};
+    front_ends->window_ = std::move(*window);
+    const Result<frontend::AudioDevice*>& sound = front_ends->window_->sound();
+    if (sound) {
+        front_ends->audio_ = *sound;
+    } else {
+        std::cerr << "lanterns: " << sound.error() << "; the show plays on without it\n";
     }
-    if (!with_sound) return;
-    audio_ = window_->sound();
-    if (!audio_) {
-        std::cerr << "lanterns: " << window_->sound_failure() << "; the show plays on without it\n";
-    }
-}
-
-Result<std::unique_ptr<FrontEnds>> FrontEnds::open(const PlayOptions& options,
-                                                   const std::string& title, bool with_sound) {
-    std::unique_ptr<FrontEnds> front_ends(new FrontEnds(options, title, with_sound));
-    if (!front_ends->problem_.empty()) return Failure{front_ends->problem_};
     return front_ends;
 }
 
@@ -61,7 +55,7 @@ int FrontEnds::exit_code_after_run(int exit_code) const {
     if (!screenshot_) return exit_code;
     if (!screenshot_->taken()) {
         std::cerr << "lanterns: --screenshot-at: the run ended before that time\n";
-    } else if (!screenshot_->failure() && exit_code == 0) {
+    } else if (!screenshot_->written() && exit_code == 0) {
         return 1;
     }
     return exit_code;

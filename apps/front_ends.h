@@ -30,12 +30,11 @@ class FrontEnds {
     int exit_code_after_run(int exit_code) const;
 
   private:
-    FrontEnds(const PlayOptions& options, const std::string& title, bool with_sound);
+    FrontEnds() = default;
 
     std::unique_ptr<frontend::ScreenshotSink> screenshot_;
     std::unique_ptr<frontend::WindowSink> window_;
     frontend::AudioDevice* audio_ = nullptr;  // the window's, while it is open
-    std::string problem_;                     // why the window could not open; empty when it did
 };
 
 }  // namespace lanterns::apps

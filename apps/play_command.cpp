@@ -20,6 +20,69 @@
 
 namespace lanterns::apps {
 
+namespace {
+
+// What a run writes besides screenshots: the frame dump, the digests (kept
+// by the log, written at the end to a name checked before the run), the
+// recording.
+struct Outputs {
+    std::unique_ptr<frontend::FrameDump> dump;
+    frontend::DigestLog digests;
+    std::optional<files::OutputFile> digests_file;
+    std::unique_ptr<frontend::Recording> recording;
+};
+
+// Opens what the options name, before anything runs; one line naming the
+// option when one cannot be.
+Result<std::unique_ptr<Outputs>> open_outputs(const PlayOptions& options, bool with_sound) {
+    auto outputs = std::make_unique<Outputs>();
+    if (options.frames_dir) {
+        if (const Status ready = files::prepare_output_folder(*options.frames_dir); !ready)
+            return Failure{"--frames " + ready.error()};
+        outputs->dump = std::make_unique<frontend::FrameDump>(*options.frames_dir);
+    }
+    // A FIFO or a device (/dev/stdout) is written straight, as naming it asks.
+    if (options.digests_path) {
+        Result<files::OutputFile> opened =
+            files::OutputFile::create(*options.digests_path, files::Existing::write_streams);
+        if (!opened) return Failure{"--digests " + opened.error()};
+        outputs->digests_file.emplace(std::move(*opened));
+    }
+    if (options.record_path) {
+        auto started =
+            frontend::Recording::start(*options.record_path, {.size = options.media.size,
+                                                              .rate = options.media.fps,
+                                                              .clip = options.media.clip,
+                                                              .lossless = options.lossless,
+                                                              .audio = with_sound});
+        if (!started) return Failure{"--record " + started.error()};
+        outputs->recording = std::move(*started);
+    }
+    return outputs;
+}
+
+// Completes each output after the run: false when one could not be written
+// (it said why).
+bool finish_outputs(Outputs& outputs) {
+    if (outputs.recording && outputs.recording->finish() != 0) return false;
+    if (outputs.digests_file) {
+        const std::string text = outputs.digests.text();
+        const Status written = outputs.digests_file->commit_bytes(
+            {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        if (!written) {
+            std::cerr << "lanterns: --digests " << written.error() << "\n";
+            return false;
+        }
+    }
+    if (outputs.dump && !outputs.dump->written()) {
+        std::cerr << "lanterns: frame dump: " << outputs.dump->written().error() << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int play(const PlayOptions& options) {
     // Before any output exists, so that a signal at any moment ends the run
     // through the same unwind that finishes or removes what it writes.
@@ -45,47 +108,20 @@ int play(const PlayOptions& options) {
     };
     if (options.media.from_given) {
         refreshes = count();
-        if (const std::string problem = frontend::check_clip_start(options.media.clip, *refreshes);
-            !problem.empty()) {
-            std::cerr << "lanterns: " << problem << "\n";
+        if (const Status inside = frontend::check_clip_start(options.media.clip, *refreshes);
+            !inside) {
+            std::cerr << "lanterns: " << inside.error() << "\n";
             return 2;
         }
-    }
-    std::unique_ptr<frontend::FrameDump> dump;
-    if (options.frames_dir) {
-        if (const Status ready = files::prepare_output_folder(*options.frames_dir); !ready) {
-            std::cerr << "lanterns: --frames " << ready.error() << "\n";
-            return 2;
-        }
-        dump = std::make_unique<frontend::FrameDump>(*options.frames_dir);
-    }
-    // The digests are written at the end, to a name checked now; a FIFO or a
-    // device (/dev/stdout) is written straight, as naming it asks.
-    std::optional<files::OutputFile> digests_file;
-    if (options.digests_path) {
-        Result<files::OutputFile> opened =
-            files::OutputFile::create(*options.digests_path, files::Existing::write_streams);
-        if (!opened) {
-            std::cerr << "lanterns: --digests " << opened.error() << "\n";
-            return 2;
-        }
-        digests_file.emplace(std::move(*opened));
     }
     const bool with_sound = planned->audible;
-    std::unique_ptr<frontend::Recording> recording;
-    if (options.record_path) {
-        auto started =
-            frontend::Recording::start(*options.record_path, {.size = options.media.size,
-                                                              .rate = options.media.fps,
-                                                              .clip = options.media.clip,
-                                                              .lossless = options.lossless,
-                                                              .audio = with_sound});
-        if (!started) {
-            std::cerr << "lanterns: --record " << started.error() << "\n";
-            return 2;
-        }
-        recording = std::move(*started);
+    Result<std::unique_ptr<Outputs>> opened_outputs = open_outputs(options, with_sound);
+    if (!opened_outputs) {
+        std::cerr << "lanterns: " << opened_outputs.error() << "\n";
+        return 2;
     }
+    Outputs& outputs = **opened_outputs;
+    frontend::Recording* const recording = outputs.recording.get();
 
     auto opened = FrontEnds::open(
         options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program, with_sound);
@@ -113,29 +149,15 @@ int play(const PlayOptions& options) {
         }
         run.attach(run::Phase::observes, sink);
     };
-    if (dump) observe(dump.get());
-    frontend::DigestLog digests;
-    if (options.digests_path) observe(&digests);
-    if (recording) run.attach(run::Phase::records, recording.get());
+    if (outputs.dump) observe(outputs.dump.get());
+    if (outputs.digests_file) observe(&outputs.digests);
+    if (recording) run.attach(run::Phase::records, recording);
     run.attach(run::Phase::observes, &interrupt);
     front_ends->attach_to(run);
 
     const run::RunOutcome outcome = run.play();
     if (run::report_machine_fault(outcome)) return 1;
-    if (recording && recording->finish() != 0) return 1;
-    if (options.digests_path) {
-        const std::string text = digests.text();
-        const Status written = digests_file->commit_bytes(
-            {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-        if (!written) {
-            std::cerr << "lanterns: --digests " << written.error() << "\n";
-            return 1;
-        }
-    }
-    if (dump && !dump->failure().empty()) {
-        std::cerr << "lanterns: frame dump: " << dump->failure() << "\n";
-        return 1;
-    }
+    if (!finish_outputs(outputs)) return 1;
     return front_ends->exit_code_after_run(outcome.exit_code);
 }
 

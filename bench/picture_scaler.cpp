@@ -16,7 +16,7 @@ void scale_picture(benchmark::State& state) {
     const int output_width = static_cast<int>(state.range(0));
     const int output_height = static_cast<int>(state.range(1));
     ArgbPicture picture{320, 200, std::vector<uint32_t>(64000)};
-    for (size_t i = 0; i < picture.pixels.size(); ++i)
+    for (uint32_t i = 0; i < picture.pixels.size(); ++i)
         picture.pixels[i] = 0xFF000000u | (i * 2654435761u);
     const auto layout =
         lanterns::frontend::layout_screen(output_width, output_height, 320, 200, Scaling::sharp);

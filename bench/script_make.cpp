@@ -40,7 +40,7 @@ const fs::path& clip_1080p() {
 double peak_megabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes
 }
 
 void BM_ScriptMakeClip1080p30s(benchmark::State& state) {

@@ -11,10 +11,12 @@
 
 namespace lanterns::files {
 
-// Also: a signal removes what is partial (partial_files.h).
+// Also: a signal removes what is partial, and a write past the file-size
+// limit fails as on a full disk (partial_files.h).
 template <typename Body>
 int guarded_main(const char* program, Body&& body) noexcept {
     files::remove_partial_files_on_signals();
+    files::fail_writes_past_size_limit();
     try {
         return body();
     } catch (const std::bad_alloc&) {

@@ -73,6 +73,13 @@ extern "C" void remove_and_end(int signal_number) {
 
 }  // namespace
 
+void fail_writes_past_size_limit() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 void remove_partial_files_on_signals() {
     struct sigaction action {};
     action.sa_handler = remove_and_end;

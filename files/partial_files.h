@@ -32,6 +32,12 @@ bool partial_files_listed();
 // names the signal. Async-signal-safe.
 void remove_partial_files_and_end(int signal_number);
 
+// Writes past the file-size limit (`ulimit -f`) fail as a full disk's do:
+// SIGXFSZ is ignored, so the write returns EFBIG, which every writer reports
+// in its one line and after which it removes what it left partial, instead
+// of the process being killed with a half-written file left behind.
+void fail_writes_past_size_limit();
+
 // For commands that do not stop cleanly on a signal of their own (the data
 // tools): the ending signals remove the partial files, then end the process
 // as the signal would have. A run replaces these with its own

@@ -15,10 +15,9 @@ void FrameDump::on_latch(const machine::LatchedImage& image, machine::InputPort&
     if (previous_ && previous_->same_picture(image)) return;
     if (!previous_) previous_ = std::make_unique<machine::LatchedImage>();
     *previous_ = image;
-    const Status written = write_png(folder_ / frame_file_name(image.refresh), image);
-    if (!written) {
+    written_ = write_png(folder_ / frame_file_name(image.refresh), image);
+    if (!written_) {
         // A dump that cannot be written stops the run rather than leave gaps.
-        failure_ = written.error();
         input.request_stop(1);
         return;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/latched_image.h"
+#include "machine/result.h"
 
 namespace lanterns::frontend {
 
@@ -16,14 +17,15 @@ class FrameDump : public machine::LatchSink {
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
 
     size_t files_written() const { return files_written_; }
-    // Why the last write failed; empty while all went well.
-    const std::string& failure() const { return failure_; }
+    // Whether every file was written; else the line of the write that
+    // failed, which stopped the run.
+    const Status& written() const { return written_; }
 
   private:
     std::filesystem::path folder_;
     std::unique_ptr<machine::LatchedImage> previous_;
     size_t files_written_ = 0;
-    std::string failure_;
+    Status written_;
 };
 
 // The name of the file for a refresh: "000123.png".

@@ -60,7 +60,7 @@ void ScreenshotSink::on_latch(const machine::LatchedImage& image, machine::Input
     const uint64_t ticks = machine::refresh_start_ticks(image.refresh);
     if (taken_ || ticks < at_ticks_ || !clip_.holds(ticks)) return;
     taken_ = true;
-    failure_ = write_screenshot(folder_, image, size_);
+    written_ = write_screenshot(folder_, image, size_);
 }
 
 }  // namespace lanterns::frontend

@@ -32,7 +32,8 @@ class ScreenshotSink : public machine::LatchSink {
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
 
     bool taken() const { return taken_; }
-    const Status& failure() const { return failure_; }
+    // Once taken: whether it was written, else the line saying why not.
+    const Status& written() const { return written_; }
 
   private:
     uint64_t at_ticks_;
@@ -40,7 +41,7 @@ class ScreenshotSink : public machine::LatchSink {
     VideoSize size_;
     ClipRange clip_;
     bool taken_ = false;
-    Status failure_;
+    Status written_;
 };
 
 }  // namespace lanterns::frontend

@@ -8,7 +8,7 @@ namespace lanterns::player {
 
 namespace {
 
-constexpr uint64_t kChunkFrames = 4096;
+constexpr size_t kChunkFrames = 4096;
 
 }  // namespace
 
@@ -33,17 +33,19 @@ void SoundTrack::on_latch(const machine::LatchedImage& image, machine::InputPort
 }
 
 void SoundTrack::emit(uint64_t frames, bool fading) {
-    const uint64_t fade_frames = frames;
+    // A fade is at most kStopFadeFrames long: exact as a float.
+    const float fade_frames = static_cast<float>(frames);
     uint64_t faded = 0;
     while (frames > 0) {
-        const uint64_t count = std::min(frames, kChunkFrames);
+        // At most a chunk: a size on every host.
+        const auto count = static_cast<size_t>(std::min<uint64_t>(frames, kChunkFrames));
         chunk_.assign(count * 2, 0.0f);
         if (playing_) source_->render(chunk_);
         const size_t fade_floats = std::min(chunk_.size(), fade_.size() - fade_read_floats_);
         for (size_t i = 0; i < fade_floats; ++i) chunk_[i] += fade_[fade_read_floats_ + i];
         fade_read_floats_ += fade_floats;
         if (fading) {
-            for (uint64_t frame = 0; frame < count; ++frame, ++faded) {
+            for (size_t frame = 0; frame < count; ++frame, ++faded) {
                 const float gain = 1.0f - static_cast<float>(faded + 1) / fade_frames;
                 chunk_[2 * frame] *= gain;
                 chunk_[2 * frame + 1] *= gain;

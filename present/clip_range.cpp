@@ -22,14 +22,14 @@ uint64_t refreshes_in_clip(const ClipRange& clip, uint64_t latched_refreshes) {
     return count;
 }
 
-std::string check_clip_start(const ClipRange& clip, uint64_t latched_refreshes) {
+Status check_clip_start(const ClipRange& clip, uint64_t latched_refreshes) {
     const uint64_t end = run_end_ticks(latched_refreshes);
     if (clip.from_ticks < end) return {};
     char text[120];
     std::snprintf(text, sizeof text, "--from %.3f: the run ends at %.3f seconds",
                   static_cast<double>(clip.from_ticks) / machine::kDotClockHz,
                   static_cast<double>(end) / machine::kDotClockHz);
-    return text;
+    return Failure{text};
 }
 
 void ClippedSink::on_latch(const machine::LatchedImage& image, machine::InputPort& input) {

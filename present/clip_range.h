@@ -8,6 +8,7 @@
 #include <string>
 
 #include "machine/latched_image.h"
+#include "machine/result.h"
 
 namespace lanterns::frontend {
 
@@ -33,9 +34,9 @@ bool clip_shows_refresh(const ClipRange& clip, uint64_t refresh);
 // screen for some of the range, the one already showing at its start included.
 uint64_t refreshes_in_clip(const ClipRange& clip, uint64_t latched_refreshes);
 
-// Empty when the clip starts before the end of a run that latched
-// `latched_refreshes` images, else one line saying when the run ends.
-std::string check_clip_start(const ClipRange& clip, uint64_t latched_refreshes);
+// Whether the clip starts before the end of a run that latched
+// `latched_refreshes` images; one line saying when the run ends when not.
+Status check_clip_start(const ClipRange& clip, uint64_t latched_refreshes);
 
 // Hands on only the images latched in the range.
 class ClippedSink : public machine::LatchSink {

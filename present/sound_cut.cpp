@@ -20,7 +20,8 @@ void SoundCut::trim() {
     }
     if (end_frame_) {
         const uint64_t end = std::max(*end_frame_, pending_first_);
-        pending_.resize(std::min<size_t>(pending_.size(), 2 * (end - pending_first_)));
+        pending_.resize(
+            static_cast<size_t>(std::min<uint64_t>(pending_.size(), 2 * (end - pending_first_))));
     }
 }
 

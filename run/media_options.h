@@ -2,9 +2,9 @@
 // size, the screenshot's size, and the stretch of virtual time written.
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "machine/result.h"
 #include "present/clip_range.h"
 #include "present/frame_rate.h"
 #include "present/video_size.h"
@@ -22,13 +22,15 @@ struct MediaOptions {
     bool from_given = false;
 };
 
-// Applies --fps, --size, --from or --to; nullopt when `option` is none of
-// them, else an empty string or one line saying what is wrong.
-std::optional<std::string> apply_media_option(MediaOptions& media, const std::string& option,
-                                              const std::string& value);
+// --fps, --size, --from and --to: each sets its part of `media`, or refuses
+// `value` with one line saying what is wrong with it.
+Status set_fps(MediaOptions& media, const std::string& value);
+Status set_size(MediaOptions& media, const std::string& value);
+Status set_from(MediaOptions& media, const std::string& value);
+Status set_to(MediaOptions& media, const std::string& value);
 
 // What the options ask of each other (--fps needs --record, --to comes after
-// --from); empty when they agree.
-std::string check_media_options(const PlayOptions& options);
+// --from): one line when they do not agree.
+Status check_media_options(const PlayOptions& options);
 
 }  // namespace lanterns::apps

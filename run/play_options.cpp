@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <span>
+#include <string_view>
 
 #include "common/picture.h"
 #include "machine/settings.h"
@@ -107,74 +109,110 @@ PlayParse failure(std::string why) {
     return PlayParse{std::nullopt, std::move(why)};
 }
 
-// Applies an option without a value; false when `option` is not one.
-bool apply_flag(PlayOptions& options, const std::string& option) {
-    if (option == "--no-player") {
-        options.no_player = true;
-    } else if (option == "--lossless") {
-        options.lossless = true;
-    } else if (option == "--mute") {
-        options.mute = true;
-    } else if (option == "--headless") {
-        options.headless = true;
-    } else if (option == "--fullscreen") {
-        options.fullscreen = true;
-    } else {
-        return false;
-    }
-    return true;
-}
+// An option without a value: the setting it turns on.
+struct Flag {
+    std::string_view name;
+    bool PlayOptions::*setting;
+};
 
-// The options of how a person sees the run; nullopt when `option` is not one.
-std::optional<std::string> apply_view_option(PlayOptions& options, const std::string& option,
-                                             const std::string& value) {
-    if (option == "--pace") {
-        if (value != "show" && value != "display") return "--pace: show or display, not " + value;
-        options.pacing =
-            value == "show" ? frontend::Pacing::show_clock : frontend::Pacing::display_refresh;
-    } else if (option == "--scale") {
-        if (value != "sharp" && value != "integer")
-            return "--scale: sharp or integer, not " + value;
-        options.scaling = value == "sharp" ? frontend::Scaling::sharp : frontend::Scaling::integer;
-    } else if (option == "--screenshot-at") {
-        options.screenshot_at_ticks = seconds_to_ticks(value);
-        if (!options.screenshot_at_ticks) return "--screenshot-at: not a time in seconds: " + value;
-    } else {
-        return std::nullopt;
-    }
-    return std::string();
-}
+constexpr Flag kFlags[] = {
+    {"--no-player", &PlayOptions::no_player},
+    {"--lossless", &PlayOptions::lossless},
+    {"--mute", &PlayOptions::mute},
+    {"--headless", &PlayOptions::headless},
+    {"--fullscreen", &PlayOptions::fullscreen},
+};
 
-// Applies one option that takes a value; an empty string when it was good.
-std::string apply_option(PlayOptions& options, const std::string& option,
-                         const std::string& value) {
-    if (auto problem = apply_view_option(options, option, value)) return *problem;
-    if (auto problem = apply_media_option(options.media, option, value)) return *problem;
-    if (option == "--data") {
-        options.data_dir = value;
-        options.data_named = true;
-    } else if (option == "--frames") {
-        options.frames_dir = value;
-    } else if (option == "--digests") {
-        options.digests_path = value;
-    } else if (option == "--record") {
-        options.record_path = value;
-    } else if (option == "--key-at") {
-        const auto ticks = seconds_to_ticks(value);
-        if (!ticks) return "--key-at: not a time in seconds: " + value;
-        options.key_press_ticks.push_back(*ticks);
-    } else if (option == "--music") {
-        options.music_file = value;
-    } else if (option == "--memory") {
-        const auto bytes = parse_number(value);
-        if (!bytes || *bytes < 0 || *bytes > 4294967296.0 || *bytes != std::floor(*bytes)) {
-            return "--memory: not a byte count: " + value;
-        }
-        options.memory_bytes = static_cast<uint64_t>(*bytes);
-    } else {
-        return "unknown option " + option;
-    }
+Status set_pace(PlayOptions& options, const std::string& value) {
+    if (value != "show" && value != "display")
+        return Failure{"--pace: show or display, not " + value};
+    options.pacing =
+        value == "show" ? frontend::Pacing::show_clock : frontend::Pacing::display_refresh;
     return {};
+}
+
+Status set_scale(PlayOptions& options, const std::string& value) {
+    if (value != "sharp" && value != "integer")
+        return Failure{"--scale: sharp or integer, not " + value};
+    options.scaling = value == "sharp" ? frontend::Scaling::sharp : frontend::Scaling::integer;
+    return {};
+}
+
+Status set_screenshot_at(PlayOptions& options, const std::string& value) {
+    const Result<uint64_t> ticks = time_of_option("--screenshot-at", value);
+    if (!ticks) return Failure{ticks.error()};
+    options.screenshot_at_ticks = *ticks;
+    return {};
+}
+
+Status add_key_press(PlayOptions& options, const std::string& value) {
+    const Result<uint64_t> ticks = time_of_option("--key-at", value);
+    if (!ticks) return Failure{ticks.error()};
+    options.key_press_ticks.push_back(*ticks);
+    return {};
+}
+
+Status set_memory(PlayOptions& options, const std::string& value) {
+    const auto bytes = parse_number(value);
+    if (!bytes || *bytes < 0 || *bytes > 4294967296.0 || *bytes != std::floor(*bytes)) {
+        return Failure{"--memory: not a byte count: " + value};
+    }
+    options.memory_bytes = static_cast<uint64_t>(*bytes);
+    return {};
+}
+
+// A file or folder, taken as it is written.
+template <std::optional<std::filesystem::path> PlayOptions::*path>
+Status set_path(PlayOptions& options, const std::string& value) {
+    options.*path = value;
+    return {};
+}
+
+Status set_data(PlayOptions& options, const std::string& value) {
+    options.data_dir = value;
+    options.data_named = true;
+    return {};
+}
+
+// What a run writes, shaped by media_options.h.
+template <Status (*set)(MediaOptions&, const std::string&)>
+Status set_media(PlayOptions& options, const std::string& value) {
+    return set(options.media, value);
+}
+
+// An option with a value, and how it takes the value: set, or refused with
+// one line saying what is wrong with it.
+struct ValueOption {
+    std::string_view name;
+    Status (*apply)(PlayOptions& options, const std::string& value);
+};
+
+// Every option that takes a value: the parser asks this list, and only this
+// list, whether a word is one.
+constexpr ValueOption kValueOptions[] = {
+    {"--data", set_data},
+    {"--frames", set_path<&PlayOptions::frames_dir>},
+    {"--digests", set_path<&PlayOptions::digests_path>},
+    {"--record", set_path<&PlayOptions::record_path>},
+    {"--music", set_path<&PlayOptions::music_file>},
+    {"--key-at", add_key_press},
+    {"--memory", set_memory},
+    {"--pace", set_pace},
+    {"--scale", set_scale},
+    {"--screenshot-at", set_screenshot_at},
+    {"--fps", set_media<set_fps>},
+    {"--size", set_media<set_size>},
+    {"--from", set_media<set_from>},
+    {"--to", set_media<set_to>},
+};
+
+// The entry of `table` named `name`; null when there is none.
+template <typename Option>
+const Option* find_option(std::span<const Option> table, std::string_view name) {
+    for (const Option& option : table) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -193,6 +231,12 @@ std::optional<uint64_t> seconds_to_ticks(const std::string& text) {
         std::llround(*seconds * static_cast<double>(machine::kDotClockHz)));
 }
 
+Result<uint64_t> time_of_option(std::string_view option, const std::string& value) {
+    const auto ticks = seconds_to_ticks(value);
+    if (!ticks) return Failure{std::string(option) + ": not a time in seconds: " + value};
+    return *ticks;
+}
+
 PlayParse parse_play_options(const std::string& command,
                              const std::vector<std::string>& arguments) {
     PlayOptions options;
@@ -208,14 +252,13 @@ PlayParse parse_play_options(const std::string& command,
             const size_t equals =
                 argument.starts_with("--") ? argument.find('=') : std::string::npos;
             const std::string option = argument.substr(0, equals);
-            if (apply_flag(options, option)) {
+            if (const Flag* flag = find_option<Flag>(kFlags, option)) {
                 if (equals != std::string::npos) return failure(option + " takes no value");
+                options.*flag->setting = true;
                 continue;
             }
-            // Whether it is an option at all, asked of the one list of them.
-            PlayOptions scratch;
-            const std::string unknown = "unknown option " + option;
-            if (apply_option(scratch, option, "0") == unknown) return failure(unknown);
+            const ValueOption* valued = find_option<ValueOption>(kValueOptions, option);
+            if (valued == nullptr) return failure("unknown option " + option);
             std::string value;
             if (equals != std::string::npos) {
                 value = argument.substr(equals + 1);
@@ -224,14 +267,12 @@ PlayParse parse_play_options(const std::string& command,
             } else {
                 return failure(option + " needs a value");
             }
-            const std::string problem = apply_option(options, option, value);
-            if (!problem.empty()) return failure(problem);
+            if (const Status applied = valued->apply(options, value); !applied)
+                return failure(applied.error());
         } else if (!options.whole_show && options.program.empty()) {
             if (run::find_program(argument) == nullptr) {
-                std::string known;
-                for (const run::Program& program : run::show_programs())
-                    known += (known.empty() ? "" : ", ") + std::string(program.name);
-                return failure("unknown program " + argument + " (the programs: " + known + ")");
+                return failure("unknown program " + argument +
+                               " (the programs: " + run::program_names() + ")");
             }
             options.program = argument;
         } else {
@@ -243,8 +284,7 @@ PlayParse parse_play_options(const std::string& command,
     if (options.no_player && options.music_file) {
         return failure("--music: the player plays it, and --no-player leaves the player out");
     }
-    if (std::string problem = check_media_options(options); !problem.empty())
-        return failure(problem);
+    if (const Status agreed = check_media_options(options); !agreed) return failure(agreed.error());
     return PlayParse{options, {}};
 }
 

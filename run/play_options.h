@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "machine/result.h"
 #include "machine/settings.h"
 #include "present/pacing.h"
 #include "present/screen_layout.h"
@@ -62,5 +64,8 @@ std::vector<const run::Program*> programs_to_play(const PlayOptions& options);
 // Seconds of virtual time as dot-clock ticks; none for what is not a time
 // from 0 to 10^6 seconds.
 std::optional<uint64_t> seconds_to_ticks(const std::string& text);
+// The same for the value of `option`, refused with one line that names the
+// option.
+Result<uint64_t> time_of_option(std::string_view option, const std::string& value);
 
 }  // namespace lanterns::apps

@@ -17,8 +17,8 @@ GlowPlotter::GlowPlotter(std::span<uint8_t> frame, uint8_t* record_block,
                          uint32_t record_block_bytes)
     : frame_(frame),
       // The records live in the block the program allocated for them.
-      records_(new (record_block) PlotRecord[record_block_bytes / sizeof(PlotRecord)]{}),
-      capacity_(record_block_bytes / sizeof(PlotRecord)) {}
+      records_(new (record_block) PlotRecord[record_block_bytes / kPlotRecordBytes]{}),
+      capacity_(record_block_bytes / kPlotRecordBytes) {}
 
 uint8_t& GlowPlotter::pixel(uint32_t offset) {
     LANTERNS_ASSERT(offset < frame_.size());

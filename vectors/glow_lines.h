@@ -24,8 +24,9 @@ struct PlotRecord {
     uint32_t offset;
     uint8_t value;
 };
-static_assert(sizeof(PlotRecord) == 8);
-inline constexpr uint32_t kPlotRecordCapacity = kPlotRecordBlockBytes / sizeof(PlotRecord);  // 3750
+inline constexpr uint32_t kPlotRecordBytes = 8;
+static_assert(sizeof(PlotRecord) == kPlotRecordBytes);
+inline constexpr uint32_t kPlotRecordCapacity = kPlotRecordBlockBytes / kPlotRecordBytes;  // 3750
 
 // The integer line walk shared by the glow and the erase line: from (x1, y1)
 // to (x2, y2), both drawn, on 16-bit unsigned working values. The pixels

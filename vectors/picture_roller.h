@@ -21,8 +21,9 @@ inline constexpr uint32_t kPictureBlockBytes = 325000;
 // i^5 / 6250000 rounded to the nearest whole number, 50 x (i / 50)^5.
 constexpr std::array<uint8_t, kRollerSteps> make_depth_table() {
     std::array<uint8_t, kRollerSteps> depths{};
-    for (uint64_t i = 1; i <= kRollerSteps; ++i) {
-        depths[i - 1] = static_cast<uint8_t>((i * i * i * i * i + 3125000) / 6250000);
+    for (size_t step = 1; step <= kRollerSteps; ++step) {
+        const uint64_t i = step;
+        depths[step - 1] = static_cast<uint8_t>((i * i * i * i * i + 3125000) / 6250000);
     }
     return depths;
 }

@@ -34,9 +34,22 @@ emcmake cmake -S web -B build/web/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DLANTERNS_OPENMPT_PREFIX="$root/build/web/libopenmpt/install" >/dev/null
 cmake --build build/web/cmake -j "$jobs"
 
+# The page's packages from npm (web/package.json): the muxer that saving a
+# video loads, and the browser tests' driver.
+if [ ! -f web/node_modules/mediabunny/package.json ] || [ ! -d web/node_modules/puppeteer-core ]; then
+  if ! command -v npm >/dev/null; then
+    # Debian's npm; a node from elsewhere brings its own.
+    sudo_cmd=()
+    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq npm
+  fi
+  (cd web && npm ci --no-audit --no-fund)
+fi
+
 rm -rf "$out"
 mkdir -p "$out"
 cp web/site/index.html web/site/*.css web/site/*.js web/site/*.webmanifest "$out/"
+cp web/node_modules/mediabunny/dist/bundles/mediabunny.min.mjs "$out/mediabunny.js"
 cp build/web/cmake/lanterns.js build/web/cmake/lanterns.wasm build/web/cmake/lanterns-makers.js \
   build/web/cmake/lanterns-makers.wasm "$out/"
 web/make_pictures.sh "$native" "$out"

@@ -7,9 +7,13 @@
 // distinct images a second, the underruns and the picture/sound offsets of
 // a part played with sound at three canvas sizes; and, over the whole show
 // with sound, where the sound stands against each picture as it is put up,
-// and how often the output ran dry.
-// Run after web/build.sh: node web/measure.mjs [--quick] (--quick leaves out
-// check mode and the whole show).
+// and how often the output ran dry; saving the whole show as a video, its
+// time beside the show's length and the native --record's, and its size.
+// Run after web/build.sh: node web/measure.mjs [--quick]
+// [--software-compositing] (--quick leaves out check mode, the whole show
+// and the video; the page is composited through the graphics processor,
+// SwiftShader in headless Chromium, unless --software-compositing says
+// otherwise).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import os from 'node:os';
@@ -28,6 +32,25 @@ function files(folder) {
   });
 }
 
+// The sizes of a WebAssembly module's code and data sections.
+function wasmSections(bytes) {
+  const sizes = { code: 0, data: 0 };
+  let at = 8;
+  const leb = () => {
+    let value = 0, shift = 0, byte = 0;
+    do { byte = bytes[at++]; value += (byte & 0x7F) * 2 ** shift; shift += 7; } while (byte & 0x80);
+    return value;
+  };
+  while (at < bytes.length) {
+    const id = bytes[at++];
+    const size = leb();
+    if (id === 10) sizes.code = size;
+    if (id === 11) sizes.data = size;
+    at += size;
+  }
+  return sizes;
+}
+
 function printWeights() {
   let raw = 0, packed = 0;
   for (const file of files(siteDir).filter((name) => !/\.(br|gz)$/.test(name)).sort()) {
@@ -35,7 +58,9 @@ function printWeights() {
     const brotli = zlib.brotliCompressSync(bytes, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
     raw += bytes.length;
     packed += brotli;
-    console.log(`  ${path.relative(siteDir, file).padEnd(28)} ${String(bytes.length).padStart(9)} raw ${String(brotli).padStart(9)} brotli`);
+    const sections = file.endsWith('.wasm') ? wasmSections(bytes) : null;
+    console.log(`  ${path.relative(siteDir, file).padEnd(28)} ${String(bytes.length).padStart(9)} raw ${String(brotli).padStart(9)} brotli` +
+                (sections ? ` (code ${sections.code}, data ${sections.data})` : ''));
   }
   console.log(`page weight: ${mb(raw)} raw, ${mb(packed)} brotli`);
 }
@@ -46,9 +71,10 @@ function percentile(values, fraction) {
   return sorted.length === 0 ? NaN : sorted[Math.floor(fraction * (sorted.length - 1))];
 }
 
-// A page of its own, with the network throttled when `network` is given.
-async function openPage(browser, url, { network = null, viewport = { width: 1280, height: 720 } } = {}) {
-  const page = await browser.newPage();
+// A page of its own, with the network throttled when `network` is given; in
+// `context`, or in a new one that has seen nothing yet (a first visit).
+async function openPage(browser, url, { network = null, viewport = { width: 1280, height: 720 }, context = null } = {}) {
+  const page = await (context || await browser.createBrowserContext()).newPage();
   await page.setViewport(viewport);
   const session = await page.createCDPSession();
   await session.send('Network.enable');
@@ -60,23 +86,42 @@ async function openPage(browser, url, { network = null, viewport = { width: 1280
   return { page, wireBytes: () => wire };
 }
 
+async function closePage(page) {
+  const context = page.browserContext();
+  await page.close();
+  if (context !== page.browser().defaultBrowserContext()) await context.close();
+}
+
+async function measureLoad(browser, url, name, { network = null, context = null } = {}) {
+  const field = url.includes('autoplay') ? 'firstImageMs' : 'startScreenMs';
+  const { page, wireBytes } = await openPage(browser, url, { network, context });
+  await page.waitForFunction((name) => window.lanternsStats[name] !== null, { polling: 20, timeout: 120000 }, field);
+  const { ready, paint, making } = await page.evaluate((name) => ({
+    ready: window.lanternsStats[name],
+    paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+    making: window.lanternsStats.makingMs,
+  }), field);
+  console.log(`${name}: first paint ${paint?.toFixed(0)} ms, ` +
+              `${field === 'startScreenMs' ? 'ready to start' : 'first image'} ${ready.toFixed(0)} ms ` +
+              `(the bundled files ${making === null ? 'fetched' : `made or taken from the cache in ${making.toFixed(0)} ms`}), ` +
+              `${mb(wireBytes())} on the wire`);
+  return page;
+}
+
 async function measureLoading(browser, server) {
   const throttled = { latency: 150, downloadThroughput: 1.5e6 / 8, uploadThroughput: 1.5e6 / 8 };
   for (const [name, network] of [['loopback', null], ['1.5 Mbit/s, 150 ms', throttled]]) {
     for (const query of ['', 'autoplay']) {
-      const field = query === 'autoplay' ? 'firstImageMs' : 'startScreenMs';
-      const { page, wireBytes } = await openPage(browser, `${server.url}?${query}`, { network });
-      await page.waitForFunction((name) => window.lanternsStats[name] !== null, { polling: 20, timeout: 120000 }, field);
-      const { ready, paint } = await page.evaluate((name) => ({
-        ready: window.lanternsStats[name],
-        paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
-      }), field);
-      console.log(`${name}, ${query || 'start screen'}: first paint ${paint?.toFixed(0)} ms, ` +
-                  `${field === 'startScreenMs' ? 'ready to start' : 'first image'} ${ready.toFixed(0)} ms, ` +
-                  `${mb(wireBytes())} on the wire`);
-      await page.close();
+      await closePage(await measureLoad(browser, `${server.url}?${query}`, `${name}, first visit, ${query || 'start screen'}`, { network }));
     }
   }
+  // A second visit: the made files from the browser's cache, the site from
+  // the service worker.
+  const first = await measureLoad(browser, server.url, 'loopback, first visit, start screen');
+  await first.evaluate(() => navigator.serviceWorker?.ready);
+  const context = first.browserContext();
+  await first.close();
+  await closePage(await measureLoad(browser, server.url, 'loopback, second visit, start screen', { context }));
 }
 
 // The CPU time of the browser's processes of each kind, in seconds.
@@ -94,7 +139,7 @@ async function measurePlaying(browser, server) {
                  { width: 1920, height: 1080, deviceScaleFactor: 1 },
                  { width: 1920, height: 1080, deviceScaleFactor: 2 }];
   for (const viewport of sizes) {
-    const { page } = await openPage(browser, `${server.url}?program=lenses`, { viewport });
+    const { page } = await openPage(browser, `${server.url}?program=lenses`, { viewport, context: browser.defaultBrowserContext() });
     await page.waitForFunction(() => window.lanternsStats.startScreenMs !== null, { timeout: 120000 });
     await page.click('#start');
     await page.waitForFunction(() => window.lanternsStats.shownRefresh > 140, { timeout: 60000 });
@@ -149,15 +194,37 @@ async function measureWholeShow(browser, server) {
               `pictures a refresh or more apart; ${underruns} underruns`);
 }
 
+async function measureSavingVideo(browser, server) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}?save-video`);
+  await page.waitForFunction(() => window.lanternsVideo && !('progress' in window.lanternsVideo),
+                             { timeout: 900000, polling: 500 });
+  const made = await page.evaluate(() => ({ ...window.lanternsVideo, base64: undefined,
+                                            bytes: Math.floor((window.lanternsVideo.base64 || '').length * 3 / 4) }));
+  await page.close();
+  if (made.error) throw new Error(`save-video: ${made.error}`);
+  const file = path.join(os.tmpdir(), `lanterns-measure-${process.pid}.mp4`);
+  const started = process.hrtime.bigint();
+  execFileSync(nativeRunner, ['show', '--record', file], { stdio: 'ignore' });
+  const native = Number(process.hrtime.bigint() - started) / 1e9;
+  const show = Number(execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'format=duration', '-of', 'csv=p=0', file]));
+  const nativeBytes = statSync(file).size;
+  rmSync(file);
+  console.log(`whole show saved as video: ${made.seconds.toFixed(1)} s for ${show.toFixed(1)} s of show ` +
+              `(${(show / made.seconds).toFixed(2)} times real time), ${mb(made.bytes)} (${made.mimeType}); ` +
+              `native --record ${native.toFixed(1)} s, ${mb(nativeBytes)}`);
+}
+
 printWeights();
 const server = await serve();
-const browser = await launch();
+const browser = await launch({ gpu: !process.argv.includes('--software-compositing') });
 try {
   await measureLoading(browser, server);
   await measurePlaying(browser, server);
   if (!quick) {
     await measureCheckMode(browser, server);
     await measureWholeShow(browser, server);
+    await measureSavingVideo(browser, server);
   }
 } finally {
   await browser.close();

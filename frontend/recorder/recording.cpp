@@ -6,8 +6,8 @@
 
 namespace lanterns::frontend {
 
-std::string lossless_note(VideoSize size) {
-    if (exact_multiple(size) != 0) return {};
+std::optional<std::string> lossless_note(VideoSize size) {
+    if (exact_multiple(size) != 0) return std::nullopt;
     return "--lossless at " + video_size_text(size) +
            ": the file keeps every pixel of the scaled picture exactly; each pixel of the show "
            "is an exact block only at 1600x1200 and its whole multiples (3200x2400)";
@@ -18,8 +18,8 @@ Result<std::unique_ptr<Recording>> Recording::start(const std::filesystem::path&
     auto recorder = VideoRecorder::open(path, settings);
     if (!recorder) return Failure{recorder.error()};
     if (settings.lossless) {
-        if (const std::string note = lossless_note(settings.size); !note.empty()) {
-            std::fprintf(stderr, "lanterns: %s\n", note.c_str());
+        if (const auto note = lossless_note(settings.size)) {
+            std::fprintf(stderr, "lanterns: %s\n", note->c_str());
         }
     }
     return std::unique_ptr<Recording>(new Recording(std::move(*recorder), settings));

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "frontend/recorder/progress_bar.h"
 #include "frontend/recorder/video_recorder.h"
@@ -40,8 +42,8 @@ class Recording : public machine::LatchSink {
     ProgressBar bar_;
 };
 
-// What --lossless keeps at a size: empty at 1600x1200 and its whole
-// multiples, where every pixel is an exact block, else one line saying so.
-std::string lossless_note(VideoSize size);
+// What --lossless keeps at a size: nothing to say at 1600x1200 and its
+// whole multiples, where every pixel is an exact block, else one line.
+std::optional<std::string> lossless_note(VideoSize size);
 
 }  // namespace lanterns::frontend

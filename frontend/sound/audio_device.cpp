@@ -36,11 +36,9 @@ extern "C" void pull_frames(void* queue, Uint8* stream, int bytes) {
         reinterpret_cast<float*>(stream), static_cast<size_t>(bytes) / sizeof(float)));
 }
 
-std::unique_ptr<AudioDevice> AudioDevice::open(double show_speed, std::string& why) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why = std::string("no sound: ") + SDL_GetError();
-        return nullptr;
-    }
+Result<std::unique_ptr<AudioDevice>> AudioDevice::open(double show_speed) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return Failure{std::string("no sound: ") + SDL_GetError()};
     quiet_alsa();  // loaded by now, when SDL uses it
     auto queue = std::make_unique<SoundQueue>();
     SDL_AudioSpec want{};
@@ -54,9 +52,9 @@ std::unique_ptr<AudioDevice> AudioDevice::open(double show_speed, std::string& w
     // No changes allowed: SDL converts whatever the hardware wants.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
-        why = std::string("no sound: ") + SDL_GetError();
+        Failure failure{std::string("no sound: ") + SDL_GetError()};
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return failure;
     }
     // Silence until the queue holds its target.
     SDL_PauseAudioDevice(device, 0);

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "frontend/sound/sound_queue.h"
+#include "machine/result.h"
 #include "player/audio_sink.h"
 
 namespace lanterns::frontend {
@@ -28,14 +29,14 @@ class AudioDevice : public player::AudioSink {
   public:
     static constexpr uint32_t kDeviceBufferFrames = 480;  // 10 ms, a whole number of milliseconds
 
-    // Opens the default output for 48 kHz stereo and starts it; null, with
-    // `why` set, when there is none (the window then plays without sound).
+    // Opens the default output for 48 kHz stereo and starts it; one line
+    // saying why when there is none (the window then plays without sound).
     // `show_speed` is how fast the window runs the show's clock against the
     // wall clock: 1 when it keeps the show's 70.086 Hz; when it runs the show
     // at the display's refresh instead, the sound is played that much slower
     // or faster too (and its pitch follows, as a tape's would), so that it
     // stays with the picture.
-    static std::unique_ptr<AudioDevice> open(double show_speed, std::string& why);
+    static Result<std::unique_ptr<AudioDevice>> open(double show_speed);
     // Lets what is queued play out, so that the run's last sound is heard.
     ~AudioDevice() override;
 

@@ -69,50 +69,48 @@ bool environment_has(const char* name) {
 // Whether the Wayland display that WAYLAND_DISPLAY names has its socket
 // where a client looks for it: the name itself when it is a path, else under
 // XDG_RUNTIME_DIR. Looked at before SDL is started, since the Wayland library
-// prints a line of its own when it cannot connect. `why` says what is wrong.
-bool wayland_reachable(std::string& why) {
-    if (environment_has("WAYLAND_SOCKET")) return true;  // handed over by the compositor
+// prints a line of its own when it cannot connect.
+Status wayland_reachable() {
+    if (environment_has("WAYLAND_SOCKET")) return {};  // handed over by the compositor
     const std::string name = std::getenv("WAYLAND_DISPLAY");
-    why = "the Wayland display " + name + " cannot be reached";
+    const std::string unreachable = "the Wayland display " + name + " cannot be reached";
     std::string socket = name;
     if (!name.starts_with("/")) {
-        if (!environment_has("XDG_RUNTIME_DIR")) {
-            why += ": XDG_RUNTIME_DIR is not set";
-            return false;
-        }
+        if (!environment_has("XDG_RUNTIME_DIR"))
+            return Failure{unreachable + ": XDG_RUNTIME_DIR is not set"};
         socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + name;
     }
     struct stat status {};
-    return ::stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+    if (::stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) return {};
+    return Failure{unreachable};
 }
 
-// Why there is no display a person could see the window on; empty when there
-// is one. With no video driver named by the user, SDL falls back to its
-// offscreen driver where there is no display, and the run would play for
+// Whether there is a display a person could see the window on; why not when
+// there is none. With no video driver named by the user, SDL falls back to
+// its offscreen driver where there is no display, and the run would play for
 // nobody; a driver the user names (SDL_VIDEODRIVER) is theirs to choose.
 // `started`: whether SDL's video is up yet.
-std::string missing_display(bool started) {
+Status display_reachable(bool started) {
     if (environment_has("SDL_VIDEODRIVER")) return {};
     if (!environment_has("DISPLAY") && !environment_has("WAYLAND_DISPLAY")) {
-        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return Failure{"neither DISPLAY nor WAYLAND_DISPLAY is set"};
     }
-    std::string why;
-    if (!environment_has("DISPLAY") && !wayland_reachable(why)) return why;
+    if (!environment_has("DISPLAY")) {
+        if (Status wayland = wayland_reachable(); !wayland) return wayland;
+    }
     if (!started) return {};
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string chosen = driver != nullptr ? driver : "";
     if (chosen != "offscreen" && chosen != "dummy") return {};
-    return "SDL could reach none; only its " + chosen + " driver started";
+    return Failure{"SDL could reach none; only its " + chosen + " driver started"};
 }
 
-// With an X display and no Wayland one that can be reached, only X11 is
-// tried: SDL's other drivers would only fail, some of them (Wayland's) with
-// lines of their own.
-void choose_video_driver() {
-    std::string why;
-    if (environment_has("SDL_VIDEODRIVER")) return;
-    if (environment_has("WAYLAND_DISPLAY") && wayland_reachable(why)) return;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+// Whether SDL tries the X display alone: with an X display and no Wayland
+// one that can be reached, SDL's other drivers would only fail, some of them
+// (Wayland's) with lines of their own.
+bool x11_only() {
+    if (environment_has("SDL_VIDEODRIVER")) return false;
+    return !(environment_has("WAYLAND_DISPLAY") && wayland_reachable());
 }
 
 // Tells the machine's thread that the window cannot open.
@@ -127,17 +125,19 @@ void fail_to_open(WindowMailbox& mailbox, const std::string& why) {
 // once the window is open, closed here before SDL stops.
 std::unique_ptr<AudioDevice> open_sound(const WindowSettings& settings, WindowMailbox& mailbox) {
     if (!settings.sound) return nullptr;
-    std::string why;
     double show_speed = 1;
     {
         std::lock_guard lock(mailbox.mutex);
         show_speed = mailbox.show_speed;
     }
-    std::unique_ptr<AudioDevice> device = AudioDevice::open(show_speed, why);
+    Result<std::unique_ptr<AudioDevice>> device = AudioDevice::open(show_speed);
     std::lock_guard lock(mailbox.mutex);
-    mailbox.sound = device.get();
-    mailbox.sound_failure = why;
-    return device;
+    if (!device) {
+        mailbox.sound = Failure{device.error()};
+        return nullptr;
+    }
+    mailbox.sound = device->get();
+    return std::move(*device);
 }
 
 class WindowDisplay {
@@ -327,23 +327,21 @@ bool WindowDisplay::take_image() {
 }  // namespace
 
 void run_window_display(const WindowSettings& settings, WindowMailbox& mailbox) {
-    if (const std::string why = missing_display(false); !why.empty()) {
-        fail_to_open(mailbox, why);
+    if (const Status reachable = display_reachable(false); !reachable) {
+        fail_to_open(mailbox, reachable.error());
         return;
     }
-    choose_video_driver();
+    const bool only_x11 = x11_only();
+    if (only_x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SdlVideo video;
     if (!video.started()) {
-        std::string why;
-        const bool x11_only = !environment_has("SDL_VIDEODRIVER") &&
-                              !(environment_has("WAYLAND_DISPLAY") && wayland_reachable(why));
-        fail_to_open(mailbox, x11_only ? std::string("the X display ") + std::getenv("DISPLAY") +
+        fail_to_open(mailbox, only_x11 ? std::string("the X display ") + std::getenv("DISPLAY") +
                                              " cannot be reached"
                                        : std::string(SDL_GetError()));
         return;
     }
-    if (const std::string why = missing_display(true); !why.empty()) {
-        fail_to_open(mailbox, why);
+    if (const Status reachable = display_reachable(true); !reachable) {
+        fail_to_open(mailbox, reachable.error());
         return;
     }
     WindowDisplay display(settings, mailbox);

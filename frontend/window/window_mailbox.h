@@ -11,6 +11,7 @@
 #include "frontend/sound/audio_device.h"
 #include "frontend/window/window_settings.h"
 #include "machine/latched_image.h"
+#include "machine/result.h"
 
 namespace lanterns::frontend {
 
@@ -29,9 +30,10 @@ struct WindowMailbox {
     State state = State::opening;
     std::string failure;
     double display_refresh_hz = 60;
-    double show_speed = 1;           // the show's clock against the wall clock
-    AudioDevice* sound = nullptr;    // owned by the window's thread; null: none
-    std::string sound_failure;       // why there is none, when it was asked for
+    double show_speed = 1;  // the show's clock against the wall clock
+    // Owned by the window's thread; null when not asked for; why there is
+    // none when it could not open.
+    Result<AudioDevice*> sound = nullptr;
     bool takes_wake_events = false;  // SDL is up on the window's thread
     std::vector<uint16_t> keys;
     std::optional<int> stop_code;

@@ -8,17 +8,24 @@ namespace lanterns::frontend {
 WindowSink::WindowSink(WindowSettings settings)
     : settings_(std::move(settings)), mailbox_(std::make_unique<WindowMailbox>()) {
     display_thread_ = std::thread([this] { run_window_display(settings_, *mailbox_); });
-    std::unique_lock lock(mailbox_->mutex);
-    mailbox_->changed.wait(lock, [&] { return mailbox_->state != WindowMailbox::State::opening; });
-    if (mailbox_->state == WindowMailbox::State::failed) {
-        failure_ = mailbox_->failure;
-        return;
+}
+
+Result<std::unique_ptr<WindowSink>> WindowSink::open(WindowSettings settings) {
+    std::unique_ptr<WindowSink> sink(new WindowSink(std::move(settings)));
+    WindowMailbox& mailbox = *sink->mailbox_;
+    std::unique_lock lock(mailbox.mutex);
+    mailbox.changed.wait(lock, [&] { return mailbox.state != WindowMailbox::State::opening; });
+    if (mailbox.state == WindowMailbox::State::failed) {
+        Failure failure{mailbox.failure};
+        lock.unlock();  // the sink's end takes the mutex to shut the window's thread
+        return failure;
     }
-    const double refresh_hz =
-        settings_.pacing == Pacing::show_clock ? machine::kRefreshHz : mailbox_->display_refresh_hz;
-    sound_ = mailbox_->sound;
-    sound_failure_ = mailbox_->sound_failure;
-    pacer_ = std::make_unique<WallClockPacer>(refresh_hz);
+    const double refresh_hz = sink->settings_.pacing == Pacing::show_clock
+                                  ? machine::kRefreshHz
+                                  : mailbox.display_refresh_hz;
+    sink->sound_ = mailbox.sound;
+    sink->pacer_ = std::make_unique<WallClockPacer>(refresh_hz);
+    return sink;
 }
 
 double WindowSink::show_speed() const {
@@ -52,7 +59,6 @@ uint64_t WindowSink::hand_over(const machine::LatchedImage& image, machine::Inpu
 }
 
 void WindowSink::on_latch(const machine::LatchedImage& image, machine::InputPort& input) {
-    if (!failure_.empty()) return;
     const uint64_t sequence = hand_over(image, input);
     if (sequence != 0 && settings_.pacing == Pacing::display_refresh) {
         std::unique_lock lock(mailbox_->mutex);

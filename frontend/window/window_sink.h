@@ -28,6 +28,7 @@
 #include "frontend/window/wall_clock_pacer.h"
 #include "frontend/window/window_settings.h"
 #include "machine/latched_image.h"
+#include "machine/result.h"
 
 namespace lanterns::frontend {
 
@@ -35,18 +36,16 @@ struct WindowMailbox;
 
 class WindowSink : public machine::LatchSink {
   public:
-    // Opens the window; failure() says why when it could not.
-    explicit WindowSink(WindowSettings settings);
+    // Opens the window, or says in one line why it could not.
+    static Result<std::unique_ptr<WindowSink>> open(WindowSettings settings);
     ~WindowSink() override;
     WindowSink(const WindowSink&) = delete;
     WindowSink& operator=(const WindowSink&) = delete;
 
-    const std::string& failure() const { return failure_; }
     // The audio device that plays the sound, when the settings asked for it
-    // and there is one (owned by the window's thread, open while this is);
-    // else null, and sound_failure() says why.
-    AudioDevice* sound() const { return sound_; }
-    const std::string& sound_failure() const { return sound_failure_; }
+    // (owned by the window's thread, open while this is); null when they did
+    // not; one line saying why when there is none.
+    const Result<AudioDevice*>& sound() const { return sound_; }
     // How fast the show's clock runs against the wall clock: 1 with the
     // show's own pacing, the display's refresh over 70.086 Hz with the
     // display's.
@@ -55,6 +54,8 @@ class WindowSink : public machine::LatchSink {
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
 
   private:
+    explicit WindowSink(WindowSettings settings);
+
     // Sends the image across when the window should see it; its sequence
     // number, or 0 when the window already shows the same picture.
     uint64_t hand_over(const machine::LatchedImage& image, machine::InputPort& input);
@@ -62,9 +63,7 @@ class WindowSink : public machine::LatchSink {
     WindowSettings settings_;
     std::unique_ptr<WindowMailbox> mailbox_;
     std::thread display_thread_;
-    std::string failure_;
-    AudioDevice* sound_ = nullptr;
-    std::string sound_failure_;
+    Result<AudioDevice*> sound_ = nullptr;
     std::unique_ptr<WallClockPacer> pacer_;
     std::unique_ptr<machine::LatchedImage> last_handed_;
     uint64_t handed_sequence_ = 0;

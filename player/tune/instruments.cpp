@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,8 @@
 namespace lanterns::player::tune {
 
 namespace {
+
+constexpr size_t kPadVoices = 5;
 
 constexpr double kTopHz =
     9600.0;  // partials stay below this, so that a note an octave up cannot alias
@@ -57,29 +60,51 @@ Instrument make(const char* name, std::vector<float> signal, double pitch_hz, En
 // still has some air at the top. The voices differ by whole cycles a loop,
 // so the two-second loop is seamless. The two pads differ in their
 // detuning and phases, so that the same chord on the left and on the right
-// does not sound as one voice in the middle.
-Instrument pad(const char* name, const int (&detunes)[5], uint32_t seed) {
-    const Loop loop = loop_for(261.63, 2.0);  // C-4
+// does not sound as one voice in the middle. Each voice is made on its own
+// and the pad from their sum, so that the voices can be made at once.
+struct PadKind {
+    const char* name;
+    int detunes[kPadVoices];
+    uint32_t seed;
+};
+
+constexpr PadKind kPads[] = {{"pad", {-3, -1, 0, 1, 3}, 100}, {"pad2", {-4, -2, 0, 2, 4}, 300}};
+
+Loop pad_loop() {
+    return loop_for(261.63, 2.0);
+}  // C-4
+
+std::vector<float> pad_voice(const PadKind& pad, size_t voice) {
+    const Loop loop = pad_loop();
+    const int detune = pad.detunes[voice];
+    const Loop voice_loop{loop.frames,
+                          static_cast<uint32_t>(static_cast<int>(loop.cycles) + detune)};
+    return additive(
+        loop.frames, voice_loop, kTopHz,
+        [](int partial, double hz, double) {
+            return saw_level(partial, hz, 6000.0) * presence(hz);
+        },
+        static_cast<uint32_t>(pad.seed + detune));
+}
+
+Instrument pad_from(const PadKind& pad, const std::vector<std::vector<float>>& voices) {
+    const Loop loop = pad_loop();
     std::vector<float> sum(loop.frames, 0.0f);
-    for (const int detune : detunes) {
-        const Loop voice_loop{loop.frames,
-                              static_cast<uint32_t>(static_cast<int>(loop.cycles) + detune)};
-        const std::vector<float> voice = additive(
-            loop.frames, voice_loop, kTopHz,
-            [](int partial, double hz, double) {
-                return saw_level(partial, hz, 6000.0) * presence(hz);
-            },
-            static_cast<uint32_t>(seed + detune));
+    for (const std::vector<float>& voice : voices) {
         for (size_t i = 0; i < loop.frames; ++i) sum[i] += voice[i];
     }
-    Instrument instrument = make(name, sum, loop.hz(), sustained(40, 70));
+    Instrument instrument = make(pad.name, sum, loop.hz(), sustained(40, 70));
     instrument.sample.loop_length = loop.frames;
     instrument.fadeout = 200;
     return instrument;
 }
 
-// A soft struck bell: partials 1, 2, 3 and a faint inharmonic shimmer,
-// the higher ones dying away first.
+Instrument pad(const PadKind& pad) {
+    std::vector<std::vector<float>> voices;
+    for (size_t voice = 0; voice < kPadVoices; ++voice) voices.push_back(pad_voice(pad, voice));
+    return pad_from(pad, voices);
+}
+
 Instrument bell() {
     const Loop loop = loop_for(440.0, 1.0);
     const size_t length = frames_of(2.4);
@@ -95,7 +120,7 @@ Instrument bell() {
     // The shimmer: 4.2 times the pitch, gone within a fifth of a second.
     const double base = loop.hz();
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         signal[i] +=
             static_cast<float>(0.12 * std::exp(-t * 14.0) * std::sin(kTwoPi * 4.2 * base * t));
     }
@@ -171,7 +196,7 @@ Instrument kick() {
     Filter click_filter;
     double phase = 0;
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         phase += kTwoPi * (58.0 + 140.0 * std::exp(-t / 0.03)) / kSynthRateHz;
         const double body = std::sin(phase) + 0.25 * std::sin(2 * phase);
         const double click =
@@ -192,7 +217,7 @@ Instrument tom() {
     Filter filter;
     double phase = 0;
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         phase += kTwoPi * (120.0 + 50.0 * std::exp(-t / 0.06)) / kSynthRateHz;
         const double skin = filter.step(noise.next(), 2500.0, 0.8).band * std::exp(-t / 0.03);
         signal[i] = static_cast<float>((std::sin(phase) + 0.3 * std::sin(2 * phase)) *
@@ -208,7 +233,7 @@ Instrument snare() {
     Noise noise(23);
     Filter filter;
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         const double tone = std::sin(kTwoPi * 185.0 * t) * std::exp(-t / 0.045);
         const Filter::Out noise_out = filter.step(noise.next(), 3800.0, 0.7);
         const double hiss = (noise_out.band + 0.5 * noise_out.high) * std::exp(-t / 0.11);
@@ -222,7 +247,7 @@ std::vector<float> hiss(size_t length, double decay_seconds, uint32_t seed) {
     Noise noise(seed);
     Filter filter;
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         const Filter::Out out = filter.step(noise.next(), 3600.0, 1.4);
         signal[i] = static_cast<float>((out.high + 1.5 * out.band) * std::exp(-t / decay_seconds));
     }
@@ -247,7 +272,7 @@ Instrument wind(const char* name, uint32_t seed, double centre_hz, double period
     Noise noise(seed);
     Filter filter;
     for (size_t i = 0; i < length; ++i) {
-        const double t = i / kSynthRateHz;
+        const double t = frame_seconds(i);
         const double centre = centre_hz + 0.5 * centre_hz * std::sin(kTwoPi * t / period_seconds) +
                               150.0 * std::sin(kTwoPi * t / 1.3);
         const double gust = 0.75 + 0.25 * std::sin(kTwoPi * t / 2.3);
@@ -255,7 +280,7 @@ Instrument wind(const char* name, uint32_t seed, double centre_hz, double period
     }
     std::vector<float> signal = raw;
     for (size_t j = 0; j < fade; ++j) {
-        const double w = static_cast<double>(j) / fade;
+        const double w = static_cast<double>(j) / static_cast<double>(fade);
         const size_t at = length - fade + j;
         signal[at] = static_cast<float>(raw[at] * std::sqrt(1 - w) +
                                         raw[loop_start - fade + j] * std::sqrt(w));
@@ -274,9 +299,9 @@ Instrument swell() {
     Noise noise(41);
     Filter filter;
     for (size_t i = 0; i < length; ++i) {
-        const double x = static_cast<double>(i) / length;
+        const double x = static_cast<double>(i) / static_cast<double>(length);
         const double cutoff = 300.0 + 6000.0 * x * x;
-        const double tail = i + 200 > length ? (length - i) / 200.0 : 1.0;
+        const double tail = i + 200 > length ? static_cast<double>(length - i) / 200.0 : 1.0;
         signal[i] = static_cast<float>(filter.step(noise.next(), cutoff, 0.9).low * x * x * tail);
     }
     return make("swell", signal, kDrumPitch, struck(4));
@@ -297,13 +322,11 @@ std::vector<Instrument> make_instruments() {
 }
 
 Instrument make_instrument(size_t index) {
-    static const int kPadDetunes[] = {-3, -1, 0, 1, 3};
-    static const int kPad2Detunes[] = {-4, -2, 0, 2, 4};
     switch (index) {
         case 0:
-            return pad("pad", kPadDetunes, 100);
+            return pad(kPads[0]);
         case 1:
-            return pad("pad2", kPad2Detunes, 300);
+            return pad(kPads[1]);
         case 2:
             return bell();
         case 3:
@@ -331,6 +354,26 @@ Instrument make_instrument(size_t index) {
         default:
             throw std::out_of_range("no instrument " + std::to_string(index));
     }
+}
+
+size_t instrument_voice_count(size_t index) {
+    return index < std::size(kPads) ? kPadVoices : 1;
+}
+
+std::vector<float> make_instrument_voice(size_t index, size_t voice) {
+    if (index >= std::size(kPads) || voice >= kPadVoices) {
+        throw std::out_of_range("no voice " + std::to_string(voice) + " of instrument " +
+                                std::to_string(index));
+    }
+    return pad_voice(kPads[index], voice);
+}
+
+Instrument instrument_from_voices(size_t index, const std::vector<std::vector<float>>& voices) {
+    if (index >= std::size(kPads) || voices.size() != kPadVoices) {
+        throw std::out_of_range("instrument " + std::to_string(index) + " is not made of " +
+                                std::to_string(voices.size()) + " voices");
+    }
+    return pad_from(kPads[index], voices);
 }
 
 }  // namespace lanterns::player::tune

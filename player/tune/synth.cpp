@@ -19,11 +19,12 @@ std::vector<float> additive(size_t length_frames, const Loop& loop, double top_h
         // Whole cycles per loop: the phase step, taken modulo the loop, is exact.
         const uint64_t cycles = static_cast<uint64_t>(partial) * loop.cycles;
         for (size_t frame = 0; frame < length_frames; ++frame) {
-            const double seconds = frame / kSynthRateHz;
+            const double seconds = frame_seconds(frame);
             const double a = level(partial, hz, seconds);
             if (a == 0.0) continue;
             const uint64_t step = (cycles * frame) % loop_frames;
-            out[frame] += static_cast<float>(a * std::sin(phase + kTwoPi * step / loop_frames));
+            out[frame] += static_cast<float>(
+                a * std::sin(phase + kTwoPi * static_cast<double>(step) / loop_frames));
         }
     }
     return out;

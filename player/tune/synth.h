@@ -15,6 +15,12 @@ namespace lanterns::player::tune {
 inline constexpr double kSynthRateHz = 32000.0;
 inline constexpr double kTwoPi = 6.283185307179586;
 
+// The instant, in seconds from the start, of a sample's frame `frame` (a
+// count far below 2^53, so exact as a double).
+inline double frame_seconds(size_t frame) {
+    return static_cast<double>(frame) / kSynthRateHz;
+}
+
 // A tone of partials 1..n of loop.hz(), each with the level
 // `level(partial, frequency_hz, seconds)` at that time, up to `top_hz`. Every
 // partial makes a whole number of cycles in loop.frames, so the frames

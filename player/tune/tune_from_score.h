@@ -17,4 +17,12 @@ std::vector<uint8_t> make_tune_from_score(const std::string& score);
 size_t tune_part_count();
 std::vector<uint8_t> make_tune_part(const std::string& score, size_t part);
 
+// An instrument's part in smaller parts still, where the instrument is the
+// sum of voices (instruments.h): their count (1 for a part made whole),
+// each voice, and the part from all of them in order.
+size_t tune_part_voice_count(size_t part);
+std::vector<float> make_tune_part_voice(size_t part, size_t voice);
+std::vector<uint8_t> tune_part_from_voices(size_t part,
+                                           const std::vector<std::vector<float>>& voices);
+
 }  // namespace lanterns::player::tune

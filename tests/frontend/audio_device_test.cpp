@@ -8,7 +8,6 @@
 #include "frontend/sound/audio_device.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,30 +20,24 @@
 #include <vector>
 
 #include "machine/timing.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace lanterns::frontend {
 namespace {
-
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void play_two_seconds(const char* driver) {
     SCOPED_TRACE(driver);
     setenv("SDL_AUDIODRIVER", driver, 1);
     testing::TempDir folder;
     setenv("SDL_DISKAUDIOFILE", (folder.path() / "sound.raw").c_str(), 1);
-    std::string why;
-    const std::unique_ptr<AudioDevice> device = AudioDevice::open(1.0, why);
-    ASSERT_NE(device, nullptr) << why;
+    Result<std::unique_ptr<AudioDevice>> opened = AudioDevice::open(1.0);
+    ASSERT_TRUE(opened) << opened.error();
+    const std::unique_ptr<AudioDevice> device = std::move(*opened);
     EXPECT_EQ(device->driver(), driver);
 
     const auto start = std::chrono::steady_clock::now();
-    const double cpu_before = cpu_seconds();
+    const double cpu_before = testing::process_cpu_seconds();
     const uint64_t refreshes = 140;  // two seconds
     std::vector<float> frames;
     uint64_t late_feeds = 0;
@@ -63,8 +56,9 @@ void play_two_seconds(const char* driver) {
     EXPECT_LE(device->stalls(), late_feeds);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ::testing::Test::RecordProperty(std::string(driver) + "_cpu_percent",
-                                    static_cast<int>(100 * (cpu_seconds() - cpu_before) / wall));
+    ::testing::Test::RecordProperty(
+        std::string(driver) + "_cpu_percent",
+        static_cast<int>(100 * (testing::process_cpu_seconds() - cpu_before) / wall));
     ::testing::Test::RecordProperty("latency_ms",
                                     static_cast<int>(device->latency_seconds() * 1000));
     EXPECT_LT(device->latency_seconds(), 0.05);
@@ -88,9 +82,9 @@ TEST(AudioDeviceTest, TheDiskDriverKeepsWithThePictureForTenSeconds) {
     testing::TempDir folder;
     const std::filesystem::path played = folder.path() / "sound.raw";
     setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
-    std::string why;
-    std::unique_ptr<AudioDevice> device = AudioDevice::open(1.0, why);
-    ASSERT_NE(device, nullptr) << why;
+    Result<std::unique_ptr<AudioDevice>> opened = AudioDevice::open(1.0);
+    ASSERT_TRUE(opened) << opened.error();
+    std::unique_ptr<AudioDevice> device = std::move(*opened);
 
     const uint64_t refreshes = 701;  // ten seconds
     const double frames_per_ms = player::kSampleRateHz / 1000.0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <vector>
 
@@ -31,7 +32,8 @@ void tiny_program(common::Host& host) {
     common::fill(frame, 2, 64000);
     common::show_whole_frame(machine, common::frame_view(frame));
     machine.out8(machine::kPortDacWriteIndex, 2);
-    for (uint8_t level : {63, 0, 0}) machine.out8(machine::kPortDacData, level);
+    for (const uint8_t level : std::array<uint8_t, 3>{63, 0, 0})
+        machine.out8(machine::kPortDacData, level);
     host.end();
 }
 

@@ -175,10 +175,11 @@ TEST(ClipRange, CountsTheRefreshesOnScreenInItAndRefusesAStartPastTheEnd) {
             << c.clip.from_ticks << " " << c.clip.to_ticks.value_or(0);
     }
     const uint64_t end = run_end_ticks(kLatches);
-    EXPECT_EQ(check_clip_start({end - 1, std::nullopt}, kLatches), "");
-    EXPECT_NE(check_clip_start({end, std::nullopt}, kLatches).find("the run ends at 10.002"),
-              std::string::npos)
-        << check_clip_start({end, std::nullopt}, kLatches);
+    EXPECT_TRUE(check_clip_start({end - 1, std::nullopt}, kLatches));
+    const Status past_the_end = check_clip_start({end, std::nullopt}, kLatches);
+    EXPECT_FALSE(past_the_end);
+    EXPECT_NE(past_the_end.error().find("the run ends at 10.002"), std::string::npos)
+        << past_the_end.error();
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(ScreenshotSink, WritesTheFirstImageAtItsTimeFiveBySixPerPixel) {
     } catch (const machine::RunStopped&) {
     }
     ASSERT_TRUE(screenshot.taken());
-    EXPECT_TRUE(screenshot.failure()) << screenshot.failure().error();
+    EXPECT_TRUE(screenshot.written()) << screenshot.written().error();
     const auto png = testing::read_indexed_png(folder.path() / "lanterns-000036.png");
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, 1600);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <utility>
 #include <vector>
@@ -51,7 +52,7 @@ TEST(Dac, APaletteLoadRecoloursTheImageAlreadyShownAtTheNextLatch) {
     machine.vga_memory()[100] = 7;
     machine.wait_for_retrace();
     machine.out8(kPortDacWriteIndex, 7);
-    for (uint8_t level : {63, 0, 0}) machine.out8(kPortDacData, level);
+    for (const uint8_t level : std::array<uint8_t, 3>{63, 0, 0}) machine.out8(kPortDacData, level);
     machine.wait_for_retrace();
     ASSERT_EQ(sink.images.size(), 2u);
     EXPECT_EQ(sink.images[0].pixels, sink.images[1].pixels);

@@ -164,7 +164,7 @@ TEST(MusicSongTest, TheTunesFirstSectionLastsAsLongAsTheClosing) {
         source.render(tick);
         ++ticks;
     }
-    const double section_seconds = (ticks - 1) * 0.02;
+    const double section_seconds = static_cast<double>(ticks - 1) * 0.02;
     EXPECT_NEAR(section_seconds, closing_seconds, 0.12);
     EXPECT_GT(sound.ticks_begun(), 0u);
 }

@@ -21,8 +21,8 @@ Instrument sine_instrument(double pitch_hz, bool loop) {
     Instrument instrument;
     instrument.name = "sine";
     for (size_t i = 0; i < frames; ++i) {
-        instrument.sample.frames.push_back(static_cast<int16_t>(
-            std::lround(20000 * std::sin(kTwoPi * 64 * static_cast<double>(i) / frames))));
+        instrument.sample.frames.push_back(static_cast<int16_t>(std::lround(
+            20000 * std::sin(kTwoPi * 64 * static_cast<double>(i) / static_cast<double>(frames)))));
     }
     if (loop) instrument.sample.loop_length = static_cast<uint32_t>(frames);
     tune_sample(instrument.sample, rate_hz, exact_hz);

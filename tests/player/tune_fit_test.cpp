@@ -28,8 +28,11 @@
 namespace lanterns::player {
 namespace {
 
-constexpr double kRefreshSeconds =
-    static_cast<double>(machine::kTicksPerRefresh) / machine::kDotClockHz;
+// The instant a refresh begins at, in seconds from the start.
+double refresh_seconds(uint64_t refresh) {
+    return static_cast<double>(refresh * machine::kTicksPerRefresh) /
+           static_cast<double>(machine::kDotClockHz);
+}
 
 // What one latch showed, and where the song was at that instant.
 struct Seen {
@@ -235,7 +238,7 @@ TEST(TuneFitTest, TheShowsLandmarksAreWhereTheTuneWasFittedToThem) {
     const std::vector<uint64_t> found = landmarks(show_run());
     std::ostringstream list;
     for (const uint64_t refresh : found)
-        list << refresh << " (" << refresh * kRefreshSeconds << " s)\n";
+        list << refresh << " (" << refresh_seconds(refresh) << " s)\n";
     EXPECT_EQ(found, expected) << list.str();
 }
 
@@ -258,21 +261,18 @@ TEST(TuneFitTest, SectionsBeginAtLandmarksAndWithTheParts) {
                        std::llabs(static_cast<long long>(b - starts[i].refresh));
             });
         const double off_seconds =
-            std::abs(static_cast<double>(*nearest) - static_cast<double>(starts[i].refresh)) *
-            kRefreshSeconds;
+            std::abs(refresh_seconds(*nearest) - refresh_seconds(starts[i].refresh));
         EXPECT_LE(off_seconds, 0.25) << "section " << starts[i].section << " begins at "
-                                     << starts[i].refresh * kRefreshSeconds << " s, " << off_seconds
+                                     << refresh_seconds(starts[i].refresh) << " s, " << off_seconds
                                      << " s from the nearest landmark";
     }
     ASSERT_GE(starts.size(), 2u);
     for (const uint64_t part : run.part_start_refreshes) {
         if (part < starts[1].refresh) continue;
         const bool met = std::any_of(starts.begin(), starts.end(), [&](const SectionStart& start) {
-            return std::abs(static_cast<double>(start.refresh) - static_cast<double>(part)) *
-                       kRefreshSeconds <=
-                   0.25;
+            return std::abs(refresh_seconds(start.refresh) - refresh_seconds(part)) <= 0.25;
         });
-        EXPECT_TRUE(met) << "no section begins with the part at " << part * kRefreshSeconds << " s";
+        EXPECT_TRUE(met) << "no section begins with the part at " << refresh_seconds(part) << " s";
     }
 }
 
@@ -298,7 +298,7 @@ TEST(TuneFitTest, TheSoundNeverFallsSilent) {
 double rms_db(const std::vector<float>& sound, size_t from_frame, size_t to_frame) {
     double sum = 0;
     for (size_t i = 2 * from_frame; i < 2 * to_frame; ++i) sum += sound[i] * sound[i];
-    return 10 * std::log10(sum / (2.0 * (to_frame - from_frame)) + 1e-20);
+    return 10 * std::log10(sum / (2.0 * static_cast<double>(to_frame - from_frame)) + 1e-20);
 }
 
 // The show ends as the first section's last phrase does: the song is in

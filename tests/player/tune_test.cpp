@@ -112,7 +112,8 @@ double measured_hz(const std::vector<float>& stereo) {
         const float a = stereo[2 * (f - 1)], b = stereo[2 * f];
         if (a < 0 && b >= 0) crossings.push_back(static_cast<double>(f - 1) + a / (a - b));
     }
-    return (crossings.size() - 1) * kSampleRateHz / (crossings.back() - crossings.front());
+    return static_cast<double>(crossings.size() - 1) * kSampleRateHz /
+           (crossings.back() - crossings.front());
 }
 
 // A sine made at 32 kHz and tuned by tune_sample plays at the pitch of the

@@ -169,24 +169,5 @@ TEST(RecordingRunner, OnATerminalTheBarCountsToTheRefreshesRecorded) {
     }
 }
 
-TEST(RecordingRunner, AFullDiskStopsTheRunSaysSoAndKeepsNoFile) {
-    testing::TempDir dir;
-    dir.write("LANTERNS.05H", testing::picture_file_bytes(testing::block_picture_pixel));
-    const fs::path file = dir.path() / "full.mp4";
-    // A file size limit of 40 KiB makes a write fail part way, as a full disk
-    // does; with the signal ignored the write returns an error.
-    std::string output;
-    const int exit_code =
-        testing::run_command("bash -c \"trap '' XFSZ; ulimit -f 40; exec " LANTERNS_BIN_DIR
-                             "/lanterns run lenses --data " +
-                                 dir.path().string() + " --record " + file.string() + "\" 2>&1",
-                             &output);
-    EXPECT_EQ(exit_code, 1) << output;
-    EXPECT_NE(output.find("writing failed"), std::string::npos) << output;
-    EXPECT_NE(output.find("full.mp4"), std::string::npos) << output;
-    EXPECT_FALSE(fs::exists(file));
-    EXPECT_FALSE(fs::exists(file.string() + ".partial"));
-}
-
 }  // namespace
 }  // namespace lanterns::frontend

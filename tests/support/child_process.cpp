@@ -16,6 +16,17 @@ namespace lanterns::testing {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+double cpu_seconds_of(const rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpu_seconds_of(usage);
+}
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const fs::path& folder)
     : error_file_(fs::temp_directory_path() /
@@ -58,9 +69,7 @@ std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout
             reaped_ = true;
             wall_seconds_ =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-            cpu_seconds_ =
-                static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            cpu_seconds_ = cpu_seconds_of(usage);
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         if (std::chrono::steady_clock::now() >= give_up) return std::nullopt;

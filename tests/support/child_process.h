@@ -2,6 +2,7 @@
 // program), with its exit code, its CPU time and its standard error.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -11,6 +12,11 @@
 #include <vector>
 
 namespace lanterns::testing {
+
+// The user plus system processor seconds that `usage` counts.
+double cpu_seconds_of(const rusage& usage);
+// This process's processor seconds so far, its threads' included.
+double process_cpu_seconds();
 
 // A child process running the `lanterns` executable (or another built
 // program) in `folder`, its standard error kept in a file.

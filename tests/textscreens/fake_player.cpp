@@ -4,21 +4,20 @@ namespace lanterns::testing {
 
 void FakePlayer::install(machine::Machine& machine) {
     constexpr machine::FarAddress kEntry{0x2000, 0x0800};
-    constexpr machine::FarAddress kAnswer{0x3000, 0x0010};  // ES:DI of the answer
+    static constexpr machine::FarAddress kAnswer{0x3000, 0x0010};  // ES:DI of the answer
     machine::ConventionalMemory& memory = machine.conventional_memory();
     memory.write_far_pointer({kAnswer.segment, static_cast<uint16_t>(kAnswer.offset - 4)}, block);
     memory.write_far_pointer({block.segment, static_cast<uint16_t>(block.offset + 289)}, kEntry);
 
     const machine::Registers answer = reply;
-    machine.install_multiplex_handler(
-        [answer, kAnswer](machine::Machine&, machine::Registers& registers) {
-            if (registers.ax != 0x5654 || registers.bx != 0x5472 || registers.cx != 0x6163)
-                return false;
-            registers = answer;
-            registers.es = kAnswer.segment;
-            registers.di = kAnswer.offset;
-            return true;
-        });
+    machine.install_multiplex_handler([answer](machine::Machine&, machine::Registers& registers) {
+        if (registers.ax != 0x5654 || registers.bx != 0x5472 || registers.cx != 0x6163)
+            return false;
+        registers = answer;
+        registers.es = kAnswer.segment;
+        registers.di = kAnswer.offset;
+        return true;
+    });
     const machine::FarAddress counter_low{block.segment, static_cast<uint16_t>(block.offset + 293)};
     const machine::FarAddress counter_high{block.segment,
                                            static_cast<uint16_t>(block.offset + 295)};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
@@ -38,13 +39,16 @@ TEST(RowFill, EachFrameShowsTwoMoreRowsOneRefreshApart) {
         std::vector<uint8_t> frame(65570, 9);
         EXPECT_EQ(row_fill(hosted.host, frame.data(), 0), Next::picture_roller);
         EXPECT_EQ(hosted.machine.now_ticks(), refresh_ticks(c.frame));
-        EXPECT_EQ(row_fill_row(2 * c.frame - 2), c.first_row);
-        EXPECT_EQ(row_fill_row(2 * c.frame - 1), c.second_row);
+        // Frame n fills the rows of indices 2n - 2 and 2n - 1.
+        const auto first_index = static_cast<uint16_t>(2 * c.frame - 2);
+        const auto second_index = static_cast<uint16_t>(2 * c.frame - 1);
+        EXPECT_EQ(row_fill_row(first_index), c.first_row);
+        EXPECT_EQ(row_fill_row(second_index), c.second_row);
         std::set<int> filled_rows;
-        for (int i = 0; i < 2 * c.frame; ++i) filled_rows.insert(row_fill_row(i));
+        for (uint16_t i = 0; i <= second_index; ++i) filled_rows.insert(row_fill_row(i));
         const uint8_t* shown = hosted.machine.vga_memory();
         for (int y = 0; y < 200; ++y) {
-            const uint8_t expected = filled_rows.count(y) ? 0 : 9;
+            const int expected = filled_rows.count(y) ? 0 : 9;
             EXPECT_EQ(shown[offset_of(0, y)], expected) << "frame " << c.frame << " row " << y;
             EXPECT_EQ(shown[offset_of(319, y)], expected) << "frame " << c.frame << " row " << y;
         }
@@ -52,7 +56,7 @@ TEST(RowFill, EachFrameShowsTwoMoreRowsOneRefreshApart) {
 }
 
 TEST(RowFill, WithoutAKeyCoversTheFrameInOneHundredRefreshes) {
-    for (const uint8_t colour : {0, 1}) {
+    for (const uint8_t colour : std::array<uint8_t, 2>{0, 1}) {
         HostedMachine hosted;
         std::vector<uint8_t> frame(65570, 77);
         EXPECT_EQ(row_fill(hosted.host, frame.data(), colour), Next::carry_on);

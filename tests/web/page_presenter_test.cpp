@@ -149,7 +149,7 @@ TEST(PagePresenter, BehindTheClockItSkipsToTheNewestImage) {
     FakeHost host;
     FakeInput input;
     PagePresenter presenter(host, 4);
-    for (uint64_t refresh = 1; refresh <= 4; ++refresh)
+    for (uint8_t refresh = 1; refresh <= 4; ++refresh)
         presenter.on_latch(image(refresh, refresh), input);
     host.clock = 10;  // the page was busy
     presenter.animation_frame();

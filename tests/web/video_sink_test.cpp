@@ -96,7 +96,8 @@ void play(Played& played, frontend::FrameRate rate, uint64_t refreshes, uint64_t
 }
 
 uint64_t rounded_us(uint64_t numerator, uint64_t denominator) {
-    return static_cast<uint64_t>(std::llround(static_cast<double>(numerator) * 1e6 / denominator));
+    return static_cast<uint64_t>(
+        std::llround(static_cast<double>(numerator) * 1e6 / static_cast<double>(denominator)));
 }
 
 TEST(VideoSink, FramesAtTheRateTheirTimesAndTheLastOneEndsWithTheRun) {
@@ -160,7 +161,7 @@ TEST(VideoSink, TheSoundStartsAtTheFirstPicturesInstantAndIsAllHandedOver) {
     EXPECT_EQ(played.host.samples.size(), 2 * (played.handed_sound_frames - first));
     // As long as the pictures, within a sample.
     EXPECT_NEAR(static_cast<double>(played.host.samples.size() / 2) / player::kSampleRateHz,
-                played.end_us / 1e6, 1.0 / player::kSampleRateHz);
+                static_cast<double>(played.end_us) / 1e6, 1.0 / player::kSampleRateHz);
 }
 
 TEST(VideoSink, ACancelStopsTheRunAndHandsOverNothingMore) {

@@ -59,8 +59,9 @@ TEST(WindowFullscreen, FollowsTheRealWindowWithoutAWindowManager) {
             latest = image;
         }
     } keeper;
-    WindowSink window(WindowSettings{.title = title});
-    ASSERT_EQ(window.failure(), "");
+    auto opened = WindowSink::open(WindowSettings{.title = title});
+    ASSERT_TRUE(opened) << opened.error();
+    WindowSink& window = **opened;
     run.attach(run::Phase::observes, &keeper);
     run.attach(run::Phase::paces, &window);
 

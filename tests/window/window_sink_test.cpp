@@ -1,7 +1,6 @@
 // The window front end in this process, under the test command's Xvfb: what
 // it puts on screen, how it paces, and keys through xdotool.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "machine/run_end.h"
 #include "present/digest_log.h"
 #include "run/run_builder.h"
+#include "support/child_process.h"
 #include "window/window_fixture.h"
 
 namespace lanterns::frontend {
@@ -23,13 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-double process_cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The digests of what the window put on screen, keyed by refresh.
 struct ShownImages {
@@ -65,17 +58,18 @@ TEST_F(WindowSinkTest, ShowsLatchedImagesAtTheShowsPace) {
     settings.on_shown = [&shown](const machine::LatchedImage& image) { shown.note(image); };
     machine::Machine machine(
         machine::MachineSettings{.start_mode = machine::VideoMode::graphics320x200});
-    WindowSink window(settings);
-    ASSERT_EQ(window.failure(), "");
+    auto opened = WindowSink::open(settings);
+    ASSERT_TRUE(opened) << opened.error();
+    WindowSink& window = **opened;
     machine.attach_sink(&window);
-    const double cpu_before = process_cpu_seconds();
+    const double cpu_before = testing::process_cpu_seconds();
     const auto start = Clock::now();
     testing::play_changing_frames(machine, kFrames);
     const double wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu_seconds = process_cpu_seconds() - cpu_before;
+    const double cpu_seconds = testing::process_cpu_seconds() - cpu_before;
 
     // The first latch anchors the wall clock; the rest follow 70.086 Hz.
-    const double expected_seconds = (machine.latched_refreshes() - 1) / 70.086;
+    const double expected_seconds = static_cast<double>(machine.latched_refreshes() - 1) / 70.086;
     EXPECT_GT(wall_seconds, expected_seconds - 0.02);
     // A busy machine may hold the run back (the pacer then starts its wall
     // clock again); only a pacer that sleeps far too long fails here.
@@ -95,8 +89,9 @@ TEST_F(WindowSinkTest, DisplayPacingPresentsEveryLatchedImageOnce) {
     settings.on_shown = [&shown](const machine::LatchedImage& image) { shown.note(image); };
     machine::Machine machine(
         machine::MachineSettings{.start_mode = machine::VideoMode::graphics320x200});
-    WindowSink window(settings);
-    ASSERT_EQ(window.failure(), "");
+    auto opened = WindowSink::open(settings);
+    ASSERT_TRUE(opened) << opened.error();
+    WindowSink& window = **opened;
     machine.attach_sink(&window);
     testing::play_changing_frames(machine, 40);
     std::vector<uint64_t> every_latch(machine.latched_refreshes());
@@ -140,8 +135,9 @@ TEST_F(WindowSinkTest, ScreenshotIsTheLatchedPictureScaledAndAKeyEndsIt) {
         std::mutex latest_mutex;
         keeper.latest = &latest;
         keeper.mutex = &latest_mutex;
-        WindowSink window(WindowSettings{.title = title, .scaling = c.scaling});
-        ASSERT_EQ(window.failure(), "");
+        auto opened = WindowSink::open(WindowSettings{.title = title, .scaling = c.scaling});
+        ASSERT_TRUE(opened) << opened.error();
+        WindowSink& window = **opened;
         run.attach(run::Phase::observes, &keeper);
         run.attach(run::Phase::paces, &window);
 

@@ -61,7 +61,8 @@ TEST(WindowSound, PlaysThePlayersFramesWithoutRunningDry) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + exact, frames.begin() + shift));
     // All of it, the end included, but what the queue took out to keep up
     // with the picture (at most an eighth) and the last refresh.
-    EXPECT_GT(static_cast<double>(frames.size() - shift), 0.875 * expected.size() - 2 * 685);
+    EXPECT_GT(static_cast<double>(frames.size() - shift),
+              0.875 * static_cast<double>(expected.size()) - 2 * 685);
     const double share = opening.cpu_seconds() / opening.wall_seconds();
     std::cout << "lanterns run opening in a window with sound: " << share * 100
               << "% of one core\n";

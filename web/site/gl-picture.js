@@ -120,6 +120,7 @@ export class GlPicture {
     this.prescaled = texture(gl, gl.LINEAR);
     this.prescaledSize = [0, 0];
     this.framebuffer = gl.createFramebuffer();
+    this.fence = null;
   }
 
   // Mode 13h: `indices` (64000 bytes) and `palette` (1024 bytes of R, G, B, A).
@@ -182,16 +183,49 @@ export class GlPicture {
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     // The stretch onto the canvas, whose first row is at the bottom.
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    const canvasHeight = gl.drawingBufferHeight;
-    gl.viewport(0, 0, gl.drawingBufferWidth, canvasHeight);
-    gl.clearColor(0, 0, 0, 1);
-    gl.clear(gl.COLOR_BUFFER_BIT);
-    gl.viewport(layout.x, canvasHeight - layout.y - layout.height, layout.width, layout.height);
+    this.clearAround(layout);
+    gl.viewport(layout.x, gl.drawingBufferHeight - layout.y - layout.height, layout.width, layout.height);
     gl.activeTexture(gl.TEXTURE0);
     gl.bindTexture(gl.TEXTURE_2D, this.prescaled);
     gl.useProgram(this.copy);
     gl.uniform1i(this.flipOf.get(this.copy), 1);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+    if (this.kind === 'webgl2') {
+      if (this.fence) gl.deleteSync(this.fence);
+      this.fence = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+      gl.flush();
+    }
+  }
+
+  // Black where the picture is not: the bars on either side (the picture
+  // itself is drawn over whatever is there).
+  clearAround(layout) {
+    const gl = this.gl;
+    const width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
+    const bottom = height - layout.y - layout.height;
+    gl.clearColor(0, 0, 0, 1);
+    gl.enable(gl.SCISSOR_TEST);
+    for (const [x, y, w, h] of [[0, 0, width, bottom], [0, bottom + layout.height, width, layout.y],
+                                [0, bottom, layout.x, layout.height],
+                                [layout.x + layout.width, bottom, width - layout.x - layout.width, layout.height]]) {
+      if (w <= 0 || h <= 0) continue;
+      gl.scissor(x, y, w, h);
+      gl.clear(gl.COLOR_BUFFER_BIT);
+    }
+    gl.disable(gl.SCISSOR_TEST);
+  }
+
+  // Whether the graphics processor is still at the last picture: then the
+  // next waits, so that the page never queues pictures faster than they are
+  // drawn (WebGL 2 asks a fence; WebGL 1 cannot tell).
+  busy() {
+    if (this.lost) return false;
+    if (!this.fence) return false;
+    const gl = this.gl;
+    if (gl.getSyncParameter(this.fence, gl.SYNC_STATUS) !== gl.SIGNALED) return true;
+    gl.deleteSync(this.fence);
+    this.fence = null;
+    return false;
   }
 
   // The canvas as drawn, rows from the top: call right after render().

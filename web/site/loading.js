@@ -44,6 +44,17 @@ async function fetchCounted(name, progress, build = null) {
   return new Response(counted, { headers: response.headers });
 }
 
+// Compiles a module as it arrives; where the host does not say it is one
+// (no application/wasm), once it has arrived.
+export async function compileWasm(response) {
+  const whole = response.clone();
+  try {
+    return await WebAssembly.compileStreaming(response);
+  } catch {
+    return WebAssembly.compile(await whole.arrayBuffer());
+  }
+}
+
 // The build's name and its files' sizes.
 async function buildOf() {
   const response = await fetch('build.json', { cache: 'no-cache' });
@@ -58,14 +69,15 @@ export async function loadShow(bar, options) {
   const build = buildOf();
   const wasm = fetchCounted('lanterns.wasm', progress, build);
   const makers = build.then(({ build: name }) =>
-    makeBundledFiles(name, () => fetchCounted('lanterns-makers.wasm', progress, build)));
+    makeBundledFiles(name, () => fetchCounted('lanterns-makers.wasm', progress, build).then(compileWasm)));
   let failed = null;
   const failure = new Promise((resolve, reject) => { failed = reject; });
   const lanterns = createLanterns({
     ...options,
     instantiateWasm: (imports, done) => {
-      wasm.then((response) => WebAssembly.instantiateStreaming(response, imports))
-        .then(({ instance, module }) => done(instance, module), failed);
+      wasm.then(compileWasm)
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+        .catch(failed);
       return {};
     },
   });

@@ -1,13 +1,14 @@
 // The bundled tune and the sample data, made in the browser by the same C++
-// as the build's (lanterns-makers.wasm) while the page loads, by a few
-// workers at once: the tune in its parts (its head and each instrument), the
-// picture in bands of rows and then as a whole, the stroke script. They are
+// as the build's (lanterns-makers.wasm) while the page loads, by workers at
+// once: the tune in its parts (its head, each instrument, and the voices of
+// those that are sums of voices), the picture in bands of rows and then as a
+// whole, the stroke script. They are
 // kept in the browser's cache for the next visit of the same build.
 import { stats } from './stats.js';
 
 const kCacheName = 'lanterns-made';
 const kPaths = { tune: '/tune/lanterns-tune.xm', picture: '/sample/LANTERNS.05H', script: '/sample/LANTERNS.04H' };
-const kPictureBands = 4;
+const kPictureBands = 8;
 
 // Workers that take jobs in the order given, each as soon as it is free.
 class WorkerPool {
@@ -58,21 +59,23 @@ function joined(parts) {
 }
 
 async function make(module) {
-  const pool = new WorkerPool(module, Math.max(2, Math.min(navigator.hardwareConcurrency || 4, 8)));
+  const pool = new WorkerPool(module, Math.max(2, Math.min(navigator.hardwareConcurrency || 4, 16)));
   try {
-    const { tuneParts, pictureRows } = await pool.sizes;
-    // Longest first: the first two instruments (the pads), the picture's
-    // bands, then the rest.
-    const tune = [];
-    for (const part of [1, 2]) tune[part] = pool.run({ kind: 'tune', part });
+    const { tuneVoices, pictureRows } = await pool.sizes;
+    // The picture's bands first (the picture waits for all of them), then
+    // the tune's parts and voices.
     const band = Math.ceil(pictureRows / kPictureBands);
     const bands = [];
     for (let first = 0; first < pictureRows; first += band) {
       bands.push(pool.run({ kind: 'rows', first, count: Math.min(band, pictureRows - first) }));
     }
-    for (let part = 0; part < tuneParts; ++part) if (!tune[part]) tune[part] = pool.run({ kind: 'tune', part });
-    const script = pool.run({ kind: 'script' });
     const picture = Promise.all(bands).then((rows) => pool.run({ kind: 'picture', rows: joined(rows) }));
+    const tune = tuneVoices.map((voices, part) => {
+      if (voices === 1) return pool.run({ kind: 'tune', part });
+      const signals = Array.from({ length: voices }, (_, voice) => pool.run({ kind: 'voice', part, voice }));
+      return Promise.all(signals).then((all) => pool.run({ kind: 'voiced', part, voices: joined(all) }));
+    });
+    const script = pool.run({ kind: 'script' });
     return {
       tune: joined(await Promise.all(tune)),
       picture: await picture,
@@ -112,13 +115,14 @@ async function keep(build, made) {
   }
 }
 
-// Resolves to [{ path, bytes }] for the page's file system. `fetchWasm()`
-// fetches the makers' module, where the files are not in the cache.
-export async function makeBundledFiles(build, fetchWasm) {
+// Resolves to [{ path, bytes }] for the page's file system. `compiled()`
+// fetches and compiles the makers' module, where the files are not in the
+// cache.
+export async function makeBundledFiles(build, compiled) {
   const started = performance.now();
   let made = await cached(build);
   if (!made) {
-    made = await make(await WebAssembly.compileStreaming(fetchWasm()));
+    made = await make(await compiled());
     keep(build, made);
   }
   stats.makingMs = performance.now() - started;

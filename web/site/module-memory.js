@@ -1,6 +1,6 @@
-// Calls into the show's module with bytes and words: copied into its memory
-// for the call and freed after it (after the promise it returns, for a call
-// that sleeps).
+// Calls into the show's module with bytes and strings: copied into its
+// memory for the call and freed after it (the runner's words go over by
+// module-words.js).
 const encoder = new TextEncoder();
 
 function copyIn(lanterns, bytes) {
@@ -9,25 +9,10 @@ function copyIn(lanterns, bytes) {
   return pointer;
 }
 
-// What `use` returns, once `release` has run: at once, or once the promise
-// it returned has settled (a call that sleeps, as a run does).
-function thenRelease(use, release) {
-  let result;
-  try {
-    result = use();
-  } catch (error) {
-    release();
-    throw error;
-  }
-  if (result instanceof Promise) return result.finally(release);
-  release();
-  return result;
-}
-
 // `use(pointer, length)` with `bytes` (a Uint8Array) in the module's memory.
 export function withBytes(lanterns, bytes, use) {
   const pointer = copyIn(lanterns, bytes);
-  return thenRelease(() => use(pointer, bytes.length), () => lanterns._free(pointer));
+  try { return use(pointer, bytes.length); } finally { lanterns._free(pointer); }
 }
 
 // `use(pointers...)` with each text as a C string in the module's memory.
@@ -38,16 +23,7 @@ export function withStrings(lanterns, texts, use) {
     terminated.set(bytes);
     return copyIn(lanterns, terminated);
   });
-  return thenRelease(() => use(...pointers), () => { for (const pointer of pointers) lanterns._free(pointer); });
-}
-
-// `use(count, array)` with `words` as an array of C strings, as a command
-// line crosses: a list, never one string joined with a separator.
-export function withWords(lanterns, words, use) {
-  return withStrings(lanterns, words, (...pointers) => {
-    const array = copyIn(lanterns, new Uint8Array(new Uint32Array(pointers).buffer));
-    return thenRelease(() => use(words.length, array), () => lanterns._free(array));
-  });
+  try { return use(...pointers); } finally { for (const pointer of pointers) lanterns._free(pointer); }
 }
 
 export function textAt(lanterns, pointer) {

@@ -3,14 +3,17 @@
 // The run itself (machine, programs, player, pacing, drawing) is the C++ in
 // lanterns.js / lanterns.wasm.
 import { setUpControls, startPrompt } from './controls.js';
+import { callWithWords } from './module-words.js';
 import { loadShow } from './loading.js';
 import { Messages, plainWords } from './messages.js';
-import { withWords } from './module-memory.js';
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
+import { saveVideoForTests, setUpSaveVideo } from './save-video.js';
 import { kSampleRate, refreshesPerSecond, takeShowRate, WallShowClock } from './show-clock.js';
 import { startSound } from './sound.js';
 import { stats } from './stats.js';
+
+const kKeepSiteAfterMs = 5000;
 
 const params = new URLSearchParams(location.search);
 const checkMode = params.has('check');
@@ -19,10 +22,20 @@ const autoplay = params.has('autoplay');
 const canvas = document.getElementById('screen');
 const picture = new Picture(canvas, { renderer: params.get('renderer') });
 window.lanternsPicture = picture;
+// Sound goes to the output while it plays; not once its clock stood still.
+const soundPlays = () => sound && !sound.clock.stoodStill;
+picture.onShown = (refresh) => {
+  if (soundPlays() && stats.offsetsMs.length < 100000) {
+    // Where the sound stands against the picture just put up.
+    stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
+  }
+};
 const startScreen = document.getElementById('start');
 const endScreen = document.getElementById('end');
 const endText = endScreen.querySelector('p');
 const messages = new Messages(document.getElementById('messages'));
+// What the video's making says, each line instead of the one before.
+const say = (text) => messages.replace(text);
 
 let lanterns = null;  // the module
 
@@ -41,26 +54,11 @@ document.addEventListener('visibilitychange', () => {
 
 // ---- The browser side of the run (page_host.h) ---------------------------
 
-// Sound goes to the output while it plays; not once its clock stood still.
-const soundPlays = () => sound && !sound.clock.stoodStill;
-
 const pageHost = {
   showClock() { return clock.now(); },
   restartShowClock(refresh) { clock.restartAt(refresh); },
-  drawIndexed(heap, indices, palette, refresh) {
-    picture.drawIndexed(heap, indices, palette, refresh);
-    this.drawn(refresh);
-  },
-  drawRgba(heap, offset, width, height, refresh) {
-    picture.drawRgba(heap, offset, width, height, refresh);
-    this.drawn(refresh);
-  },
-  drawn(refresh) {
-    if (soundPlays() && stats.offsetsMs.length < 100000) {
-      // Where the sound stands against the picture just put up.
-      stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
-    }
-  },
+  drawIndexed(heap, indices, palette, refresh) { picture.drawIndexed(heap, indices, palette, refresh); },
+  drawRgba(heap, offset, width, height, refresh) { picture.drawRgba(heap, offset, width, height, refresh); },
   soundEnded() {
     if (!sound) return;
     sound.clock.ended = true;
@@ -100,13 +98,9 @@ function loadModule() {
   return moduleReady;
 }
 
-// The runner's words go over as they are: each its own string in the
-// module's memory, and an array of them, so that no word becomes two
-// whatever it holds.
 function play(words, check, withSound, leadRefreshes) {
-  return withWords(lanterns, words, (count, array) =>
-    lanterns.ccall('lanterns_play', 'number', ['number', 'number', 'number', 'number', 'number'],
-                   [count, array, check, withSound, leadRefreshes], { async: true }));
+  return callWithWords(lanterns, 'lanterns_play', words, ['number', 'number', 'number'],
+                       [check, withSound, leadRefreshes]);
 }
 
 // The run's words and files, its problems said; null when it cannot play.
@@ -135,13 +129,26 @@ async function runCheck() {
 
 let controls = null;
 
+// Ends the live run, if one plays; resolves once it has ended.
+async function stopLive() {
+  if (!stats.running) return;
+  lanterns._lanterns_stop(0);
+  while (stats.running) await new Promise((resolve) => setTimeout(resolve, 10));
+}
+
+const saveVideo = setUpSaveVideo({
+  module: () => lanterns, stopLive, params, say,
+  done: () => (started ? endScreen : startScreen).classList.remove('hidden'),
+});
+
 // Runs asked for, counted: of several asked for while one is on its way,
 // only the last plays, and only once the one playing has ended.
 let runsAsked = 0;
 
 async function runLive() {
+  if (saveVideo.busy()) return;
   const asked = ++runsAsked;
-  await stopRun();
+  await stopLive();
   endScreen.classList.add('hidden');
   const words = await prepare(false);
   if (asked !== runsAsked) return;
@@ -172,6 +179,7 @@ async function runLive() {
 
 // The picture: at each animation frame, the newest image that is due.
 function animationFrame() {
+  picture.frame();
   if (stats.running && lanterns) lanterns._lanterns_animation_frame();
   requestAnimationFrame(animationFrame);
 }
@@ -201,12 +209,6 @@ async function start(event) {
   startScreen.classList.add('hidden');
   if (sound) clock = sound.clock;
   await runLive();
-}
-
-async function stopRun() {
-  if (!stats.running) return;
-  lanterns._lanterns_stop(0);
-  while (stats.running) await new Promise((resolve) => setTimeout(resolve, 10));
 }
 
 // Each file is taken or refused aloud; what was playing plays on unless one
@@ -246,14 +248,21 @@ controls = setUpControls({
     loadModule();
     await moduleReady;
     stats.readyMs = performance.now();
-    // Once the show is here: the site is kept for playing offline (the worker
-    // fetches it again, so not while the page still loads).
+    // The site is kept for playing offline by a worker that fetches it all
+    // again: registered a while after the show is here, so that it competes
+    // neither with the loading nor with the start of the show.
     if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-      navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`service worker: ${error.message}`));
+      setTimeout(() => navigator.serviceWorker.register('sw.js')
+        .catch((error) => console.warn(`service worker: ${error.message}`)), kKeepSiteAfterMs);
     }
     if (checkMode) {
       startScreen.classList.add('hidden');
       await runCheck();
+      return;
+    }
+    if (params.has('save-video')) {
+      startScreen.classList.add('hidden');
+      await saveVideoForTests(lanterns, params, say);
       return;
     }
     requestAnimationFrame(animationFrame);

@@ -56,6 +56,7 @@ class CanvasPicture {
     context.imageSmoothingQuality = 'low';  // bilinear
     context.drawImage(this.prescaled, layout.x, layout.y, layout.width, layout.height);
   }
+  busy() { return false; }
   read() {
     const canvas = this.context.canvas;
     return new Uint8Array(this.context.getImageData(0, 0, canvas.width, canvas.height).data.buffer);
@@ -101,21 +102,16 @@ export class Picture {
     this.rgba = null;
     this.sourceSize = null;  // [width, height] of the last image; null before the first
     this.indexed = false;    // whether that was a mode 13h image
-    // The canvas follows its box; an image is drawn at the size last seen,
-    // without asking for a layout of its own.
-    const observer = new ResizeObserver((entries) => {
-      const box = entries[0].devicePixelContentBoxSize?.[0];
+    this.waiting = null;     // the refresh of the kept image while it waits to be put up
+    this.onShown = null;     // (refresh) when an image is put up
+    // The canvas follows its box (in device pixels: its CSS size times the
+    // pixel ratio); an image is drawn at the size last seen, without asking
+    // for a layout of its own.
+    new ResizeObserver((entries) => {
       const ratio = window.devicePixelRatio || 1;
-      const rect = entries[0].contentRect;
-      if (this.resize(box ? box.inlineSize : rect.width * ratio, box ? box.blockSize : rect.height * ratio)) {
-        this.render();
-      }
-    });
-    try {
-      observer.observe(canvas, { box: 'device-pixel-content-box' });
-    } catch {
-      observer.observe(canvas);
-    }
+      const { width, height } = entries[0].contentRect;
+      if (this.resize(width * ratio, height * ratio)) this.render();
+    }).observe(canvas);
   }
 
   // Once the module is there: it lays the picture out.
@@ -136,13 +132,13 @@ export class Picture {
     return true;
   }
 
-  // Mode 13h: the indices and the palette (R, G, B, A) at these offsets of `heap`.
+  // Mode 13h: the indices and the palette (R, G, B, A) at these offsets of
+  // `heap`. Kept, and put up now, or at the next frame() where the graphics
+  // processor is still at the one before.
   drawIndexed(heap, indices, palette, refresh) {
     this.indices.set(heap.subarray(indices, indices + this.indices.length));
     this.palette.set(heap.subarray(palette, palette + this.palette.length));
-    this.renderer.uploadIndexed(this.indices, this.palette);
-    this.indexed = true;
-    this.shown(kIndexedWidth, kIndexedHeight, refresh);
+    this.keep(true, kIndexedWidth, kIndexedHeight, refresh);
   }
 
   // Text mode's render: `width` x `height` pixels of R, G, B, A at `offset`.
@@ -150,19 +146,35 @@ export class Picture {
     const length = width * height * 4;
     if (!this.rgba || this.rgba.length !== length) this.rgba = new Uint8Array(length);
     this.rgba.set(heap.subarray(offset, offset + length));
-    this.renderer.uploadRgba(this.rgba, width, height);
-    this.indexed = false;
-    this.shown(width, height, refresh);
+    this.keep(false, width, height, refresh);
   }
 
-  shown(width, height, refresh) {
+  keep(indexed, width, height, refresh) {
+    this.indexed = indexed;
     if (!this.sourceSize || this.sourceSize[0] !== width || this.sourceSize[1] !== height) {
       this.sourceSize = [width, height];
     }
+    this.waiting = refresh;
+    this.frame();
+  }
+
+  // At each animation frame: the image that waits, once the graphics
+  // processor can take it.
+  frame() {
+    if (this.waiting === null || this.renderer.busy()) return;
+    const refresh = this.waiting;
+    this.waiting = null;
+    this.upload();
     this.render();
     stats.shownRefresh = refresh;
     stats.images += 1;
     if (stats.firstImageMs === null) stats.firstImageMs = performance.now();
+    if (this.onShown) this.onShown(refresh);
+  }
+
+  upload() {
+    if (this.indexed) this.renderer.uploadIndexed(this.indices, this.palette);
+    else this.renderer.uploadRgba(this.rgba, this.sourceSize[0], this.sourceSize[1]);
   }
 
   render() {
@@ -171,17 +183,15 @@ export class Picture {
     this.renderer.render(this.layoutOf(this.canvas.width, this.canvas.height, width, height), width, height);
   }
 
+  // After a lost context: the kept image up again.
   restore() {
     if (!this.sourceSize) return;
-    if (this.indexed) {
-      this.renderer.uploadIndexed(this.indices, this.palette);
-    } else {
-      this.renderer.uploadRgba(this.rgba, this.sourceSize[0], this.sourceSize[1]);
-    }
-    this.render();
+    if (this.waiting === null) this.waiting = stats.shownRefresh;
+    this.frame();
   }
 
-  // The canvas as shown, R, G, B, A from the top left (for the tests).
+  // The canvas as shown, R, G, B, A from the top left (for the tests): the
+  // image last put up.
   read() {
     this.resize();
     this.render();

@@ -9,7 +9,8 @@
 import { makePictureFile } from './picture-maker.js';
 import { offerMade } from './made-files.js';
 import { plainWords } from './messages.js';
-import { textAt, withBytes, withStrings, withWords } from './module-memory.js';
+import { textAt, withBytes, withStrings } from './module-memory.js';
+import { callWithWords } from './module-words.js';
 
 const kPictureName = 'LANTERNS.05H';
 const kScriptName = 'LANTERNS.04H';
@@ -255,17 +256,17 @@ function emptyFolders(FS) {
 // The runner's words from the URL's parameters. Live, a bad optional
 // parameter is said and left out, and the show plays; check mode passes
 // them as they are, as the runner would get them.
-function runWords(lanterns, params, check, problems) {
-  const wordsProblem = (words) => withWords(lanterns, words, (count, array) =>
-    textAt(lanterns, lanterns._lanterns_words_problem(count, array)));
+async function runWords(lanterns, params, check, problems) {
+  const wordsProblem = async (words) =>
+    textAt(lanterns, await callWithWords(lanterns, 'lanterns_words_problem', words, [], []));
   const words = params.has('program') ? ['run', params.get('program')] : ['show'];
   for (const seconds of params.getAll('key-at')) {
-    const problem = check ? '' : wordsProblem(['show', '--key-at', seconds]);
+    const problem = check ? '' : await wordsProblem(['show', '--key-at', seconds]);
     if (problem) problems.push(`key-at=${seconds}: not a time in seconds, so no key is pressed for it`);
     else words.push('--key-at', seconds);
   }
   if (params.has('no-player')) words.push('--no-player');
-  return { words, problem: check ? '' : wordsProblem(words) };
+  return { words, problem: check ? '' : await wordsProblem(words) };
 }
 
 // Fills /data (the person's own files, and the data URL's) and /music;
@@ -285,7 +286,7 @@ export async function prepareRun(lanterns, params, { check }) {
   const music = ownFiles.music || got.music;
   if (music) write(music.path, music.bytes);
   const problems = [...got.problems];
-  const { words, problem } = runWords(lanterns, params, check, problems);
+  const { words, problem } = await runWords(lanterns, params, check, problems);
   if (params.has('data')) words.push('--data', '/data');
   if (music) words.push('--music', music.path);
   const names = new Map([['/data', 'your files'], ...got.names]);

@@ -11,9 +11,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,12 +22,11 @@
 #include "present/digest_log.h"
 #include "present/key_table.h"
 #include "present/screen_layout.h"
-#include "run/play_options.h"
 #include "run/run_builder.h"
-#include "run/run_plan.h"
 #include "web/src/check_yield.h"
 #include "web/src/page_audio.h"
 #include "web/src/page_presenter.h"
+#include "web/src/page_run.h"
 
 namespace lanterns::web {
 
@@ -77,19 +76,9 @@ Page& page() {
 }
 
 int play(const std::vector<std::string>& words, bool check, bool with_sound, int lead_refreshes) {
-    if (words.empty()) return 2;
-    const apps::PlayParse parse =
-        apps::parse_play_options(words[0], {words.begin() + 1, words.end()});
-    if (!parse.options) {
-        std::cerr << "lanterns: " << parse.error << "\n";
-        return 2;
-    }
-    Result<run::RunPlan> plan =
-        run::plan_run(*parse.options, {.folder = "/data", .fallback = "/sample"});
-    if (!plan) {
-        std::cerr << "lanterns: " << plan.error() << "\n";
-        return 2;
-    }
+    std::optional<PageRun> planned = plan_page_run(words);
+    if (!planned) return 2;
+    run::RunPlan* plan = &planned->plan;
     with_sound = with_sound && !check && plan->audible;
 
     run::RunBuilder run(plan->settings, std::move(plan->song));

@@ -2,8 +2,9 @@
 // its score and the sample picture and stroke script, made by the same C++
 // as the build's and so the same, byte for byte. The page then carries
 // neither the tune nor the sample data, only their makers. The tune and the
-// picture come in parts that the workers make at once (the tune's head and
-// each instrument, bands of the picture's rows), which the page joins.
+// picture come in parts that the workers make at once (the tune's head, each
+// instrument or each voice of one, bands of the picture's rows), which the
+// page joins.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -52,6 +53,40 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* lanterns_make_tune_part(int part) {
     return make([part] {
         return lanterns::player::tune::make_tune_part(lanterns::web::bundled_score(),
                                                       static_cast<size_t>(part));
+    });
+}
+
+// A part that is the sum of voices: their count (1 for a part made whole),
+// each voice as the bytes of its floats, and the part from all of them (in
+// order, one after the other, of one length).
+EMSCRIPTEN_KEEPALIVE int lanterns_tune_part_voices(int part) {
+    return static_cast<int>(
+        lanterns::player::tune::tune_part_voice_count(static_cast<size_t>(part)));
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* lanterns_make_tune_voice(int part, int voice) {
+    return make([part, voice] {
+        const std::vector<float> signal = lanterns::player::tune::make_tune_part_voice(
+            static_cast<size_t>(part), static_cast<size_t>(voice));
+        std::vector<uint8_t> bytes(signal.size() * sizeof(float));
+        std::memcpy(bytes.data(), signal.data(), bytes.size());
+        return bytes;
+    });
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* lanterns_make_tune_part_from_voices(int part,
+                                                                        const uint8_t* voices,
+                                                                        int size) {
+    return make([part, voices, size] {
+        const size_t count =
+            lanterns::player::tune::tune_part_voice_count(static_cast<size_t>(part));
+        const size_t floats = static_cast<size_t>(size) / sizeof(float) / count;
+        std::vector<std::vector<float>> signals(count, std::vector<float>(floats));
+        for (size_t voice = 0; voice < count; ++voice) {
+            std::memcpy(signals[voice].data(), voices + voice * floats * sizeof(float),
+                        floats * sizeof(float));
+        }
+        return lanterns::player::tune::tune_part_from_voices(static_cast<size_t>(part), signals);
     });
 }
 

@@ -42,8 +42,9 @@ void VideoSink::on_latch(const machine::LatchedImage& image, machine::InputPort&
             pending_frame_ = n;
         }
     }
-    const double progress =
-        run_refreshes_ > 0 ? static_cast<double>(image.refresh) / run_refreshes_ : 0.0;
+    const double progress = run_refreshes_ > 0 ? static_cast<double>(image.refresh) /
+                                                     static_cast<double>(run_refreshes_)
+                                               : 0.0;
     if (!host_.wait_for_room(progress)) {
         cancelled_ = true;
         input.request_stop(kCancelledExitCode);

@@ -64,9 +64,14 @@ export async function serve(folder = siteDir, extra = {}) {
 
 export const insecureHost = 'lanterns.test';
 
-export async function launch() {
+// Headless Chromium. Its graphics processor is SwiftShader (drawn by the
+// processor) either way; with `gpu` the page is also composited through it,
+// as on a machine with a graphics processor (for measuring), without, the
+// compositing is done in software (steadier for the tests).
+export async function launch({ gpu = false } = {}) {
   const profile = mkdtempSync(path.join(os.tmpdir(), 'lanterns-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+  const graphics = gpu ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-gpu'];
+  const args = ['--headless', ...graphics, '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 `--user-data-dir=${profile}`, '--autoplay-policy=user-gesture-required',
                 // A name for this machine that is not a secure context, as a

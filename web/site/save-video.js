@@ -1,0 +1,161 @@
+// "Save as video": the run as the visitor set it up (program, their files,
+// key times) played by the module unpaced, as fast as the machine and the
+// encoders go, into a file offered for download (video-file.js). The module
+// paints each refresh at 1600x1200 as the native recorder does and times it
+// at the show's exact rate, or at 60 frames a second by the native --fps rule.
+//
+// With the URL parameter `save-video` (`save-video=60` for 60 frames a second)
+// the page makes the file at once and reports in window.lanternsVideo:
+// { progress } while making it, then { mimeType, base64, exitCode, seconds },
+// or { error }.
+import { callWithWords } from './module-words.js';
+import { prepareRun } from './run-files.js';
+import { refreshesPerSecond } from './show-clock.js';
+import { VideoFile, videoAbilities } from './video-file.js';
+
+
+// Exit code of a run the visitor cancelled (web/src/video_sink.h).
+const kCancelled = 130;
+
+// The file of the run `words` on `module`: { bytes, mimeType, exitCode }, or
+// null once `signal` has cancelled it. `onProgress(share)` from 0 to 1.
+export async function makeVideo(module, words, { sixty, onProgress, signal }) {
+  const abilities = await videoAbilities(sixty ? 60 : refreshesPerSecond);
+  if (abilities.why) throw new Error(`no video: ${abilities.why}`);
+  const file = new VideoFile(abilities);
+  let begun = false;
+  const stopped = () => signal.aborted || file.failure !== null;
+  module.lanternsVideoHost = {
+    // The run's frame rate as the module has it.
+    async begin(audible, rate) {
+      begun = true;
+      try { await file.open(audible, rate); } catch (error) { file.failure ??= error; }
+    },
+    picture: (planes) => file.setPicture(planes),
+    frame: (timestampUs, durationUs) => file.addFrame(timestampUs, durationUs),
+    sound: (stereo) => file.addSamples(stereo),
+    busy: () => stopped() || file.busy(),
+    async waitForRoom(progress) {
+      onProgress(progress);
+      try { await file.waitForRoom(stopped); } catch (error) { file.failure ??= error; }
+      return !stopped();
+    },
+  };
+  try {
+    const exitCode = await callWithWords(module, 'lanterns_save_video', words, ['string'], [sixty ? '60' : '']);
+    if (file.failure) throw file.failure;
+    if (signal.aborted || exitCode === kCancelled) { await file.cancel(); return null; }
+    // Words the runner refuses: its line went to the page's messages.
+    if (!begun) throw new Error(`the run did not start (exit code ${exitCode})`);
+    const made = await file.finish();
+    onProgress(1);
+    return { ...made, exitCode };
+  } catch (error) {
+    await file.cancel();
+    throw error;
+  } finally {
+    delete module.lanternsVideoHost;
+  }
+}
+
+// The download's name: the run's, "lanterns-show.mp4", "lanterns-lenses-60fps.webm".
+export function videoFileName(words, mimeType, sixty) {
+  const run = words[0] === 'run' ? words[1] : 'show';
+  const extension = mimeType.startsWith('video/webm') ? 'webm' : 'mp4';
+  return `lanterns-${run}${sixty ? '-60fps' : ''}.${extension}`;
+}
+
+function base64Of(bytes) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result.slice(reader.result.indexOf(',') + 1));
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(new Blob([bytes]));
+  });
+}
+
+// The `save-video` parameter: the file made at once, for the tests.
+export async function saveVideoForTests(module, params, say) {
+  window.lanternsVideo = { progress: 0 };
+  try {
+    const { words, problems } = await prepareRun(module, params, { check: false });
+    problems.forEach(say);
+    const started = performance.now();
+    const made = await makeVideo(module, words, {
+      sixty: params.get('save-video') === '60',
+      onProgress: (progress) => { window.lanternsVideo = { progress }; },
+      signal: new AbortController().signal,
+    });
+    const seconds = (performance.now() - started) / 1000;
+    window.lanternsVideo = { mimeType: made.mimeType, base64: await base64Of(made.bytes),
+                             exitCode: made.exitCode, seconds };
+  } catch (error) {
+    window.lanternsVideo = { error: String(error.message ?? error) };
+  }
+}
+
+// The buttons (on the bar and the end screen), the 60 fps choice, the
+// progress bar and the cancel button. `page`: { module() (null until it has
+// loaded), stopLive() (ends a live run, resolves once it has), done() (after
+// a file, or a cancel), params, say(text) }.
+export function setUpSaveVideo(page) {
+  const buttons = [document.getElementById('save-video'), document.getElementById('save-video-end')];
+  const sixtyBox = document.getElementById('video-sixty');
+  const making = document.getElementById('video-making');
+  const bar = document.getElementById('video-progress');
+  let controller = null;
+
+  // Whether the browser encodes 1600x1200 at all, at an ordinary rate.
+  videoAbilities(60).then(({ why }) => {
+    if (!why) return;
+    for (const button of buttons) {
+      button.disabled = true;
+      button.textContent = `No video: ${why}`;
+    }
+  });
+
+  async function save(event) {
+    event.stopPropagation();
+    const module = page.module();
+    if (controller) return;
+    if (!module) { page.say('the show is still loading'); return; }
+    controller = new AbortController();
+    for (const button of buttons) button.disabled = true;
+    document.body.classList.add('making-video');
+    making.classList.remove('hidden');
+    bar.value = 0;
+    try {
+      await page.stopLive();
+      const sixty = sixtyBox.checked;
+      const { words, problems } = await prepareRun(module, page.params, { check: false });
+      problems.forEach(page.say);
+      page.say('making the video');
+      const made = await makeVideo(module, words, { sixty, signal: controller.signal,
+                                                    onProgress: (progress) => { bar.value = progress; } });
+      if (made) {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([made.bytes], { type: made.mimeType }));
+        link.download = videoFileName(words, made.mimeType, sixty);
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+        page.say(`saved ${link.download} (${(made.bytes.length / 1e6).toFixed(1)} MB)`);
+      } else {
+        page.say('video cancelled');
+      }
+    } catch (error) {
+      page.say(error.message);
+    } finally {
+      controller = null;
+      for (const button of buttons) button.disabled = false;
+      making.classList.add('hidden');
+      document.body.classList.remove('making-video');
+      page.done();
+    }
+  }
+  for (const button of buttons) button.addEventListener('click', save);
+  document.getElementById('video-cancel').addEventListener('click', (event) => {
+    event.stopPropagation();
+    controller?.abort();
+  });
+  return { busy: () => controller !== null };
+}

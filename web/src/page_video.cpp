@@ -1,0 +1,135 @@
+// The page's "save as video" entry point: the run the page would play, unpaced,
+// its frames and sound handed to the page's encoders (video_sink.h), with a
+// first run that only counts the refreshes, for the progress.
+//
+// Both runs return to the browser now and then (and at once whenever the
+// encoders hold enough), so the page stays responsive and a cancel comes in.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "present/frame_rate.h"
+#include "run/run_builder.h"
+#include "web/src/page_run.h"
+#include "web/src/video_sink.h"
+
+namespace lanterns::web {
+
+namespace {
+
+EM_ASYNC_JS(void, js_video_begin, (int audible, double frames, double seconds), {
+    await Module.lanternsVideoHost.begin(audible > 0, {frames, seconds});
+});
+EM_JS(void, js_video_picture, (const uint8_t* bytes, int count),
+      { Module.lanternsVideoHost.picture(HEAPU8.subarray(bytes, bytes + count)); });
+EM_JS(void, js_video_frame, (double timestamp_us, double duration_us),
+      { Module.lanternsVideoHost.frame(timestamp_us, duration_us); });
+EM_JS(void, js_video_sound, (const float* samples, int count),
+      { Module.lanternsVideoHost.sound(HEAPF32.subarray(samples >> 2, (samples >> 2) + count)); });
+EM_JS(int, js_video_busy, (), { return Module.lanternsVideoHost.busy() ? 1 : 0; });
+EM_ASYNC_JS(int, js_video_wait, (double progress),
+            { return (await Module.lanternsVideoHost.waitForRoom(progress)) ? 1 : 0; });
+
+class BrowserVideoHost : public VideoHost {
+  public:
+    void picture(std::span<const uint8_t> i420) override {
+        js_video_picture(i420.data(), static_cast<int>(i420.size()));
+    }
+    void frame(uint64_t timestamp_us, uint64_t duration_us) override {
+        js_video_frame(static_cast<double>(timestamp_us), static_cast<double>(duration_us));
+    }
+    void sound(std::span<const float> stereo) override {
+        js_video_sound(stereo.data(), static_cast<int>(stereo.size()));
+    }
+    // Returns to the browser while the encoders are full, and otherwise a
+    // few times a second, for the progress bar and the cancel button.
+    bool wait_for_room(double progress) override {
+        const Clock::time_point now = Clock::now();
+        if (js_video_busy() == 0 && now - last_wait_ < kBetweenWaits) return true;
+        last_wait_ = now;
+        return js_video_wait(progress) != 0;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kBetweenWaits{100};
+    Clock::time_point last_wait_ = Clock::now();
+};
+
+// The counting run's only sink: it keeps the page responsive, and stops the
+// count when the visitor cancels.
+class CountingYield : public machine::LatchSink {
+  public:
+    explicit CountingYield(VideoHost& host) : host_(host) {}
+    void on_latch(const machine::LatchedImage&, machine::InputPort& input) override {
+        if (cancelled_ || host_.wait_for_room(0)) return;
+        cancelled_ = true;
+        input.request_stop(VideoSink::kCancelledExitCode);
+    }
+    bool cancelled() const { return cancelled_; }
+
+  private:
+    VideoHost& host_;
+    bool cancelled_ = false;
+};
+
+int save_video(const std::vector<std::string>& words, const std::string& fps) {
+    frontend::FrameRate rate = frontend::kShowFrameRate;
+    if (!fps.empty()) {
+        const Result<frontend::FrameRate> parsed = frontend::parse_frame_rate(fps);
+        if (!parsed) {
+            std::cerr << "lanterns: --fps " << parsed.error() << "\n";
+            return 2;
+        }
+        rate = *parsed;
+    }
+    std::optional<PageRun> planned = plan_page_run(words);
+    if (!planned) return 2;
+    run::RunPlan* plan = &planned->plan;
+    auto counting_song = run::song_of(planned->options);
+    if (!counting_song) {
+        std::cerr << "lanterns: " << counting_song.error() << "\n";
+        return 2;
+    }
+
+    BrowserVideoHost host;
+    js_video_begin(plan->audible ? 1 : 0, rate.frames, rate.seconds);
+    // The count, as count_refreshes makes it, with a sink that yields.
+    run::RunSettings quiet = plan->settings;
+    quiet.report_dos_print = false;
+    run::RunBuilder counting(quiet, std::move(*counting_song));
+    CountingYield yield(host);
+    counting.attach(run::Phase::paces, &yield);
+    counting.play();
+    if (yield.cancelled()) return VideoSink::kCancelledExitCode;
+
+    run::RunBuilder run(plan->settings, std::move(plan->song));
+    VideoSink sink(host, rate, counting.machine().latched_refreshes());
+    if (plan->audible) run.attach_audio(&sink);
+    run.attach(run::Phase::records, &sink);
+    const run::RunOutcome outcome = run.play();
+    if (run::report_machine_fault(outcome)) return 1;
+    sink.finish();
+    return sink.cancelled() ? VideoSink::kCancelledExitCode : outcome.exit_code;
+}
+
+}  // namespace
+
+}  // namespace lanterns::web
+
+extern "C" {
+
+// `words`: the runner's words, `count` of them, as lanterns_play takes them;
+// `fps`: the file's frame rate as --fps takes it, or empty for the show's
+// own. Returns the run's exit code (130: the visitor cancelled); the file is
+// the page's to finish once this returns.
+EMSCRIPTEN_KEEPALIVE int lanterns_save_video(int count, const char* const* words, const char* fps) {
+    return lanterns::web::save_video({words, words + std::max(count, 0)}, fps);
+}
+
+}  // extern "C"
