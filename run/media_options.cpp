@@ -1,39 +1,40 @@
 #include "run/media_options.h"
 
+#include <utility>
+
 #include "machine/timing.h"
 #include "run/play_options.h"
 
 namespace lanterns::apps {
 
-Status set_fps(MediaOptions& media, const std::string& value) {
-    auto rate = frontend::parse_frame_rate(value);
-    if (!rate) return Failure{rate.error()};
-    media.fps = *rate;
-    media.fps_given = true;
+namespace {
+
+// Keeps a parsed value in `setting` and notes that the option was given;
+// passes on the line of one that was refused.
+template <typename T, typename Setting>
+Status keep(Result<T> parsed, Setting& setting, bool* given = nullptr) {
+    if (!parsed) return Failure{parsed.error()};
+    setting = std::move(*parsed);
+    if (given != nullptr) *given = true;
     return {};
+}
+
+}  // namespace
+
+Status set_fps(MediaOptions& media, const std::string& value) {
+    return keep(frontend::parse_frame_rate(value), media.fps, &media.fps_given);
 }
 
 Status set_size(MediaOptions& media, const std::string& value) {
-    auto size = frontend::parse_video_size(value);
-    if (!size) return Failure{size.error()};
-    media.size = *size;
-    media.size_given = true;
-    return {};
+    return keep(frontend::parse_video_size(value), media.size, &media.size_given);
 }
 
 Status set_from(MediaOptions& media, const std::string& value) {
-    const Result<uint64_t> ticks = time_of_option("--from", value);
-    if (!ticks) return Failure{ticks.error()};
-    media.clip.from_ticks = *ticks;
-    media.from_given = true;
-    return {};
+    return keep(time_of_option("--from", value), media.clip.from_ticks, &media.from_given);
 }
 
 Status set_to(MediaOptions& media, const std::string& value) {
-    const Result<uint64_t> ticks = time_of_option("--to", value);
-    if (!ticks) return Failure{ticks.error()};
-    media.clip.to_ticks = *ticks;
-    return {};
+    return keep(time_of_option("--to", value), media.clip.to_ticks);
 }
 
 Status check_media_options(const PlayOptions& options) {
