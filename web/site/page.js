@@ -1,9 +1,11 @@
 // The page's script: loads the show's module, fetches its data, and is the
-// browser side of the run: the show clock, the canvas, the sound output, the
-// keys. The run itself (machine, programs, player, pacing, drawing) is the
-// C++ in lanterns.js / lanterns.wasm.
+// browser side of the run: the show clock, the canvas, the sound output.
+// The run itself (machine, programs, player, pacing, drawing) is the C++ in
+// lanterns.js / lanterns.wasm.
+import { setUpControls, startPrompt } from './controls.js';
 import { callWithWords } from './module-words.js';
 import { loadShow } from './loading.js';
+import { Messages, plainWords } from './messages.js';
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
 import { saveVideoForTests, setUpSaveVideo } from './save-video.js';
@@ -21,23 +23,27 @@ const autoplay = params.has('autoplay');
 const canvas = document.getElementById('screen');
 const picture = new Picture(canvas, { renderer: params.get('renderer') });
 window.lanternsPicture = picture;
+// Sound goes to the output while it plays; not once its clock stood still.
+const soundPlays = () => sound && !sound.clock.stoodStill;
 picture.onShown = (refresh) => {
-  if (sound && stats.offsetsMs.length < 100000) {
+  if (soundPlays() && stats.offsetsMs.length < 100000) {
     // Where the sound stands against the picture just put up.
     stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
   }
 };
 const startScreen = document.getElementById('start');
 const endScreen = document.getElementById('end');
-const statusLine = document.getElementById('status');
+const endText = endScreen.querySelector('p');
+const messages = new Messages(document.getElementById('messages'));
+// What the video's making says, each line instead of the one before.
+const say = (text) => messages.replace(text);
 
 let lanterns = null;  // the module
-
-function say(text) { statusLine.textContent = text; }
 
 let clock = new WallShowClock();
 let sound = null;  // from startSound(), once the sound is on
 let muted = params.has('mute');
+stats.muted = muted;
 
 // For comparing with another build (`keep-sound=SECONDS`): the first seconds
 // the output played, as base64 of little-endian floats, left and right in turn.
@@ -60,7 +66,7 @@ const pageHost = {
     sound.output.port.postMessage({ end: true });
   },
   audio(samples) {
-    if (!sound) return;
+    if (!soundPlays()) return;
     sound.clock.posted += samples.length / 2;
     stats.soundFrames += samples.length / 2;
     sound.output.port.postMessage({ samples }, [samples.buffer]);
@@ -69,11 +75,13 @@ const pageHost = {
 
 // ---- Running -------------------------------------------------------------
 
-const messages = [];
+// The runner's lines of this run, and what the visitor calls its paths.
+let runnerLines = [];
+let names = new Map();
 function printError(text) {
-  messages.push(text);
-  console.warn(text);
-  if (text.startsWith('lanterns: ') && !checkMode) say(text.slice('lanterns: '.length));
+  runnerLines.push(text);
+  messages.runnerLine(text);
+  if (text.startsWith('lanterns: ')) messages.add(plainWords(text, names));
 }
 
 // The module loads and the bundled files are made while the start screen
@@ -96,14 +104,31 @@ function play(words, check, withSound, leadRefreshes) {
                        [check, withSound, leadRefreshes]);
 }
 
-async function runCheck() {
-  const words = await prepareRun(lanterns.FS, params, say);
-  const started = performance.now();
-  const exitCode = await play(words, 1, 0, 0);
-  const text = lanterns.UTF8ToString(lanterns.ccall('lanterns_digests', 'number', [], []));
-  window.lanternsResult = { exitCode, digests: text.split('\n').filter((line) => line !== ''),
-                            seconds: (performance.now() - started) / 1000, messages };
+// The run's words and files, its problems said; null when it cannot play.
+async function prepare(check) {
+  try {
+    const prepared = await prepareRun(lanterns, params, { check });
+    for (const problem of prepared.problems) messages.add(problem);
+    names = prepared.names;
+    runnerLines = [];
+    return prepared.words;
+  } catch (error) {
+    if (error.runnerLine) messages.runnerLine(error.runnerLine);
+    messages.add(error.message);
+    return null;
+  }
 }
+
+async function runCheck() {
+  const words = await prepare(true);
+  const started = performance.now();
+  const exitCode = words ? await play(words, 1, 0, 0) : 2;
+  const text = lanterns.UTF8ToString(lanterns.ccall('lanterns_digests', 'number', [], []));
+  window.lanternsResult = { exitCode, digests: words ? text.split('\n').filter((line) => line !== '') : [],
+                            seconds: (performance.now() - started) / 1000, messages: runnerLines };
+}
+
+let controls = null;
 
 // Ends the live run, if one plays; resolves once it has ended.
 async function stopLive() {
@@ -117,16 +142,21 @@ const saveVideo = setUpSaveVideo({
   done: () => (started ? endScreen : startScreen).classList.remove('hidden'),
 });
 
+// Runs asked for, counted: of several asked for while one is on its way,
+// only the last plays, and only once the one playing has ended.
+let runsAsked = 0;
+
 async function runLive() {
   if (saveVideo.busy()) return;
+  const asked = ++runsAsked;
+  await stopLive();
   endScreen.classList.add('hidden');
-  let words;
-  try {
-    words = await prepareRun(lanterns.FS, params, say);
-  } catch (error) {
-    // A file that could not be fetched: said on the page, nothing runs.
-    say(error.message);
+  const words = await prepare(false);
+  if (asked !== runsAsked) return;
+  endText.textContent = words ? 'The show has ended.' : 'The show cannot play as asked.';
+  if (!words) {
     endScreen.classList.remove('hidden');
+    controls.showEnded();
     return;
   }
   if (sound) {
@@ -138,21 +168,22 @@ async function runLive() {
   }
   stats.running = true;
   stats.runs += 1;
+  controls.showStarted();
   // The machine runs ahead of the picture by the output's latency and the cushion.
   const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * refreshesPerSecond) : 0;
   stats.exitCode = await play(words, 0, sound ? 1 : 0, lead);
   stats.running = false;
+  if (asked !== runsAsked) return;  // another starts: no end screen between
   endScreen.classList.remove('hidden');
+  controls.showEnded();
 }
 
 // The picture: at each animation frame, the newest image that is due.
 function animationFrame() {
   picture.frame();
-  if (stats.running) lanterns._lanterns_animation_frame();
+  if (stats.running && lanterns) lanterns._lanterns_animation_frame();
   requestAnimationFrame(animationFrame);
 }
-
-// ---- Keys, touch, fullscreen, files --------------------------------------
 
 // While a run sleeps, the page calls the run's exports directly: ccall would
 // take a call made during the run's sleep for one that went to sleep itself.
@@ -163,11 +194,6 @@ function pressKey(name, shift, ctrl, capsLock) {
   lanterns._lanterns_key(keyName, shift ? 1 : 0, ctrl ? 1 : 0, capsLock ? 1 : 0);
 }
 
-// Keys the browser keeps for itself.
-function browserKeeps(event) {
-  return event.code === 'F11' || event.code === 'F12' || event.metaKey;
-}
-
 let started = false;
 async function start(event) {
   if (started) return;
@@ -175,8 +201,10 @@ async function start(event) {
   if (event) event.preventDefault();
   // A start while loading: the show starts as soon as it can.
   if (!lanterns) document.getElementById('start-text').textContent = 'starting as soon as it has loaded…';
+  // The sound is asked for in the event that starts the show.
   if (!autoplay) {
-    sound = await startSound({ muted, keepSeconds: Number(params.get('keep-sound')), onProblem: say, moduleReady });
+    sound = await startSound({ muted, keepSeconds: Number(params.get('keep-sound')),
+                               onProblem: (text) => messages.add(text), moduleReady });
   }
   await moduleReady;
   startScreen.classList.add('hidden');
@@ -184,57 +212,35 @@ async function start(event) {
   await runLive();
 }
 
-document.addEventListener('keydown', (event) => {
-  if (checkMode || browserKeeps(event)) return;
-  if (!started) { if (event.repeat) return; start(event); return; }
-  if (!stats.running) {
-    if (!endScreen.classList.contains('hidden') && (event.code === 'Enter' || event.code === 'Space')) {
-      event.preventDefault();
-      runLive();
-    }
-    return;
-  }
-  event.preventDefault();
-  if (event.repeat) return;
-  pressKey(event.code, event.shiftKey, event.ctrlKey, event.getModifierState('CapsLock'));
-});
-
-startScreen.addEventListener('click', (event) => start(event));
-canvas.addEventListener('pointerdown', (event) => {
-  // A tap on a touch screen counts as a key.
-  if (event.pointerType !== 'touch' || !stats.running) return;
-  pressKey('Space', false, false, false);
-});
-
-function toggleFullscreen() {
-  if (document.fullscreenElement) document.exitFullscreen();
-  else document.documentElement.requestFullscreen().catch(() => {});
+// Each file is taken or refused aloud; what was playing plays on unless one
+// was taken, and then the show starts again with it. Before the start they
+// wait for it, which the visitor gives (with sound, as only their own tap,
+// click or key can). Files given while others are being taken wait for
+// them, not for the run they start.
+let giving = Promise.resolve();
+function giveFiles(files) {
+  if (checkMode) return;
+  giving = giving.then(async () => {
+    await moduleReady;
+    messages.replace();
+    if (await takeFiles(lanterns, files, messages) > 0 && started) runLive();
+  });
 }
-canvas.addEventListener('dblclick', toggleFullscreen);
-document.getElementById('fullscreen').addEventListener('click', (event) => {
-  event.stopPropagation();
-  toggleFullscreen();
-});
-document.getElementById('mute').addEventListener('click', (event) => {
-  muted = !muted;
-  event.currentTarget.setAttribute('aria-pressed', String(muted));
-  event.currentTarget.textContent = muted ? 'Unmute' : 'Mute';
-  if (sound) sound.gain.gain.value = muted ? 0 : 1;
-});
-document.getElementById('again').addEventListener('click', () => runLive());
 
-async function playWithFiles(files) {
-  say(`playing with ${await takeFiles(files)}`);
-  // The run ends; the next one starts with the files.
-  await stopLive();
-  if (started) await runLive(); else await start(null);
-}
-document.addEventListener('dragover', (event) => event.preventDefault());
-document.addEventListener('drop', (event) => {
-  event.preventDefault();
-  if (event.dataTransfer.files.length > 0) playWithFiles(event.dataTransfer.files);
-});
-document.getElementById('pick').addEventListener('change', (event) => playWithFiles(event.target.files));
+controls = setUpControls({
+  checkMode,
+  started: () => started,
+  running: () => stats.running,
+  start,
+  again: () => { messages.replace(); runLive(); },
+  pressKey,
+  setMuted: (value) => {
+    muted = value;
+    stats.muted = muted;
+    if (sound) sound.gain.gain.value = muted ? 0 : 1;
+  },
+  giveFiles,
+}, { muted });
 
 // ---- Start ---------------------------------------------------------------
 
@@ -264,12 +270,12 @@ document.getElementById('pick').addEventListener('change', (event) => playWithFi
     if (autoplay) {
       await start(null);
     } else if (!started) {
-      document.getElementById('start-text').textContent = 'click or press a key to start';
+      document.getElementById('start-text').textContent = startPrompt();
       document.getElementById('progress').classList.add('hidden');
       stats.startScreenMs = performance.now();
     }
   } catch (error) {
-    say(error.message);
+    messages.add(`The show could not be loaded (${error.message}).`);
     document.getElementById('start-text').textContent = `The show could not load: ${error.message}`;
     window.lanternsResult = { exitCode: -1, digests: [], error: error.message };
   }

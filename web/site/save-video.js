@@ -78,7 +78,8 @@ function base64Of(bytes) {
 export async function saveVideoForTests(module, params, say) {
   window.lanternsVideo = { progress: 0 };
   try {
-    const words = await prepareRun(module.FS, params, say);
+    const { words, problems } = await prepareRun(module, params, { check: false });
+    problems.forEach(say);
     const started = performance.now();
     const made = await makeVideo(module, words, {
       sixty: params.get('save-video') === '60',
@@ -126,7 +127,8 @@ export function setUpSaveVideo(page) {
     try {
       await page.stopLive();
       const sixty = sixtyBox.checked;
-      const words = await prepareRun(module.FS, page.params, page.say);
+      const { words, problems } = await prepareRun(module, page.params, { check: false });
+      problems.forEach(page.say);
       page.say('making the video');
       const made = await makeVideo(module, words, { sixty, signal: controller.signal,
                                                     onProgress: (progress) => { bar.value = progress; } });

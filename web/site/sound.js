@@ -39,27 +39,64 @@ async function soundOutput(audio, keepFrames) {
   return { node, port, kind: 'script', bufferSeconds: kScriptFrames / kSampleRate, cushionFrames };
 }
 
+// How long the browser has to start its sound: past that the show starts
+// without (a browser without a sound device may never start it, nor say so).
+const kSoundStartMs = 1000;
+
+function soundWithin(setUp) {
+  let timer = null;
+  const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), kSoundStartMs); });
+  return Promise.race([setUp, late]).finally(() => clearTimeout(timer));
+}
+
 // The page's sound: { audio, output, gain, clock, newClock() }, or null where
-// there is none. `keepSeconds` (keep-sound): the output keeps the first
+// there is none, said through `onProblem`. Called in the event that starts
+// the show (a phone's browser starts sound only there), it asks for the
+// sound at once. `keepSeconds` (keep-sound): the output keeps the first
 // seconds of what it plays, and hands them over to `keptSound()`. The
-// output's cushion is counted in refreshes, known once `moduleReady` is.
+// output's cushion is counted in refreshes, known once `moduleReady` is;
+// the browser's second to start its sound counts from then.
 export async function startSound({ muted, keepSeconds, onProblem, moduleReady }) {
-  if (!window.AudioContext) return null;
+  if (!window.AudioContext) {
+    onProblem('This browser plays no sound; the show plays without it.');
+    return null;
+  }
+  let audio = null;
   try {
-    // Made at once, while the person's click or key still counts.
-    const audio = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
+    // Made and asked to start at once, while the person's tap, click or key
+    // still counts.
+    audio = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
+    const resumed = audio.resume();
+    resumed.catch(() => {});  // said below, by the state
     await moduleReady;
     const keepFrames = Math.round(keepSeconds * kSampleRate) || 0;
-    const output = await soundOutput(audio, keepFrames);
+    const setUp = (async () => {
+      const output = await soundOutput(audio, keepFrames);
+      await resumed;
+      return output;
+    })();
+    setUp.catch(() => {});  // a failure after the second is not waited for
+    const output = await soundWithin(setUp);
+    if (!output || audio.state !== 'running') {
+      audio.close().catch(() => {});
+      onProblem('The browser did not start the sound within a second; the show plays without it.');
+      return null;
+    }
     const gain = audio.createGain();
     gain.gain.value = muted ? 0 : 1;
     output.node.connect(gain).connect(audio.destination);
-    await audio.resume();
     stats.soundOutput = output.kind;
     let keptArrived = null;
     const sound = {
       audio, output, gain,
-      newClock() { sound.clock = new SoundShowClock(audio, output, (kept) => keptArrived(kept)); return sound.clock; },
+      newClock() {
+        sound.clock = new SoundShowClock(audio, output, (kept) => keptArrived(kept), () => {
+          // Its frames are no longer handed over: nothing would play them.
+          output.node.disconnect();
+          onProblem('The sound stopped: the browser\'s sound clock stands still. The show goes on without sound.');
+        });
+        return sound.clock;
+      },
       // The kept sound as base64 of little-endian floats, left and right in turn.
       async keptSound() {
         const kept = new Promise((resolve) => { keptArrived = resolve; });
@@ -73,7 +110,8 @@ export async function startSound({ muted, keepSeconds, onProblem, moduleReady })
     sound.newClock();
     return sound;
   } catch (error) {
-    onProblem(`no sound: ${error.message}`);
+    audio?.close().catch(() => {});
+    onProblem(`No sound (${error.message}); the show plays without it.`);
     return null;
   }
 }

@@ -46,6 +46,9 @@ export async function videoAbilities(framesPerSecond) {
     return { why: window.isSecureContext ? 'this browser cannot encode video (no WebCodecs)'
                                          : 'browsers encode video only on https pages' };
   }
+  // WebKitGTK's web process aborts when its encoders are asked before its
+  // media framework has started, which asking what the page plays starts.
+  document.createElement('video').canPlayType('video/mp4');
   let video = null;
   for (const choice of kVideoChoices) {
     const { supported } = await VideoEncoder.isConfigSupported(videoConfig(choice, framesPerSecond));

@@ -5,6 +5,7 @@
 // command line.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -59,10 +60,11 @@ EMSCRIPTEN_KEEPALIVE const char* lanterns_module_problem(const uint8_t* bytes, i
     return answer().c_str();
 }
 
-// Empty when the runner takes `words` (the command and its options, as
-// `lanterns` would get them); else the runner's line for what is wrong.
-EMSCRIPTEN_KEEPALIVE const char* lanterns_words_problem(const char* const* words, int count) {
-    const std::vector<std::string> list(words, words + count);
+// Empty when the runner takes `words` (`count` of them: the command and its
+// options, as `lanterns` would get them); else the runner's line for what is
+// wrong.
+EMSCRIPTEN_KEEPALIVE const char* lanterns_words_problem(int count, const char* const* words) {
+    const std::vector<std::string> list(words, words + std::max(count, 0));
     if (list.empty()) {
         answer() = "no command";
     } else {

@@ -3,12 +3,13 @@
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { execFile } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { assertCloseTo, launch, nativeFrames, nativeRunner, readCanvas, readPng, serve, waitInPage } from './support.mjs';
+import { assertCloseTo, dropFiles, launch, nativeFrames, nativeRunner, pageMessages, readCanvas, readPng,
+         serve, sleep, waitInPage } from './support.mjs';
 
 const run = promisify(execFile);
 const digest = (bytes) => createHash('sha1').update(bytes).digest('hex');
@@ -125,22 +126,6 @@ describe('live page', () => {
     }
   });
 
-  test('a tap on a touch screen ends the show as a key does', async () => {
-    const page = await open('autoplay&program=lenses', { width: 640, height: 480, hasTouch: true });
-    try {
-      await waitInPage(page, () => window.lanternsStats.shownRefresh > 70);
-      const tapped = await page.evaluate(() => window.lanternsStats.shownRefresh);
-      await page.touchscreen.tap(320, 240);
-      await waitInPage(page, () => !window.lanternsStats.running, 30000);
-      const { exitCode, shownRefresh } = await page.evaluate(() => window.lanternsStats);
-      assert.equal(exitCode, 0);
-      // Within a second, long before the lenses end on their own.
-      assert.ok(shownRefresh < tapped + 70, `tapped at ${tapped}, ended at ${shownRefresh}`);
-    } finally {
-      await page.close();
-    }
-  });
-
   test('a hidden tab pauses the show, which resumes where it was', async () => {
     const page = await open('autoplay&program=lenses');
     let other = null;
@@ -163,15 +148,12 @@ describe('live page', () => {
     }
   });
 
-  // The person's own picture, of the wrong size, dropped on the page or
-  // picked (in lower case: DOS names match without regard to case).
+  // A file of the wrong size, dropped on the page or picked (in lower case:
+  // DOS names match without regard to case), is refused, and the show plays
+  // on; the next good file plays, and so does "Play it again".
   const wrongPicture = Buffer.alloc(1000, 3);
   const giveFile = {
-    drop: (page) => page.evaluate((bytes) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array(bytes)], 'lanterns.05h'));
-      document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, [...wrongPicture]),
+    drop: (page) => dropFiles(page, [{ name: 'lanterns.05h', bytes: wrongPicture }]),
     pick: async (page) => {
       const file = path.join(scratch, 'lanterns.05h');
       writeFileSync(file, wrongPicture);
@@ -179,26 +161,24 @@ describe('live page', () => {
     },
   };
   for (const way of Object.keys(giveFile)) {
-    test(`a picture of the wrong size (${way}) shows "Cannot open file" as the native run does`, async () => {
-      const data = path.join(scratch, `data-${way}`);
-      mkdirSync(data);
-      writeFileSync(path.join(data, 'LANTERNS.05H'), wrongPicture);
-      // The native screen after the failure, at the canvas's size.
-      await run(nativeRunner, ['run', 'lenses', '--data', data, '--headless', '--mute', '--screenshot-at', '0',
-                               '--size', '640x480'], { cwd: data }).catch((error) => {
-        if (error.code !== 1) throw error;
-      });
-      const expected = readPng(path.join(data, 'lanterns-000001.png'));
+    test(`a picture of the wrong size (${way}) is refused in words and never sticks`, async () => {
       const page = await open('autoplay&program=lenses');
       try {
-        await waitInPage(page, () => window.lanternsStats.runs === 1);
+        await waitInPage(page, () => window.lanternsStats.shownRefresh > 10);
         await giveFile[way](page);
-        await waitInPage(page, () => window.lanternsStats.runs === 2 && !window.lanternsStats.running);
-        assert.equal(await page.evaluate(() => window.lanternsStats.exitCode), 1);
-        assert.match(await page.$eval('#status', (element) => element.textContent),
-                     /^lenses: Cannot open file \(\/data\/LANTERNS\.05H: read 992 bytes where 307200 were expected\)$/);
-        const shown = await readCanvas(page);
-        assertCloseTo(shown.pixels, expected.rgba, `${way}, ${shown.renderer}`);
+        await waitInPage(page, () => window.lanternsMessages.shown.length > 0);
+        assert.deepEqual((await pageMessages(page)).shown, ['lanterns.05h: 1,000 bytes; a picture file has 307,208 bytes']);
+        await sleep(300);
+        assert.deepEqual(await page.evaluate(() => [window.lanternsStats.runs, window.lanternsStats.running]), [1, true]);
+        const sample = readFileSync(path.join(path.dirname(nativeRunner), 'data', 'LANTERNS.05H'));
+        await dropFiles(page, [{ name: 'moor.pic', bytes: sample }]);
+        await waitInPage(page, () => window.lanternsStats.runs === 2 && window.lanternsStats.shownRefresh > 10);
+        assert.deepEqual((await pageMessages(page)).shown, ['moor.pic: taken as the picture file']);
+        await page.click('#end-show');
+        await waitInPage(page, () => !window.lanternsStats.running);
+        assert.equal(await page.evaluate(() => window.lanternsStats.exitCode), 0);
+        await page.click('#again');
+        await waitInPage(page, () => window.lanternsStats.runs === 3 && window.lanternsStats.shownRefresh > 10);
       } finally {
         await page.close();
       }

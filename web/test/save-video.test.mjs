@@ -107,12 +107,14 @@ describe('save as video', () => {
     const session = await browser.target().createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     const page = await browser.newPage();
-    const status = () => page.$eval('#status', (element) => element.textContent);
+    // What the page says of the video: its message, each instead of the one before.
+    const said = () => document.querySelector('#messages li')?.textContent ?? '';
+    const status = () => page.evaluate(said);
     try {
       await page.goto(`${server.url}?program=opening&key-at=1&autoplay`);
       await waitInPage(page, () => window.lanternsStats.running);
       await page.click('#save-video');
-      await waitInPage(page, () => document.getElementById('status').textContent.startsWith('saved'), 120000);
+      await waitInPage(page, `(${said})().startsWith('saved')`, 120000);
       assert.match(await status(), /^saved lanterns-opening\.mp4 \(\d+\.\d MB\)$/);
       const file = path.join(downloads, 'lanterns-opening.mp4');
       for (let i = 0; i < 100 && !existsSync(file); ++i) await new Promise((resolve) => setTimeout(resolve, 100));
@@ -128,7 +130,7 @@ describe('save as video', () => {
       await page.click('#save-video');
       await waitInPage(page, () => document.getElementById('video-progress').value > 0.02, 120000);
       await page.click('#video-cancel');
-      await waitInPage(page, () => document.getElementById('status').textContent === 'video cancelled', 30000);
+      await waitInPage(page, `(${said})() === 'video cancelled'`, 30000);
       assert.ok(await page.$eval('#video-making', (element) => element.classList.contains('hidden')));
       assert.deepEqual(readdirSync(downloads), ['lanterns-opening.mp4']);
     } finally {

@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { insecureHost, launch, nativeRunner, serve, waitInPage } from './support.mjs';
+import { insecureHost, launch, nativeRunner, serve, sleep, waitInPage } from './support.mjs';
 
 const run = promisify(execFile);
 
@@ -106,4 +106,47 @@ describe('sound', () => {
       await page.close();
     }
   });
+
+  // A browser whose sound never starts (no device, a policy), and sound
+  // clocks that do not move: an output timestamp on another clock than the
+  // page's, or an output that reports nothing. The picture goes on.
+  const patches = [
+    { name: 'sound that does not start within a second', sound: false,
+      said: 'The browser did not start the sound within a second; the show plays without it.',
+      patch: () => { AudioContext.prototype.resume = () => new Promise(() => {}); } },
+    { name: 'an output timestamp on another clock', sound: true, said: null,
+      patch: () => {
+        const stamp = AudioContext.prototype.getOutputTimestamp;
+        AudioContext.prototype.getOutputTimestamp = function () {
+          const real = stamp.call(this);
+          return { contextTime: real.contextTime, performanceTime: real.performanceTime + 3500 };
+        };
+      } },
+    { name: 'an output that reports nothing', sound: true,
+      said: 'The sound stopped: the browser\'s sound clock stands still. The show goes on without sound.',
+      patch: () => { Object.defineProperty(MessagePort.prototype, 'onmessage', { set() {}, get() { return null; } }); } },
+  ];
+  for (const { name, sound, said, patch } of patches) {
+    test(`${name}: the show plays on time${said ? ', and says so' : ''}`, async () => {
+      const page = await browser.newPage();
+      try {
+        await page.evaluateOnNewDocument(patch);
+        await page.goto(`${server.url}?program=lenses`);
+        await waitInPage(page, () => window.lanternsStats.startScreenMs !== null);
+        await page.click('#start');
+        const clicked = Date.now();
+        await waitInPage(page, () => window.lanternsStats.shownRefresh > 0, 10000);
+        await sleep(2000);
+        const { shownRefresh, soundOutput } = await page.evaluate(() => window.lanternsStats);
+        const seconds = (Date.now() - clicked) / 1000;
+        // Within a second and a half of the clock since the start.
+        assert.ok(shownRefresh > (seconds - 1.5) * 70, `refresh ${shownRefresh} after ${seconds} s`);
+        assert.equal(soundOutput !== null, sound);
+        const shown = await page.evaluate(() => window.lanternsMessages.shown);
+        assert.deepEqual(shown, said ? [said] : []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });

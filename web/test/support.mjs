@@ -7,6 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import zlib from 'node:zlib';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', '..');
@@ -29,12 +30,18 @@ function precompressed(request, target) {
 
 // A plain static server of `folder` on 127.0.0.1, as any web host would be,
 // serving a file's .br or .gz beside it where the browser takes one; `extra`
-// maps further paths ("/mine/LANTERNS.05H") to their bytes.
+// maps further paths ("/mine/LANTERNS.05H") to their bytes, or to a function
+// that answers the request itself.
 export async function serve(folder = siteDir, extra = {}) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
-    if (extra[url.pathname]) {
-      response.writeHead(200, { 'Content-Type': 'application/octet-stream' }).end(extra[url.pathname]);
+    const answer = extra[url.pathname];
+    if (typeof answer === 'function') {
+      answer(request, response);
+      return;
+    }
+    if (answer) {
+      response.writeHead(200, { 'Content-Type': 'application/octet-stream' }).end(answer);
       return;
     }
     const file = path.join(folder, path.normalize(decodeURIComponent(url.pathname)));
@@ -82,14 +89,15 @@ export async function launch({ gpu = false } = {}) {
 
 const run = promisify(execFile);
 
-// The native runner's digest lines and exit code for the same run.
-export async function nativeDigests(words, stderr = null) {
+// The native runner's digest lines and exit code for the same run, in the
+// current folder `cwd`.
+export async function nativeDigests(words, stderr = null, cwd = undefined) {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'lanterns-digests-'));
   const file = path.join(dir, 'digests.txt');
   let exitCode = 0;
   try {
     const result = await run(nativeRunner, [...words, '--headless', '--mute', '--digests', file],
-                             { maxBuffer: 1 << 24 });
+                             { maxBuffer: 1 << 24, cwd });
     if (stderr) stderr.text = result.stderr;
   } catch (error) {
     if (typeof error.code !== 'number') throw error;
@@ -157,11 +165,29 @@ export function readPng(file) {
   return { width, height, rgba };
 }
 
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 // Waits until `condition` (a function run in the page, given `args`) holds;
 // what it gave then.
 export async function waitInPage(page, condition, timeout = 60000, ...args) {
   const held = await page.waitForFunction(condition, { timeout, polling: 50 }, ...args);
   return held.jsonValue();
+}
+
+// Drops `files` ({ name, bytes }) on the page at once, as from a file manager.
+export async function dropFiles(page, files) {
+  await page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const { name, bytes } of list) transfer.items.add(new File([new Uint8Array(bytes)], name));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files.map(({ name, bytes }) => ({ name, bytes: [...bytes] })));
+}
+
+// The messages the page shows, in words, and the runner's lines.
+export async function pageMessages(page) {
+  return page.evaluate(() => ({ shown: [...document.querySelectorAll('#messages li')].map((item) => item.textContent),
+                                visible: !document.getElementById('messages').classList.contains('hidden'),
+                                runner: window.lanternsMessages.runner.slice() }));
 }
 
 // The canvas as the page shows it and the refresh of its image, read in one
@@ -203,4 +229,19 @@ export function assertCloseTo(actual, expected, what) {
     throw new Error(`${what}: mean ${meanLevels.toFixed(2)} levels off, ${(farShare * 100).toFixed(2)}% of pixels more than 16`);
   }
   return { meanLevels, farShare };
+}
+
+// For a suite: the site served (with `extra`) and a browser, from before
+// its first test to after its last; { server, browser } once they are up.
+export function siteInBrowser(extra = {}) {
+  const context = {};
+  before(async () => {
+    context.server = await serve(undefined, extra);
+    context.browser = await launch();
+  });
+  after(async () => {
+    await context.browser?.close();
+    context.server?.close();
+  });
+  return context;
 }

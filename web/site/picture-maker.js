@@ -1,0 +1,61 @@
+// A person's image turned into the picture file: the browser decodes it (any
+// format it knows, turned as it shows it by its EXIF orientation, its colours
+// as stored, without a colour profile applied, as the native reader takes
+// them) and the show's module makes the picture of the pixels, with the same
+// C++ as `lanterns picture`.
+import { textAt } from './module-memory.js';
+
+// Rows are read in bands of at most this many pixels: some browsers (the
+// phones') refuse canvases much larger, and a photograph is.
+const kBandPixels = 1 << 22;
+
+function bandCanvas(width, height) {
+  if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(width, height);
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  return canvas;
+}
+
+// The decoded image, or an Error in words naming the image.
+async function decode(blob, shownName) {
+  try {
+    return await createImageBitmap(blob, { colorSpaceConversion: 'none' });
+  } catch (error) {
+    throw new Error(`${shownName}: this browser cannot decode this image`);
+  }
+}
+
+// Copies the image's pixels into the module's room for them, band by band.
+// Each band is drawn on an opaque black canvas at its own size, so that what
+// is read back is the image laid over black, pixel for pixel.
+function copyPixels(lanterns, bitmap, room) {
+  const { width, height } = bitmap;
+  const bandRows = Math.max(1, Math.min(height, Math.floor(kBandPixels / width)));
+  const canvas = bandCanvas(width, bandRows);
+  const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+  context.imageSmoothingEnabled = false;
+  for (let top = 0; top < height; top += bandRows) {
+    const rows = Math.min(bandRows, height - top);
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, bandRows);
+    context.drawImage(bitmap, 0, top, width, rows, 0, 0, width, rows);
+    const pixels = context.getImageData(0, 0, width, rows).data;
+    lanterns.HEAPU8.set(pixels, room + top * width * 4);
+  }
+}
+
+// The bytes of the picture file made from the image in `blob`; throws an
+// Error in words naming `shownName` for an image that cannot be made one.
+export async function makePictureFile(lanterns, blob, shownName, pictureBytes) {
+  const bitmap = await decode(blob, shownName);
+  try {
+    const room = lanterns._lanterns_image_room(bitmap.width, bitmap.height);
+    if (!room) throw new Error(`${shownName}: ${textAt(lanterns, lanterns._lanterns_picture_problem())}`);
+    copyPixels(lanterns, bitmap, room);
+    const made = lanterns._lanterns_make_picture();
+    return lanterns.HEAPU8.slice(made, made + pictureBytes);
+  } finally {
+    bitmap.close();
+  }
+}

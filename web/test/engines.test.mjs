@@ -1,0 +1,112 @@
+// The page's main paths in Firefox and in Safari's engine as in Chromium:
+// check mode's digests against the native runner, a live start with sound
+// (or, where the browser starts none within a second, without it, said),
+// the show's keys, and the visitor's files.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { promisify } from 'node:util';
+import { engines, waitFor } from './engines.mjs';
+import { nativeDigests, nativeRunner, serve, sleep } from './support.mjs';
+
+const run = promisify(execFile);
+const photograph = '/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg';
+const noSound = 'The browser did not start the sound within a second; the show plays without it.';
+
+// Drops files ({ name, bytes as base64 }) on the page.
+function drop(files) {
+  const transfer = new DataTransfer();
+  for (const { name, base64 } of files) {
+    transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+  }
+  document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  return true;
+}
+
+for (const engine of engines()) {
+  describe(`${engine.name}`, () => {
+    let server, browser, scratch, png;
+    before(async () => {
+      scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-engines-'));
+      png = path.join(scratch, 'photo.png');
+      await run('ffmpeg', ['-v', 'error', '-y', '-i', photograph, '-vf', 'scale=800:-1', '-frames:v', '1', png]);
+      server = await serve();
+      browser = await engine.launch();
+    });
+    after(async () => {
+      await browser?.close();
+      server?.close();
+      rmSync(scratch, { recursive: true, force: true });
+    });
+
+    async function withPage(query, use) {
+      const page = await browser.newPage();
+      try {
+        await page.goto(`${server.url}?${query}`);
+        await use(page);
+      } finally {
+        await page.close();
+      }
+    }
+
+    for (const words of [['show', '--key-at', '2.5'], ['run', 'lenses', '--key-at', '2.5']]) {
+      test(`check mode: ${words.join(' ')} equals the native digests`, async () => {
+        const native = await nativeDigests(words);
+        const query = `check&${words[0] === 'run' ? `program=${words[1]}&` : ''}key-at=2.5`;
+        await withPage(query, async (page) => {
+          await waitFor(page, () => Boolean(window.lanternsResult), 600000);
+          const result = await page.evaluate(() => window.lanternsResult);
+          assert.equal(result.exitCode, native.exitCode);
+          assert.deepEqual(result.digests, native.digests);
+        });
+      });
+    }
+
+    test('a live start plays the show on time, with sound or saying why not; a key ends it', async () => {
+      await withPage('program=lenses', async (page) => {
+        await waitFor(page, () => window.lanternsStats && window.lanternsStats.startScreenMs !== null);
+        await page.click('#start');
+        await waitFor(page, () => window.lanternsStats.shownRefresh > 0, 30000);
+        const first = Date.now();
+        await sleep(4000);
+        const seen = await page.evaluate(() => ({ ...window.lanternsStats, offsetsMs: [],
+                                                  shown: window.lanternsMessages.shown }));
+        const pace = seen.shownRefresh / ((Date.now() - first) / 1000);
+        console.log(`${engine.name}: sound ${seen.soundOutput || 'none'} (${seen.audioState}), ` +
+                    `${seen.underruns} underruns, refresh ${seen.shownRefresh}; said: ${JSON.stringify(seen.shown)}`);
+        assert.ok(seen.shownRefresh > 3 * 70, `refresh ${seen.shownRefresh}, ${pace.toFixed(1)} a second`);
+        if (seen.soundOutput) assert.equal(seen.audioState, 'running');
+        else assert.deepEqual(seen.shown, [noSound]);
+        await page.type('#screen', 'q');
+        await waitFor(page, () => !window.lanternsStats.running, 30000);
+        assert.equal(await page.evaluate(() => window.lanternsStats.exitCode), 0);
+      });
+    });
+
+    test('a photo becomes the picture file, byte for byte as natively; a file that is none is refused', async () => {
+      const out = path.join(scratch, 'photo.05H');
+      await run(nativeRunner, ['picture', png, out]);
+      await withPage('autoplay&program=lenses', async (page) => {
+        await waitFor(page, () => window.lanternsStats && window.lanternsStats.shownRefresh > 10);
+        await page.evaluate(drop, [{ name: 'photo.png', base64: readFileSync(png).toString('base64') }]);
+        await waitFor(page, () => window.lanternsStats.runs === 2 && window.lanternsStats.running, 60000);
+        const made = Buffer.from(await page.evaluate(async () => {
+          const bytes = new Uint8Array(await (await fetch(document.querySelector('#made a').href)).arrayBuffer());
+          let text = '';
+          for (const byte of bytes) text += String.fromCharCode(byte);
+          return btoa(text);
+        }), 'base64');
+        const native = readFileSync(out);
+        const differing = native.filter((byte, i) => made[i] !== byte).length;
+        assert.ok(made.equals(native), `${made.length} bytes, ${differing} of them not the native picture file's`);
+        await page.evaluate(drop, [{ name: 'notes.txt', base64: Buffer.from('not for the show').toString('base64') }]);
+        await waitFor(page, () => window.lanternsMessages.shown.some((text) => text.startsWith('notes.txt: ')));
+        await sleep(300);
+        assert.deepEqual(await page.evaluate(() => [window.lanternsStats.runs, window.lanternsStats.running]), [2, true]);
+      });
+    });
+  });
+}
