@@ -114,6 +114,7 @@ async function openGif(bytes, shownName) {
   if (typeof ImageDecoder !== 'function') throw new Error(`${shownName}: this browser cannot read the frames of a GIF`);
   try {
     const decoder = new ImageDecoder({ data: bytes, type: 'image/gif', colorSpaceConversion: 'none' });
+    await decoder.tracks.ready;
     await decoder.completed;
     return { decoder, count: decoder.tracks.selectedTrack.frameCount };
   } catch (error) {
@@ -209,6 +210,7 @@ async function isAnimated(bytes) {
   if (typeof ImageDecoder !== 'function') return false;
   try {
     const decoder = new ImageDecoder({ data: bytes, type: 'image/gif' });
+    await decoder.tracks.ready;
     await decoder.completed;
     const count = decoder.tracks.selectedTrack.frameCount;
     decoder.close();
