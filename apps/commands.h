@@ -11,8 +11,10 @@ namespace lanterns::tools {
 // `lanterns picture --to-png IN OUT`.
 int picture_command(const std::vector<std::string>& arguments);
 
-// `lanterns script check FILE`.
+// `lanterns script check FILE` and `lanterns script make [options] INPUT OUT`.
 int script_command(const std::vector<std::string>& arguments);
+// The words after `lanterns script make`.
+int script_make_command(const std::vector<std::string>& words);
 
 extern const char kPictureUsage[];
 extern const char kScriptUsage[];

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "machine/timing.h"
+
 namespace lanterns::apps {
 
 FrontEnds::FrontEnds(const PlayOptions& options, const std::string& title, bool with_sound) {
@@ -51,7 +53,7 @@ int FrontEnds::exit_code_after_run(int exit_code) const {
     }
     // The queue keeps it within two refreshes; a device it could not keep up
     // with is worth a word.
-    if (audio_ && audio_->worst_lag_seconds() > 2 / frontend::kShowRefreshHz) {
+    if (audio_ && audio_->worst_lag_seconds() > 2 / machine::kRefreshHz) {
         std::cerr << "lanterns: the sound was up to "
                   << std::lround(audio_->worst_lag_seconds() * 1000)
                   << " ms away from the picture\n";

@@ -8,23 +8,28 @@
 #include "apps/version.h"
 #include "files/guarded_main.h"
 #include "run/play_options.h"
+#include "run/program_table.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: lanterns [COMMAND] [options]\n"
-    "\n"
-    "commands:\n"
-    "  show             play the whole show (the default with no command)\n"
-    "  run PROGRAM      play one part: opening, lenses, vectors, strokes, closing\n"
-    "  picture IN OUT   make a picture file from a PNG or JPEG image (or back)\n"
-    "  script check FILE  say whether a stroke script is valid, and why not\n"
-    "\n"
-    "options:\n"
-    "  -h, --help       this text\n"
-    "  --version        the version, and the source revision it was built from\n"
-    "\n"
-    "lanterns COMMAND --help tells more of each.\n";
+std::string usage() {
+    return "usage: lanterns [COMMAND] [options]\n"
+           "\n"
+           "commands:\n"
+           "  show             play the whole show (the default with no command)\n"
+           "  run PROGRAM      play one part: " +
+           lanterns::run::program_names() +
+           "\n"
+           "  picture IN OUT   make a picture file from an image (or back)\n"
+           "  script check FILE  say whether a stroke script is valid, and why not\n"
+           "  script make INPUT OUT  make a stroke script from a clip, GIF or image\n"
+           "\n"
+           "options:\n"
+           "  -h, --help       this text\n"
+           "  --version        the version, and the source revision it was built from\n"
+           "\n"
+           "lanterns COMMAND --help tells more of each.\n";
+}
 
 int play_command(const std::string& command, const std::vector<std::string>& arguments) {
     const lanterns::apps::PlayParse parsed = lanterns::apps::parse_play_options(command, arguments);
@@ -33,7 +38,7 @@ int play_command(const std::string& command, const std::vector<std::string>& arg
         return 2;
     }
     if (parsed.options->help) {
-        std::cout << lanterns::apps::kPlayUsage;
+        std::cout << lanterns::apps::play_usage();
         return 0;
     }
     return lanterns::apps::play(*parsed.options);
@@ -47,7 +52,7 @@ int lanterns_main(int argc, char** argv) {
     const std::string& command = words[0];
     const std::vector<std::string> rest(words.begin() + 1, words.end());
     if (command == "-h" || command == "--help") {
-        std::cout << kUsage;
+        std::cout << usage();
         return 0;
     }
     if (command == "--version") {

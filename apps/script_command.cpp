@@ -9,16 +9,38 @@ namespace lanterns::tools {
 
 const char kScriptUsage[] =
     "usage: lanterns script check FILE\n"
+    "       lanterns script make [--fill | --fit] [--from SECONDS] [--length SECONDS] INPUT OUT\n"
     "\n"
-    "Says whether FILE is a valid stroke script (the format of LANTERNS.04H) and\n"
+    "The first form says whether FILE is a valid stroke script (the format of LANTERNS.04H) and\n"
     "why not: its size, whether the items walked from byte 0 meet byte 324102\n"
     "and those walked from byte 986 meet byte 135220 exactly, the frames and\n"
     "strokes of each pass, strokes whose pixels leave the 65536-byte canvas or\n"
     "lie wholly outside the blur's reach (rows 5..196, columns 65..249), and the\n"
     "playing time at one frame step a refresh.\n"
-    "\n"
     "Exit codes: 0 valid, 1 invalid, 2 FILE cannot be read: missing, not a regular\n"
-    "file, unreadable (or bad options).\n";
+    "file, unreadable (or bad options).\n"
+    "\n"
+    "The second form makes a stroke script OUT whose glow follows INPUT: a video\n"
+    "(anything FFmpeg's libraries decode), an animated GIF, an image sequence\n"
+    "(frame%03d.png, 25 frames a second) or a still image (PNG, JPEG, WebP, BMP,\n"
+    "TIFF). INPUT is laid into the effect's window (183x190 pixels shown 5:6) and\n"
+    "sampled at one frame step a refresh; pass 1 plays it once, pass 2 replays\n"
+    "the opening stretch of pass 1. Each frame's bright areas are traced as\n"
+    "gradient runs. It prints the frames, strokes and playing time, and how\n"
+    "closely the played glow follows INPUT (the mean correlation of brightness\n"
+    "between the window and INPUT at the same instants, 1 at best).\n"
+    "\n"
+    "options of make:\n"
+    "  --fill             cover the window, cropping what sticks out (default)\n"
+    "  --fit              show all of INPUT, on black where it ends\n"
+    "  --from SECONDS     start that far into INPUT (default 0)\n"
+    "  --length SECONDS   pass 1's playing time, at most 600 (default 20); a\n"
+    "                     longer INPUT is cut, a shorter one starts over, a still\n"
+    "                     holds\n"
+    "OUT may be a device or FIFO (/dev/stdout), which is written straight;\n"
+    "anything else that is not a regular file is refused. Exit codes: 0 made,\n"
+    "1 INPUT cannot be read or decoded or holds no frames, or writing OUT failed\n"
+    "(nothing is left at OUT then), 2 bad options or an OUT that cannot be made.\n";
 
 int script_command(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
@@ -27,9 +49,12 @@ int script_command(const std::vector<std::string>& arguments) {
             return 0;
         }
     }
+    if (!arguments.empty() && arguments[0] == "make")
+        return script_make_command({arguments.begin() + 1, arguments.end()});
     if (arguments.size() != 2 || arguments[0] != "check" ||
         (arguments[1].starts_with("-") && arguments[1].size() > 1)) {
-        std::cerr << "lanterns script: expected: lanterns script check FILE (try --help)\n";
+        std::cerr << "lanterns script: expected: lanterns script check FILE, or lanterns script "
+                     "make [options] INPUT OUT (try --help)\n";
         return 2;
     }
     const std::string& name = arguments[1];

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -54,6 +55,24 @@ Result<uint64_t> open_regular(const std::string& name, Descriptor& file) {
 Result<uint64_t> input_file_size(const std::filesystem::path& path) {
     Descriptor file;
     return open_regular(path.string(), file);
+}
+
+Result<std::vector<uint8_t>> read_input_head(const std::filesystem::path& path, size_t count) {
+    const std::string name = path.string();
+    Descriptor file;
+    const Result<uint64_t> opened = open_regular(name, file);
+    if (!opened) return Failure{opened.error()};
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(count, *opened)));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t read = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) return Failure{system_failure(name, "cannot read it", errno)};
+        if (read == 0) break;
+        got += static_cast<size_t>(read);
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 Result<std::vector<uint8_t>> read_input_file(const std::filesystem::path& path,

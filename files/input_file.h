@@ -22,6 +22,10 @@ struct InputLimit {
 // The size of a regular file, after the same checks as below but the limit.
 Result<uint64_t> input_file_size(const std::filesystem::path& path);
 
+// Up to `count` bytes from the start of a regular file (fewer when it is
+// shorter), after the same checks: enough to tell what format it is in.
+Result<std::vector<uint8_t>> read_input_head(const std::filesystem::path& path, size_t count);
+
 // The file's bytes, or one line naming it: missing, a link to nothing, not a
 // regular file, larger than the limit, or unreadable.
 Result<std::vector<uint8_t>> read_input_file(const std::filesystem::path& path,

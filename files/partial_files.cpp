@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -57,15 +56,19 @@ bool partial_files_listed() {
     return false;
 }
 
-namespace {
-
-extern "C" void remove_and_end(int signal_number) {
+void remove_partial_files_and_end(int signal_number) {
     remove_partial_files_now();
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
     sigaction(signal_number, &default_action, nullptr);
-    raise(signal_number);
+    raise(signal_number);  // blocked in the handler; delivered as it returns
+}
+
+namespace {
+
+extern "C" void remove_and_end(int signal_number) {
+    remove_partial_files_and_end(signal_number);
 }
 
 }  // namespace
@@ -74,9 +77,7 @@ void remove_partial_files_on_signals() {
     struct sigaction action {};
     action.sa_handler = remove_and_end;
     sigemptyset(&action.sa_mask);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(signal_number, &action, nullptr);
-    }
+    for (const int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace lanterns::files

@@ -10,7 +10,13 @@
 // end cannot reach it.
 #pragma once
 
+#include <array>
+#include <csignal>
+
 namespace lanterns::files {
+
+// The signals that end a run or a tool cleanly: Ctrl+C, SIGTERM, SIGHUP.
+inline constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // Enters a temporary file's name; returns its entry, or -1 when the table is
 // full.
@@ -21,10 +27,14 @@ void forget_partial_file(int entry);
 void remove_partial_files_now();
 // Whether any file is listed. Async-signal-safe.
 bool partial_files_listed();
+// From a handler of `signal_number`: removes every file still listed, then
+// ends the process as the signal would have, so that its exit status still
+// names the signal. Async-signal-safe.
+void remove_partial_files_and_end(int signal_number);
 
 // For commands that do not stop cleanly on a signal of their own (the data
-// tools): SIGINT, SIGTERM and SIGHUP remove the partial files, then end the
-// process as the signal would have. A run replaces these with its own
+// tools): the ending signals remove the partial files, then end the process
+// as the signal would have. A run replaces these with its own
 // handling while it plays (frontend/interrupt_sink.h).
 void remove_partial_files_on_signals();
 

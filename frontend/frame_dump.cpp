@@ -1,15 +1,12 @@
 #include "frontend/frame_dump.h"
 
-#include <cstdio>
-
 #include "images/png_file.h"
+#include "present/refresh_name.h"
 
 namespace lanterns::frontend {
 
 std::string frame_file_name(uint64_t refresh) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(refresh));
-    return name;
+    return refresh_name(refresh) + ".png";
 }
 
 FrameDump::FrameDump(std::filesystem::path folder) : folder_(std::move(folder)) {}

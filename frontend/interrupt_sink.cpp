@@ -8,8 +8,6 @@ namespace lanterns::frontend {
 
 namespace {
 
-constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-
 // The first signal's number; 0 while there was none.
 std::atomic<int> first_signal{0};
 // Whether the run has latched: before that no sink would see the note.
@@ -23,12 +21,7 @@ extern "C" void note_signal(int signal_number) {
     // would finish, there is nothing to end cleanly.
     const bool noted = latching.load() || files::partial_files_listed();
     if (noted && first_signal.compare_exchange_strong(none, signal_number)) return;
-    files::remove_partial_files_now();
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(signal_number, &default_action, nullptr);
-    raise(signal_number);  // blocked in this handler; delivered as it returns
+    files::remove_partial_files_and_end(signal_number);
 }
 
 }  // namespace
@@ -40,11 +33,13 @@ InterruptSink::InterruptSink() {
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    for (size_t i = 0; i < files::kEndingSignals.size(); ++i)
+        sigaction(files::kEndingSignals[i], &action, &previous_[i]);
 }
 
 InterruptSink::~InterruptSink() {
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    for (size_t i = 0; i < files::kEndingSignals.size(); ++i)
+        sigaction(files::kEndingSignals[i], &previous_[i], nullptr);
 }
 
 void InterruptSink::on_latch(const machine::LatchedImage&, machine::InputPort& input) {

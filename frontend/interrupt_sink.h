@@ -16,8 +16,10 @@
 // ends there, the recording finished and kept.
 #pragma once
 
+#include <array>
 #include <csignal>
 
+#include "files/partial_files.h"
 #include "machine/latched_image.h"
 
 namespace lanterns::frontend {
@@ -38,7 +40,7 @@ class InterruptSink : public machine::LatchSink {
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
 
   private:
-    struct sigaction previous_[3]{};
+    std::array<struct sigaction, files::kEndingSignals.size()> previous_{};
 };
 
 }  // namespace lanterns::frontend

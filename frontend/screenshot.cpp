@@ -1,12 +1,12 @@
 #include "frontend/screenshot.h"
 
-#include <cstdio>
 #include <iostream>
 #include <vector>
 
 #include "images/png_file.h"
 #include "machine/timing.h"
 #include "present/picture_scaler.h"
+#include "present/refresh_name.h"
 #include "present/screen_argb.h"
 #include "present/screen_layout.h"
 
@@ -34,10 +34,7 @@ std::vector<uint8_t> sharp_rgb(const machine::LatchedImage& image, VideoSize siz
 }  // namespace
 
 std::string screenshot_file_name(uint64_t refresh) {
-    char name[40];
-    std::snprintf(name, sizeof name, "lanterns-%06llu.png",
-                  static_cast<unsigned long long>(refresh));
-    return name;
+    return "lanterns-" + refresh_name(refresh) + ".png";
 }
 
 Status write_screenshot(const std::filesystem::path& folder, const machine::LatchedImage& image,

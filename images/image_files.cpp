@@ -6,10 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "files/input_file.h"
+#include "images/colour_profile.h"
+#include "images/ffmpeg_still.h"
+#include "images/image_metadata.h"
 
 namespace lanterns::tools {
 
@@ -17,7 +24,47 @@ namespace {
 
 // The file of such an image even when stored uncompressed at 16 bits a
 // channel with alpha, 8 bytes a pixel, with room for its other chunks.
-const files::InputLimit kImageFileLimit{512u << 20, "a PNG or JPEG image of 60 megapixels"};
+const files::InputLimit kImageFileLimit{512u << 20, "an image of 60 megapixels"};
+
+enum class ImageKind { png, jpeg, webp, gif, bmp, tiff };
+
+// Told apart by their first bytes.
+std::optional<ImageKind> kind_of_image(std::span<const uint8_t> head) {
+    const auto starts = [&](std::string_view bytes, size_t at = 0) {
+        return head.size() >= at + bytes.size() &&
+               std::equal(bytes.begin(), bytes.end(), head.begin() + at,
+                          [](char x, uint8_t y) { return static_cast<uint8_t>(x) == y; });
+    };
+    if (starts("\x89PNG\r\n\x1A\n")) return ImageKind::png;
+    if (starts("\xFF\xD8\xFF")) return ImageKind::jpeg;
+    if (starts("RIFF") && starts("WEBP", 8)) return ImageKind::webp;
+    if (starts("GIF87a") || starts("GIF89a")) return ImageKind::gif;
+    if (starts("BM")) return ImageKind::bmp;
+    if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4)))
+        return ImageKind::tiff;
+    return std::nullopt;
+}
+
+std::optional<StillFormat> still_format(ImageKind kind) {
+    switch (kind) {
+        case ImageKind::webp:
+            return StillFormat::webp;
+        case ImageKind::gif:
+            return StillFormat::gif;
+        case ImageKind::bmp:
+            return StillFormat::bmp;
+        case ImageKind::tiff:
+            return StillFormat::tiff;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string kind_name(ImageKind kind) {
+    if (kind == ImageKind::png) return "PNG";
+    if (kind == ImageKind::jpeg) return "JPEG";
+    return format_name(*still_format(kind));
+}
 
 struct PngReader {
     png_structp png = nullptr;
@@ -47,43 +94,85 @@ void png_fail(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-enum class Decoded { ok, damaged, too_large };
+// A decoded image and what its file says about showing it.
+struct Decoded {
+    RgbImage image;
+    ImageMetadata metadata;
+};
 
-// Decodes into `image`; else `why` holds libpng's message, or the size of
-// an image too large. libpng's errors land at the setjmp, so only plain data
-// lives in this frame.
-Decoded decode_png(const std::vector<uint8_t>& bytes, RgbImage& image, std::vector<uint8_t>& rgba,
-                   std::string& why) {
+// Why a decoding failed: the decoder's words, or the size of an image too
+// large to read.
+struct DecodeFault {
+    bool too_large = false;
+    std::string why;
+};
+
+// What a libpng decoding keeps in plain data, since libpng's errors land at
+// the setjmp in the frame that holds it.
+struct PngDecoding {
+    RgbImage image;
+    std::vector<uint8_t> rgba;
+    ImageMetadata metadata;
+    DecodeFault fault;
+};
+
+// Fills `out`; false with out.fault set when the file cannot be decoded.
+bool decode_png_into(const std::vector<uint8_t>& bytes, PngDecoding& out) {
     PngReader reader;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, png_fail, png_quiet);
-    if (reader.png == nullptr) return Decoded::damaged;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &out.fault.why, png_fail, png_quiet);
+    if (reader.png == nullptr) return false;
     reader.info = png_create_info_struct(reader.png);
-    if (reader.info == nullptr) return Decoded::damaged;
+    if (reader.info == nullptr) return false;
     PngMemory source{&bytes};
     std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(reader.png))) return Decoded::damaged;
+    if (setjmp(png_jmpbuf(reader.png))) return false;
     png_set_read_fn(reader.png, &source, read_from_memory);
     png_read_info(reader.png, reader.info);
-    why = image_too_large(png_get_image_width(reader.png, reader.info),
-                          png_get_image_height(reader.png, reader.info));
-    if (!why.empty()) return Decoded::too_large;
+    out.fault.why = image_too_large(png_get_image_width(reader.png, reader.info),
+                                    png_get_image_height(reader.png, reader.info));
+    if (!out.fault.why.empty()) {
+        out.fault.too_large = true;
+        return false;
+    }
+    png_charp profile_name = nullptr;
+    png_bytep profile = nullptr;
+    png_uint_32 profile_bytes = 0;
+    int compression = 0;
+    if (png_get_iCCP(reader.png, reader.info, &profile_name, &compression, &profile,
+                     &profile_bytes))
+        out.metadata.icc_profile.assign(profile, profile + profile_bytes);
+    png_bytep exif = nullptr;
+    png_uint_32 exif_bytes = 0;
+    if (png_get_eXIf_1(reader.png, reader.info, &exif_bytes, &exif))
+        read_tiff_tags(std::span<const uint8_t>(exif, exif_bytes), out.metadata);
     png_set_expand(reader.png);
     png_set_strip_16(reader.png);
     png_set_gray_to_rgb(reader.png);
     png_set_add_alpha(reader.png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(reader.png);
     png_read_update_info(reader.png, reader.info);
+    RgbImage& image = out.image;
     image.width = static_cast<int>(png_get_image_width(reader.png, reader.info));
     image.height = static_cast<int>(png_get_image_height(reader.png, reader.info));
     if (png_get_rowbytes(reader.png, reader.info) != static_cast<size_t>(image.width) * 4)
-        return Decoded::damaged;
-    rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+        return false;
+    out.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
     rows.resize(image.height);
     for (int y = 0; y < image.height; ++y)
-        rows[y] = rgba.data() + static_cast<size_t>(y) * image.width * 4;
+        rows[y] = out.rgba.data() + static_cast<size_t>(y) * image.width * 4;
     png_read_image(reader.png, rows.data());
     png_read_end(reader.png, nullptr);
-    return Decoded::ok;
+    return true;
+}
+
+Result<Decoded> decode_png(const std::vector<uint8_t>& bytes, DecodeFault& fault) {
+    PngDecoding decoding;
+    if (!decode_png_into(bytes, decoding)) {
+        fault = decoding.fault;
+        return Failure{decoding.fault.why};
+    }
+    return Decoded{rgb_over_black(decoding.image.width, decoding.image.height, decoding.rgba),
+                   std::move(decoding.metadata)};
 }
 
 struct JpegError {
@@ -129,9 +218,22 @@ struct JpegReader {
     }
 };
 
-// Decodes into `image`; else `why` holds libjpeg's message, or the size of
-// an image too large.
-Decoded decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image, std::string& why) {
+// EXIF's marker: APP1 starting "Exif\0\0", then a TIFF structure.
+void read_exif_marker(const jpeg_decompress_struct& info, ImageMetadata& metadata) {
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr;
+         marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length > 6 &&
+            std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+            read_tiff_tags(std::span<const uint8_t>(marker->data + 6, marker->data_length - 6),
+                           metadata);
+            return;
+        }
+    }
+}
+
+// Fills `out`; false with `fault` set when the file cannot be decoded.
+// libjpeg's errors land at the setjmp, so the frame holds plain data.
+bool decode_jpeg_into(const std::vector<uint8_t>& bytes, Decoded& out, DecodeFault& fault) {
     JpegReader reader;
     JpegError error;
     reader.info.err = jpeg_std_error(&error.manager);
@@ -139,22 +241,35 @@ Decoded decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image, std::str
     // Warnings of damaged data are kept, not printed; see the end.
     error.manager.output_message = jpeg_keep_message;
     if (setjmp(error.jump)) {
-        why = error.message;
-        return Decoded::damaged;
+        fault.why = error.message;
+        return false;
     }
     jpeg_create_decompress(&reader.info);
     reader.created = true;
     jpeg_mem_src(&reader.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&reader.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&reader.info, JPEG_APP0 + 2, 0xFFFF);  // the ICC profile
     jpeg_read_header(&reader.info, TRUE);
+    read_exif_marker(reader.info, out.metadata);
+    JOCTET* profile = nullptr;
+    unsigned int profile_bytes = 0;
+    if (jpeg_read_icc_profile(&reader.info, &profile, &profile_bytes)) {
+        out.metadata.icc_profile.assign(profile, profile + profile_bytes);
+        std::free(profile);
+    }
     // A CMYK (or YCCK) JPEG, as print software writes: libjpeg gives its four
     // inks, which are turned into RGB here.
     const bool cmyk =
         reader.info.jpeg_color_space == JCS_CMYK || reader.info.jpeg_color_space == JCS_YCCK;
     reader.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    why = image_too_large(reader.info.image_width, reader.info.image_height);
-    if (!why.empty()) return Decoded::too_large;
+    fault.why = image_too_large(reader.info.image_width, reader.info.image_height);
+    if (!fault.why.empty()) {
+        fault.too_large = true;
+        return false;
+    }
     jpeg_start_decompress(&reader.info);
-    if (reader.info.output_components != (cmyk ? 4 : 3)) return Decoded::damaged;
+    if (reader.info.output_components != (cmyk ? 4 : 3)) return false;
+    RgbImage& image = out.image;
     image.width = static_cast<int>(reader.info.output_width);
     image.height = static_cast<int>(reader.info.output_height);
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
@@ -169,8 +284,49 @@ Decoded decode_jpeg(const std::vector<uint8_t>& bytes, RgbImage& image, std::str
     jpeg_finish_decompress(&reader.info);
     // libjpeg only warns of damaged or missing data and makes up the rest;
     // a picture made from that would hide the damage.
-    why = error.message;
-    return error.manager.num_warnings == 0 ? Decoded::ok : Decoded::damaged;
+    fault.why = error.message;
+    return error.manager.num_warnings == 0;
+}
+
+Result<Decoded> decode_jpeg(const std::vector<uint8_t>& bytes, DecodeFault& fault) {
+    Decoded decoded;
+    if (!decode_jpeg_into(bytes, decoded, fault)) return Failure{fault.why};
+    return decoded;
+}
+
+// WebP, GIF, BMP and TIFF, by FFmpeg's decoders; the header's size is
+// looked at first, so that an image too large is named as such.
+Result<Decoded> decode_other(const std::vector<uint8_t>& bytes, StillFormat format,
+                             DecodeFault& fault) {
+    Decoded decoded;
+    const auto u16 = [&](size_t at) {
+        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8);
+    };
+    if (format == StillFormat::webp) decoded.metadata = webp_metadata(bytes);
+    if (format == StillFormat::tiff) read_tiff_tags(bytes, decoded.metadata);
+    if (format == StillFormat::gif && bytes.size() >= 10)
+        decoded.metadata.size = std::pair{u16(6), u16(8)};
+    if (format == StillFormat::bmp && bytes.size() >= 26) {
+        const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+        const auto height = static_cast<int32_t>(u32(22));  // negative: rows top down
+        decoded.metadata.size =
+            std::pair{u32(18), static_cast<uint32_t>(height < 0 ? -int64_t{height} : height)};
+    }
+    if (decoded.metadata.size) {
+        fault.why = image_too_large(decoded.metadata.size->first, decoded.metadata.size->second);
+        if (!fault.why.empty()) {
+            fault.too_large = true;
+            return Failure{fault.why};
+        }
+    }
+    Result<RgbaImage> rgba =
+        decode_with_ffmpeg(bytes, format, static_cast<int64_t>(kMaxImagePixels));
+    if (!rgba) {
+        fault.why = rgba.error();
+        return Failure{fault.why};
+    }
+    decoded.image = rgb_over_black(rgba->width, rgba->height, rgba->rgba);
+    return decoded;
 }
 
 struct PngWriter {
@@ -186,8 +342,9 @@ void write_to_memory(png_structp png, png_bytep data, png_size_t count) {
 
 void flush_nothing(png_structp) {}
 
-// libpng's errors land at the setjmp, so nothing is built in this frame.
-bool encode_png_rows(int width, int height, const uint8_t* pixels,
+// libpng's errors land at the setjmp, so nothing is built in this frame:
+// false with libpng's words in `why`.
+bool encode_png_into(int width, int height, const uint8_t* pixels,
                      const std::vector<png_color>& colours, std::vector<uint8_t>& out,
                      std::string& why) {
     PngWriter writer;
@@ -221,28 +378,25 @@ Result<RgbImage> read_rgb_image(const std::filesystem::path& path) {
 }
 
 Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name) {
-    RgbImage image;
-    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
-    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-    if (!png && !jpeg) return Failure{name + ": not a PNG or JPEG image"};
-    std::string why;
-    Decoded decoded = Decoded::damaged;
-    if (png) {
-        std::vector<uint8_t> rgba;
-        decoded = decode_png(bytes, image, rgba, why);
-        if (decoded == Decoded::ok) image = rgb_over_black(image.width, image.height, rgba);
-    } else {
-        decoded = decode_jpeg(bytes, image, why);
+    const std::optional<ImageKind> kind = kind_of_image(bytes);
+    if (!kind) return Failure{name + ": not a PNG, JPEG, WebP, GIF, BMP or TIFF image"};
+    DecodeFault fault;
+    Result<Decoded> decoded = *kind == ImageKind::png ? decode_png(bytes, fault)
+                              : *kind == ImageKind::jpeg
+                                  ? decode_jpeg(bytes, fault)
+                                  : decode_other(bytes, *still_format(*kind), fault);
+    if (fault.too_large) return Failure{name + ": " + fault.why};
+    if (!decoded || decoded->image.width <= 0 || decoded->image.height <= 0) {
+        return Failure{name + ": cannot decode this " + kind_name(*kind) + " image (" +
+                       (fault.why.empty() ? std::string("damaged") : fault.why) + ")"};
     }
-    if (decoded == Decoded::too_large) {
-        return Failure{name + ": " + why};
-    }
-    if (decoded != Decoded::ok || image.width <= 0 || image.height <= 0) {
-        return Failure{name + ": cannot decode this " + (png ? "PNG" : "JPEG") + " image (" +
-                       (why.empty() ? std::string("damaged") : why) + ")"};
-    }
-    return image;
+    convert_to_srgb(decoded->metadata.icc_profile, decoded->image);
+    return oriented(decoded->image, decoded->metadata.orientation);
+}
+
+bool is_still_image(std::span<const uint8_t> head) {
+    const std::optional<ImageKind> kind = kind_of_image(head);
+    return kind && *kind != ImageKind::gif;
 }
 
 Result<std::vector<uint8_t>> encode_png(int width, int height, std::span<const uint8_t> pixels,
@@ -257,7 +411,7 @@ Result<std::vector<uint8_t>> encode_png(int width, int height, std::span<const u
         colours.push_back(png_color{colour[0], colour[1], colour[2]});
     std::vector<uint8_t> out;
     std::string why;
-    if (!encode_png_rows(width, height, pixels.data(), colours, out, why)) {
+    if (!encode_png_into(width, height, pixels.data(), colours, out, why)) {
         return Failure{"libpng could not encode the PNG (" + why + ")"};
     }
     return out;

@@ -22,6 +22,10 @@ Result<RgbImage> read_rgb_image(const std::filesystem::path& path);
 // The same for the bytes of a file; `name` names it in the failure.
 Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name);
 
+// Whether the first bytes of a file are those of a still image that
+// read_rgb_image reads (GIFs, which may move, are not counted).
+bool is_still_image(std::span<const uint8_t> head);
+
 // Encodes an 8-bit PNG, the one PNG writer of the project: indexed when
 // there is a palette (`palette` gives the 8-bit colour of each index, at most
 // 256), else RGB, three bytes a pixel. `pixels` holds the rows one after

@@ -2,13 +2,9 @@
 // palette is the DAC, text mode as an RGB render of the screen.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
-#include <string>
-#include <vector>
 
 #include "machine/latched_image.h"
 #include "machine/result.h"
@@ -25,16 +21,5 @@ Status write_png(const std::filesystem::path& path, const machine::LatchedImage&
 // An 8-bit RGB PNG of `width` x `height` pixels, written the same way.
 Status write_rgb_png(const std::filesystem::path& path, int width, int height,
                      std::span<const uint8_t> rgb);
-
-// An 8-bit indexed PNG as it was read back: pixels and 8-bit palette.
-struct IndexedPng {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-    std::vector<std::array<uint8_t, 3>> palette;
-};
-
-// Reads an 8-bit indexed PNG; empty when the file is not one.
-std::optional<IndexedPng> read_indexed_png(const std::filesystem::path& path);
 
 }  // namespace lanterns::frontend

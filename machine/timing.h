@@ -14,6 +14,9 @@ inline constexpr uint64_t kDotClockHz = 25'175'000;
 inline constexpr uint64_t kTicksPerRefresh = 800 * 449;  // 359200: 70.086 Hz
 inline constexpr uint64_t kRetraceTicks = 1600;
 inline constexpr uint64_t kTicksPerPlayerTimer = kDotClockHz / 50;  // 503500
+// Refreshes a second: 70.086.
+inline constexpr double kRefreshHz =
+    static_cast<double>(kDotClockHz) / static_cast<double>(kTicksPerRefresh);
 
 // Start of refresh k.
 constexpr uint64_t refresh_start_ticks(uint64_t refresh) {

@@ -30,7 +30,10 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 prefix="$root/usr"
 [ -x "$prefix/bin/lanterns" ] || fail "no usr/bin/lanterns in $deb"
-for program in opening lenses vectors strokes closing; do
+# The programs of the runner's table, as its help lists them.
+programs="$("$prefix/bin/lanterns" run --help | sed -n 's/^PROGRAM is one of: \(.*\)\.$/\1/p' | tr -d ,)"
+[ -n "$programs" ] || fail "the package's runner names no programs in its help"
+for program in $programs; do
   [ -x "$prefix/libexec/lanterns/$program" ] || fail "no usr/libexec/lanterns/$program in $deb"
 done
 

@@ -1,7 +1,6 @@
 #include "present/digest_log.h"
 
-#include <cstdio>
-
+#include "present/refresh_name.h"
 #include "present/sha1.h"
 
 namespace lanterns::frontend {
@@ -26,11 +25,7 @@ void DigestLog::on_latch(const machine::LatchedImage& image, machine::InputPort&
     if (previous_ && previous_->same_picture(image)) return;
     if (!previous_) previous_ = std::make_unique<machine::LatchedImage>();
     *previous_ = image;
-    // The refresh as the frame dump names its files: six digits at least.
-    char refresh[24];
-    std::snprintf(refresh, sizeof refresh, "%06llu",
-                  static_cast<unsigned long long>(image.refresh));
-    lines_.push_back(std::string(refresh) + " " + image_digest(image));
+    lines_.push_back(refresh_name(image.refresh) + " " + image_digest(image));
 }
 
 std::string DigestLog::text() const {

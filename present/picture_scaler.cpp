@@ -17,6 +17,12 @@ namespace {
 #else
 #define LANTERNS_ROW_LOOP
 #endif
+// Clang builds a plain function twice, not a template.
+#if defined(__clang__)
+#define LANTERNS_ROW_TEMPLATE
+#else
+#define LANTERNS_ROW_TEMPLATE LANTERNS_ROW_LOOP
+#endif
 
 // A blend of two 0xAARRGGBB pixels, `weight` 256ths of the way to `b`.
 uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
@@ -102,7 +108,8 @@ __attribute__((target("avx2"))) void stretch_blocks(const uint32_t* source, cons
 // Each source pixel `Multiple` times over; the count a compile-time constant,
 // so that the copies become a few wide stores.
 template <int Multiple>
-LANTERNS_ROW_LOOP void repeat_pixels(const uint32_t* source, size_t source_width, uint32_t* out) {
+LANTERNS_ROW_TEMPLATE void repeat_pixels(const uint32_t* source, size_t source_width,
+                                         uint32_t* out) {
     for (size_t x = 0; x < source_width; ++x) {
         const uint32_t pixel = source[x];
         for (int k = 0; k < Multiple; ++k) out[x * Multiple + k] = pixel;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/settings.h"
 #include "present/pacing.h"
 #include "present/screen_layout.h"
 #include "run/media_options.h"
@@ -29,7 +30,7 @@ struct PlayOptions {
     std::optional<std::filesystem::path> record_path;  // a video of every refresh
     bool lossless = false;                             // of the recording
     std::vector<uint64_t> key_press_ticks;
-    uint64_t memory_bytes = 16u << 20;
+    uint64_t memory_bytes = machine::kDefaultMemoryPoolBytes;
     // How a person sees it: in a window unless headless.
     bool headless = false;
     bool fullscreen = false;
@@ -52,7 +53,8 @@ struct PlayParse {
 // `command` is "run" or "show"; `arguments` are the words after it.
 PlayParse parse_play_options(const std::string& command, const std::vector<std::string>& arguments);
 
-extern const char kPlayUsage[];
+// `lanterns run --help` and `lanterns show --help`.
+std::string play_usage();
 
 // The programs the options play, in order: one part, or the whole show.
 std::vector<const run::Program*> programs_to_play(const PlayOptions& options);

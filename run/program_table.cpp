@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "common/picture.h"
 #include "lenses/lenses.h"
+#include "strokes/stroke_format.h"
 #include "strokes/strokes.h"
 #include "textscreens/closing.h"
 #include "textscreens/opening.h"
@@ -15,9 +17,12 @@ namespace {
 
 using machine::VideoMode;
 
-constexpr std::array<std::string_view, 1> kPictureFile = {"LANTERNS.05H"};
-constexpr std::array<std::string_view, 1> kStrokeScript = {"LANTERNS.04H"};
+constexpr std::array<std::string_view, 1> kPictureFile = {common::kPictureFileName};
+constexpr std::array<std::string_view, 1> kStrokeScript = {strokes::kScriptFileName};
 
+// One row a program, each on a line of its own that starts with its name:
+// the build reads the names from here to make a program of each
+// (apps/CMakeLists.txt).
 constexpr std::array<Program, 5> kPrograms = {{
     {"opening", textscreens::run_opening, VideoMode::text80x25, {}},
     {"lenses", lenses::run_lenses, VideoMode::graphics320x200, kPictureFile},
@@ -37,6 +42,15 @@ const Program* find_program(std::string_view name) {
         if (program.name == name) return &program;
     }
     return nullptr;
+}
+
+std::string program_names() {
+    std::string names;
+    for (const Program& program : kPrograms) {
+        if (!names.empty()) names += ", ";
+        names += program.name;
+    }
+    return names;
 }
 
 machine::VideoMode start_mode_of(std::span<const Program* const> programs) {

@@ -25,6 +25,9 @@ struct Program {
 std::span<const Program> show_programs();
 // Null when no program has that name.
 const Program* find_program(std::string_view name);
+// The programs' names in show order, as a usage text lists them:
+// "opening, lenses, vectors, strokes, closing".
+std::string program_names();
 
 // The mode a run of these programs starts in: the first one's, so the whole
 // show starts in text mode as the opening does. Text mode when there are none.

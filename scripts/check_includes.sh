@@ -27,18 +27,19 @@ player               player/tune machine protocol files                         
 player/tune          player machine protocol files                                 std posix openmpt
 present              machine                                                       std
 present/font         present                                                       std zlib
-images               present tools machine files                                   std png jpeg
+images               present tools clips machine files                             std png jpeg ffmpeg lcms
 tools                strokes common machine                                        std
 tools/sample         tools strokes common machine files                            std
+clips                tools strokes common machine files                            std posix ffmpeg
 run                  machine common $programs player protocol present              std
 frontend             present images machine files                                  std posix
 frontend/sound       machine player                                                std posix sdl
 frontend/window      frontend frontend/sound present machine player                std posix sdl x11
 frontend/recorder    frontend present machine player files                         std posix ffmpeg
 packaging/icons      images tools machine files                                    std png
-web                  run present machine common player tools strokes               std emscripten
+web                  run present machine common player player/tune tools tools/sample strokes std emscripten
 apps                 ALL                                                           std posix
-tests                ALL                                                           std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt
+tests                ALL                                                           std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt lcms
 bench                ALL                                                           std posix benchmark
 fuzz                 ALL                                                           std
 EOF
@@ -53,6 +54,7 @@ library_of() {
     jpeglib.h | jerror.h) library=jpeg ;;
     libav*/* | libsw*/*) library=ffmpeg ;;
     libopenmpt/*) library=openmpt ;;
+    lcms2.h) library=lcms ;;
     gtest/* | gmock/*) library=gtest ;;
     benchmark/*) library=benchmark ;;
     X11/*) library=x11 ;;
@@ -70,7 +72,7 @@ while read -r folder rest; do
   words=($rest)
   ours="" libraries=""
   for word in "${words[@]}"; do
-    case " std posix sdl png zlib jpeg ffmpeg openmpt gtest benchmark x11 emscripten " in
+    case " std posix sdl png zlib jpeg ffmpeg openmpt lcms gtest benchmark x11 emscripten " in
       *" $word "*) libraries+=" $word" ;;
       *) [ "$word" = ALL ] && ours+=" $all_rows" || ours+=" $word" ;;
     esac

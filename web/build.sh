@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds the web page into OUT (default build/web/site): index.html, its
-# script and style, lanterns.js and lanterns.wasm, and the bundled sample
-# data. Serve OUT from any static web server.
+# scripts, style, manifest and service worker, lanterns.js / lanterns.wasm
+# (the show) and lanterns-makers.js / .wasm (which make the bundled tune and
+# the sample data in the browser), the icons and the link-preview picture,
+# build.json (the build's name and its files' sizes), and beside each file
+# its .br and .gz for a server that sends them precompressed. Serve OUT from
+# any static web server.
 #
 # Installs the Debian packages it needs (as the test command does), builds
-# what the page takes from the native build (the sample data, the embedded
-# console font and tune) in LANTERNS_NATIVE_BUILD (default build/release),
-# and the module library for the page once, in build/web/libopenmpt.
+# what the page takes from the native build (the embedded console font; the
+# runner and the icon maker for the pictures) in LANTERNS_NATIVE_BUILD
+# (default build/release), and the module library for the page once, in
+# build/web/libopenmpt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/build/web/site}")
@@ -20,7 +25,7 @@ scripts/install_debian_packages.sh
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANTERNS_WERROR=ON >/dev/null
 fi
-cmake --build "$native" -j "$jobs" --target sample_data lanterns_bundled_tune lanterns_present
+cmake --build "$native" -j "$jobs" --target lanterns make_icons lanterns_present
 
 LANTERNS_JOBS=$jobs web/build_openmpt.sh build/web/libopenmpt
 
@@ -29,8 +34,25 @@ emcmake cmake -S web -B build/web/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DLANTERNS_OPENMPT_PREFIX="$root/build/web/libopenmpt/install" >/dev/null
 cmake --build build/web/cmake -j "$jobs"
 
-mkdir -p "$out/data"
-cp web/site/index.html web/site/*.css web/site/*.js "$out/"
-cp build/web/cmake/lanterns.js build/web/cmake/lanterns.wasm "$out/"
-cp "$native/bin/data/LANTERNS.05H" "$native/bin/data/LANTERNS.04H" "$out/data/"
+rm -rf "$out"
+mkdir -p "$out"
+cp web/site/index.html web/site/*.css web/site/*.js web/site/*.webmanifest "$out/"
+cp build/web/cmake/lanterns.js build/web/cmake/lanterns.wasm build/web/cmake/lanterns-makers.js \
+  build/web/cmake/lanterns-makers.wasm "$out/"
+web/make_pictures.sh "$native" "$out"
+
+# The build's name: the digest of everything it serves. The service worker
+# carries it, so that a new build is a new worker, which takes the new files.
+build=$(cd "$out" && find . -type f ! -name sw.js -print0 | sort -z | xargs -0 sha1sum | sha1sum | cut -c1-16)
+sed -i "s/@BUILD@/$build/" "$out/sw.js"
+(cd "$out" && find . -type f ! -name build.json -printf '%P %s\n' | sort) |
+  awk -v build="$build" 'BEGIN { printf "{\"build\": \"%s\", \"files\": {", build }
+    { printf "%s\"%s\": %s", (NR > 1 ? ", " : ""), $1, $2 }
+    END { print "}}" }' >"$out/build.json"
+
+# Precompressed beside each file, for a server that sends them as they are.
+find "$out" -type f ! -name '*.png' -print0 | while IFS= read -r -d '' file; do
+  brotli -q 11 -f -o "$file.br" "$file"
+  gzip -9 -n -k -f "$file"
+done
 echo "web/build.sh: the page is in $out"

@@ -27,11 +27,17 @@
 #include <span>
 #include <vector>
 
+#include "machine/timing.h"
+#include "player/audio_sink.h"
+
 namespace lanterns::frontend {
 
 class SoundQueue {
   public:
-    static constexpr uint32_t kRefreshFrames = 685;  // 48000 / 70.086, rounded up
+    // The frames of one refresh, rounded up: 685.
+    static constexpr uint32_t kRefreshFrames = static_cast<uint32_t>(
+        (machine::kTicksPerRefresh * player::kSampleRateHz + machine::kDotClockHz - 1) /
+        machine::kDotClockHz);
     static constexpr uint32_t kCushionFrames = 480;  // 10 ms
     // A refresh's burst between two cushions: one for the device's block,
     // one for a machine thread that comes a few milliseconds late on a busy

@@ -13,6 +13,8 @@
 #include <optional>
 #include <thread>
 
+#include "present/pacing.h"
+
 namespace lanterns::frontend {
 
 // Where the pacer reads the wall clock and how it waits for a moment on it:
@@ -37,7 +39,7 @@ class WallClockPacer {
     double refreshes_per_second() const { return refreshes_per_second_; }
 
   private:
-    static constexpr std::chrono::milliseconds kMostBehind{100};
+    static constexpr std::chrono::duration<double> kMostBehind{kMostBehindSeconds};
 
     double refreshes_per_second_;
     WallClock wall_clock_;

@@ -22,6 +22,7 @@
 #include "frontend/window/window_mailbox.h"
 #include "frontend/window/window_painter.h"
 #include "frontend/window/window_sink.h"
+#include "machine/timing.h"
 #include "present/screen_layout.h"
 
 namespace lanterns::frontend {
@@ -193,8 +194,9 @@ bool WindowDisplay::open() {
         SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0;
     std::lock_guard lock(mailbox_.mutex);
     mailbox_.display_refresh_hz = known_rate ? mode.refresh_rate : 60;
-    mailbox_.show_speed =
-        settings_.pacing == Pacing::show_clock ? 1.0 : mailbox_.display_refresh_hz / kShowRefreshHz;
+    mailbox_.show_speed = settings_.pacing == Pacing::show_clock
+                              ? 1.0
+                              : mailbox_.display_refresh_hz / machine::kRefreshHz;
     return true;
 }
 

@@ -6,15 +6,11 @@
 #include <string>
 
 #include "machine/latched_image.h"
-#include "machine/timing.h"
 #include "present/pacing.h"
 #include "present/screen_layout.h"
 #include "present/video_size.h"
 
 namespace lanterns::frontend {
-
-inline constexpr double kShowRefreshHz =
-    static_cast<double>(machine::kDotClockHz) / static_cast<double>(machine::kTicksPerRefresh);
 
 struct WindowSettings {
     std::string title = "Lanterns";

@@ -15,14 +15,14 @@ WindowSink::WindowSink(WindowSettings settings)
         return;
     }
     const double refresh_hz =
-        settings_.pacing == Pacing::show_clock ? kShowRefreshHz : mailbox_->display_refresh_hz;
+        settings_.pacing == Pacing::show_clock ? machine::kRefreshHz : mailbox_->display_refresh_hz;
     sound_ = mailbox_->sound;
     sound_failure_ = mailbox_->sound_failure;
     pacer_ = std::make_unique<WallClockPacer>(refresh_hz);
 }
 
 double WindowSink::show_speed() const {
-    return pacer_ ? pacer_->refreshes_per_second() / kShowRefreshHz : 1.0;
+    return pacer_ ? pacer_->refreshes_per_second() / machine::kRefreshHz : 1.0;
 }
 
 WindowSink::~WindowSink() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "player/tune/synth.h"
 
@@ -288,22 +290,47 @@ std::vector<std::string> instrument_names() {
 }
 
 std::vector<Instrument> make_instruments() {
+    std::vector<Instrument> instruments;
+    for (size_t i = 0; i < instrument_names().size(); ++i)
+        instruments.push_back(make_instrument(i));
+    return instruments;
+}
+
+Instrument make_instrument(size_t index) {
     static const int kPadDetunes[] = {-3, -1, 0, 1, 3};
     static const int kPad2Detunes[] = {-4, -2, 0, 2, 4};
-    return {pad("pad", kPadDetunes, 100),
-            pad("pad2", kPad2Detunes, 300),
-            bell(),
-            glow(),
-            pluck(),
-            bass(),
-            kick(),
-            snare(),
-            tom(),
-            hat(),
-            openhat(),
-            wind("wind", 37, 700.0, 3.1),
-            wind("wind2", 43, 950.0, 4.3),
-            swell()};
+    switch (index) {
+        case 0:
+            return pad("pad", kPadDetunes, 100);
+        case 1:
+            return pad("pad2", kPad2Detunes, 300);
+        case 2:
+            return bell();
+        case 3:
+            return glow();
+        case 4:
+            return pluck();
+        case 5:
+            return bass();
+        case 6:
+            return kick();
+        case 7:
+            return snare();
+        case 8:
+            return tom();
+        case 9:
+            return hat();
+        case 10:
+            return openhat();
+        case 11:
+            return wind("wind", 37, 700.0, 3.1);
+        case 12:
+            return wind("wind2", 43, 950.0, 4.3);
+        case 13:
+            return swell();
+        default:
+            throw std::out_of_range("no instrument " + std::to_string(index));
+    }
 }
 
 }  // namespace lanterns::player::tune

@@ -15,4 +15,8 @@ std::vector<std::string> instrument_names();
 // instrument_names().
 std::vector<Instrument> make_instruments();
 
+// The one at `index` of instrument_names(), made alone (each is made on its
+// own, so they can be made at once).
+Instrument make_instrument(size_t index);
+
 }  // namespace lanterns::player::tune

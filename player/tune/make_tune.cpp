@@ -10,9 +10,7 @@
 
 #include "machine/result.h"
 
-#include "player/tune/instruments.h"
-#include "player/tune/score.h"
-#include "player/tune/xm_writer.h"
+#include "player/tune/tune_from_score.h"
 
 namespace {
 
@@ -54,12 +52,7 @@ int main(int argc, char** argv) {
     std::stringstream score;
     score << score_file.rdbuf();
     try {
-        Module module;
-        module.instruments = make_instruments();
-        std::vector<std::string> names;
-        for (const Instrument& instrument : module.instruments) names.push_back(instrument.name);
-        read_score(score.str(), names, module);
-        const std::vector<uint8_t> bytes = write_xm(module);
+        const std::vector<uint8_t> bytes = make_tune_from_score(score.str());
         for (const auto& [path, text] :
              {std::pair{argv[2], std::string(bytes.begin(), bytes.end())},
               std::pair{argv[3], embedding(bytes)}}) {

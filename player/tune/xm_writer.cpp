@@ -23,7 +23,7 @@ void check(bool condition, const std::string& what) {
     if (!condition) throw ModuleError(what);
 }
 
-void write_song_header(ByteWriter& out, const Module& module) {
+void write_song_header(ByteWriter& out, const Module& module, size_t instrument_count) {
     out.text("Extended Module: ", 17);
     out.text(module.name, 20, ' ');
     out.u8(0x1A);
@@ -34,7 +34,7 @@ void write_song_header(ByteWriter& out, const Module& module) {
     out.u16(static_cast<uint32_t>(module.restart_position));
     out.u16(static_cast<uint32_t>(module.channels));
     out.u16(static_cast<uint32_t>(module.patterns.size()));
-    out.u16(static_cast<uint32_t>(module.instruments.size()));
+    out.u16(static_cast<uint32_t>(instrument_count));
     out.u16(1);  // linear frequency table
     out.u16(static_cast<uint32_t>(module.speed));
     out.u16(static_cast<uint32_t>(module.tempo_bpm));
@@ -134,22 +134,36 @@ void write_instrument(ByteWriter& out, const Instrument& instrument) {
 
 }  // namespace
 
-std::vector<uint8_t> write_xm(const Module& module) {
+std::vector<uint8_t> write_xm_head(const Module& module, size_t instrument_count) {
     check(module.channels >= 2 && module.channels <= 32 && module.channels % 2 == 0,
           "the channel count is even, 2 to 32");
     check(!module.order.empty() && module.order.size() <= 256, "the order has 1 to 256 entries");
     check(module.patterns.size() <= 256, "at most 256 patterns");
-    check(module.instruments.size() <= 128, "at most 128 instruments");
+    check(instrument_count <= 128, "at most 128 instruments");
     check(module.speed >= 1 && module.speed <= 31, "the speed is 1 to 31 ticks a row");
     check(module.tempo_bpm >= 32 && module.tempo_bpm <= 255, "the tempo is 32 to 255");
     for (const uint8_t pattern : module.order) {
         check(pattern < module.patterns.size(), "the order names a pattern that does not exist");
     }
     ByteWriter out;
-    write_song_header(out, module);
+    write_song_header(out, module, instrument_count);
     for (const Pattern& pattern : module.patterns) write_pattern(out, pattern, module.channels);
-    for (const Instrument& instrument : module.instruments) write_instrument(out, instrument);
     return out.take();
+}
+
+std::vector<uint8_t> write_xm_instrument(const Instrument& instrument) {
+    ByteWriter out;
+    write_instrument(out, instrument);
+    return out.take();
+}
+
+std::vector<uint8_t> write_xm(const Module& module) {
+    std::vector<uint8_t> bytes = write_xm_head(module, module.instruments.size());
+    for (const Instrument& instrument : module.instruments) {
+        const std::vector<uint8_t> part = write_xm_instrument(instrument);
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    return bytes;
 }
 
 }  // namespace lanterns::player::tune

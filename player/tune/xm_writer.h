@@ -19,4 +19,10 @@ class ModuleError : public std::runtime_error {
 
 std::vector<uint8_t> write_xm(const Module& module);
 
+// The same file in parts, which joined in order are write_xm's: the head
+// (song header and patterns) of a module of `instrument_count` instruments,
+// whose own instruments are not looked at, then each instrument.
+std::vector<uint8_t> write_xm_head(const Module& module, size_t instrument_count);
+std::vector<uint8_t> write_xm_instrument(const Instrument& instrument);
+
 }  // namespace lanterns::player::tune

@@ -2,8 +2,6 @@
 // under share/ by relative steps from its own folder, and plays on it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -29,15 +27,8 @@ TEST(InstalledTree, RunnerPlaysTheSampleUnderShareFromItsOwnPlace) {
     const std::string command = "cd '" + (root.path() / "empty").string() + "' && '" +
                                 (prefix / "bin/lanterns").string() +
                                 "' run strokes --headless --no-player 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string said;
-    char chunk[4096];
-    for (size_t count; (count = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        said.append(chunk, count);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_EQ(testing::run_command(command, &said), 0) << said;
     EXPECT_NE(
         said.find("playing the bundled sample from " + (prefix / "share/lanterns/data").string()),
         std::string::npos)

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "images/png_file.h"
+#include "support/indexed_png.h"
 #include "support/test_support.h"
 
 namespace lanterns::apps {
@@ -29,7 +29,7 @@ TEST(Show, StopsAtTheFirstProgramThatFailsWithItsMessage) {
     EXPECT_NE(output.find("lanterns: lenses: Cannot open file"), std::string::npos) << output;
     EXPECT_EQ(output.find("vectors"), std::string::npos) << output;
     // The last image is the failure's text screen, not a picture of a later part.
-    EXPECT_FALSE(frontend::read_indexed_png(last_frame(dir.path() / "frames")));
+    EXPECT_FALSE(testing::read_indexed_png(last_frame(dir.path() / "frames")));
 }
 
 TEST(Show, OneKeyPressSkipsEveryPart) {
@@ -41,7 +41,7 @@ TEST(Show, OneKeyPressSkipsEveryPart) {
               0)
         << output;
     // The closing always ends through text mode.
-    EXPECT_FALSE(frontend::read_indexed_png(last_frame(dir.path() / "frames")));
+    EXPECT_FALSE(testing::read_indexed_png(last_frame(dir.path() / "frames")));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "images/png_file.h"
 #include "present/digest_log.h"
 #include "present/sha1.h"
+#include "support/indexed_png.h"
 #include "support/test_support.h"
 
 namespace lanterns::frontend {
@@ -56,7 +57,7 @@ TEST(FrameDump, WritesEachNewImageAsAnIndexedPngNamedByItsRefresh) {
     ASSERT_EQ(file_names(dir.path() / "frames"),
               (std::vector<std::string>{"000001.png", "000003.png"}));
 
-    const auto last = read_indexed_png(dir.path() / "frames" / "000003.png");
+    const auto last = testing::read_indexed_png(dir.path() / "frames" / "000003.png");
     ASSERT_TRUE(last);
     EXPECT_EQ(last->width, 320);
     EXPECT_EQ(last->height, 200);
@@ -76,7 +77,7 @@ TEST(FrameDump, TextModeIsWrittenAsAnRgbRender) {
     image.mode = machine::VideoMode::text80x25;
     image.text[0].character = 'A';
     ASSERT_TRUE(write_png(dir.path() / "text.png", image));
-    EXPECT_FALSE(read_indexed_png(dir.path() / "text.png"));  // RGB, not indexed
+    EXPECT_FALSE(testing::read_indexed_png(dir.path() / "text.png"));  // RGB, not indexed
     EXPECT_GT(fs::file_size(dir.path() / "text.png"), 100u);
 }
 

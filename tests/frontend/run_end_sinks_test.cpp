@@ -8,9 +8,9 @@
 
 #include "frontend/interrupt_sink.h"
 #include "frontend/screenshot.h"
-#include "images/png_file.h"
 #include "machine/machine.h"
 #include "machine/run_end.h"
+#include "support/indexed_png.h"
 #include "support/test_support.h"
 
 namespace lanterns::frontend {
@@ -66,7 +66,7 @@ TEST(ScreenshotSink, WritesTheFirstImageAtItsTimeFiveBySixPerPixel) {
     }
     ASSERT_TRUE(screenshot.taken());
     EXPECT_TRUE(screenshot.failure()) << screenshot.failure().error();
-    const auto png = read_indexed_png(folder.path() / "lanterns-000036.png");
+    const auto png = testing::read_indexed_png(folder.path() / "lanterns-000036.png");
     ASSERT_TRUE(png);
     ASSERT_EQ(png->width, 1600);
     ASSERT_EQ(png->height, 1200);

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "frontend/window/window_settings.h"
 #include "machine/timing.h"
 
 namespace lanterns::frontend {
@@ -31,7 +30,7 @@ struct FakeWall {
 
 TEST(WallClockPacer, EachRefreshIsDueItsPeriodsAfterTheAnchorWithoutDrift) {
     FakeWall wall;
-    WallClockPacer pacer(kShowRefreshHz, wall.clock());
+    WallClockPacer pacer(machine::kRefreshHz, wall.clock());
     pacer.wait_until_due(3);  // the first call anchors and returns
     EXPECT_TRUE(wall.slept_until.empty());
     const Clock::time_point anchor = wall.now;

@@ -148,11 +148,11 @@ TEST(RecordingRunner, OnATerminalTheBarCountsToTheRefreshesRecorded) {
     const fs::path file = dir.path() / "bar.mp4";
     for (const std::string clip : {"", " --from 0.5 --to 1.5"}) {
         std::string output;
-        ASSERT_EQ(
-            testing::run_shell("script -qec '" LANTERNS_BIN_DIR "/lanterns run opening --key-at 2" +
-                                   clip + " --record " + file.string() + "' /dev/null",
-                               &output),
-            0)
+        ASSERT_EQ(testing::run_command("script -qec '" LANTERNS_BIN_DIR
+                                       "/lanterns run opening --key-at 2" +
+                                           clip + " --record " + file.string() + "' /dev/null",
+                                       &output),
+                  0)
             << output;
         const size_t summary = output.find("recorded ");
         ASSERT_NE(summary, std::string::npos) << output;
@@ -177,10 +177,10 @@ TEST(RecordingRunner, AFullDiskStopsTheRunSaysSoAndKeepsNoFile) {
     // does; with the signal ignored the write returns an error.
     std::string output;
     const int exit_code =
-        testing::run_shell("bash -c \"trap '' XFSZ; ulimit -f 40; exec " LANTERNS_BIN_DIR
-                           "/lanterns run lenses --data " +
-                               dir.path().string() + " --record " + file.string() + "\" 2>&1",
-                           &output);
+        testing::run_command("bash -c \"trap '' XFSZ; ulimit -f 40; exec " LANTERNS_BIN_DIR
+                             "/lanterns run lenses --data " +
+                                 dir.path().string() + " --record " + file.string() + "\" 2>&1",
+                             &output);
     EXPECT_EQ(exit_code, 1) << output;
     EXPECT_NE(output.find("writing failed"), std::string::npos) << output;
     EXPECT_NE(output.find("full.mp4"), std::string::npos) << output;

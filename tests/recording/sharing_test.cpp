@@ -245,7 +245,7 @@ TEST(SharingRunner, AClipIsExactlyItsStretchOfTheShow) {
     EXPECT_EQ(video["nb_read_frames"], "701");
     EXPECT_EQ(video["duration"], "10.000000");
     std::string file_duration;
-    testing::run_shell(
+    testing::run_command(
         "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'",
         &file_duration);
     EXPECT_EQ(file_duration, "10.000000\n");
@@ -322,11 +322,11 @@ TEST(SharingRunner, FramesAndScreenshotsKeepToTheClip) {
     EXPECT_EQ(refreshes, names);
 
     ASSERT_EQ(
-        testing::run_shell("cd '" + dir.path().string() +
-                               "' && " LANTERNS_BIN_DIR
-                               "/lanterns run lenses --headless --screenshot-at 0.2 --from 0.5 "
-                               "--size 1440x1080 2>&1",
-                           &output),
+        testing::run_command("cd '" + dir.path().string() +
+                                 "' && " LANTERNS_BIN_DIR
+                                 "/lanterns run lenses --headless --screenshot-at 0.2 --from 0.5 "
+                                 "--size 1440x1080 2>&1",
+                             &output),
         0)
         << output;
     auto shot = testing::probe_video(dir.path() / "lanterns-000036.png");

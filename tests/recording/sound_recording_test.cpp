@@ -35,7 +35,7 @@ struct StreamEnd {
 // Each stream of the file, with where its last packet ends.
 std::vector<StreamEnd> streams_of(const fs::path& file) {
     std::string text;
-    run_shell(
+    run_command(
         "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 '" +
             file.string() + "'",
         &text);
@@ -49,7 +49,7 @@ std::vector<StreamEnd> streams_of(const fs::path& file) {
         std::getline(fields, stream.channels, ',');
         streams.push_back(stream);
     }
-    run_shell(
+    run_command(
         "ffprobe -v error -show_entries packet=stream_index,pts_time,duration_time -of csv=p=0 '" +
             file.string() + "'",
         &text);
@@ -113,7 +113,7 @@ std::vector<int32_t> player_samples_of_opening(double key_seconds) {
 
 std::vector<int32_t> decoded_samples(const fs::path& file) {
     std::string raw;
-    run_shell("ffmpeg -v error -i '" + file.string() + "' -map 0:a -f s32le -", &raw);
+    run_command("ffmpeg -v error -i '" + file.string() + "' -map 0:a -f s32le -", &raw);
     std::vector<int32_t> samples(raw.size() / 4);
     std::memcpy(samples.data(), raw.data(), samples.size() * 4);
     return samples;
@@ -121,7 +121,7 @@ std::vector<int32_t> decoded_samples(const fs::path& file) {
 
 std::string audio_packets_md5(const fs::path& file) {
     std::string md5;
-    run_shell("ffmpeg -v error -i '" + file.string() + "' -map 0:a -c copy -f md5 -", &md5);
+    run_command("ffmpeg -v error -i '" + file.string() + "' -map 0:a -c copy -f md5 -", &md5);
     return md5;
 }
 

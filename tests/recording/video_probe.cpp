@@ -1,6 +1,5 @@
 #include "video_probe.h"
 
-#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 
@@ -15,29 +14,16 @@ namespace lanterns::testing {
 
 namespace fs = std::filesystem;
 
-int run_shell(const std::string& command, std::string* output) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    std::array<char, 65536> chunk;
-    std::string text;
-    size_t count = 0;
-    while ((count = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        text.append(chunk.data(), count);
-    const int status = pclose(pipe);
-    if (output != nullptr) *output = std::move(text);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::map<std::string, std::string> probe_video(const fs::path& file) {
     return probe_stream(file, "v:0");
 }
 
 std::map<std::string, std::string> probe_stream(const fs::path& file, const std::string& selector) {
     std::string text;
-    run_shell("ffprobe -v error -select_streams " + selector +
-                  " -count_frames -show_entries stream -of default=noprint_wrappers=1 '" +
-                  file.string() + "' 2>/dev/null",
-              &text);
+    run_command("ffprobe -v error -select_streams " + selector +
+                    " -count_frames -show_entries stream -of default=noprint_wrappers=1 '" +
+                    file.string() + "' 2>/dev/null",
+                &text);
     std::map<std::string, std::string> entries;
     size_t start = 0;
     while (start < text.size()) {
@@ -53,17 +39,19 @@ std::map<std::string, std::string> probe_stream(const fs::path& file, const std:
 
 std::vector<uint8_t> decode_frame(const fs::path& file, int n, const std::string& pixel_format) {
     std::string bytes;
-    run_shell("ffmpeg -v error -i '" + file.string() + "' -vf 'select=eq(n\\," + std::to_string(n) +
-                  ")' -fps_mode passthrough -frames:v 1 -f rawvideo -pix_fmt " + pixel_format +
-                  " - 2>/dev/null",
-              &bytes);
+    run_command("ffmpeg -v error -i '" + file.string() + "' -vf 'select=eq(n\\," +
+                    std::to_string(n) +
+                    ")' -fps_mode passthrough -frames:v 1 -f rawvideo -pix_fmt " + pixel_format +
+                    " - 2>/dev/null",
+                &bytes);
     return {bytes.begin(), bytes.end()};
 }
 
 std::vector<float> decode_audio(const fs::path& file) {
     std::string bytes;
-    run_shell("ffmpeg -v error -i '" + file.string() + "' -map 0:a:0 -f f32le -ac 2 - 2>/dev/null",
-              &bytes);
+    run_command(
+        "ffmpeg -v error -i '" + file.string() + "' -map 0:a:0 -f f32le -ac 2 - 2>/dev/null",
+        &bytes);
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;

@@ -13,9 +13,6 @@
 
 namespace lanterns::testing {
 
-// Runs a shell command; returns its exit code, `output` gets standard output.
-int run_shell(const std::string& command, std::string* output = nullptr);
-
 // The entries of the file's first video stream as ffprobe tells them
 // (width, r_frame_rate, nb_read_frames, ...), frames counted by decoding.
 std::map<std::string, std::string> probe_video(const std::filesystem::path& file);

@@ -77,7 +77,7 @@ int run_command(const std::string& command, std::string* output) {
     while ((count = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
         text.append(chunk.data(), count);
     const int status = pclose(pipe);
-    if (output != nullptr) *output = text;
+    if (output != nullptr) *output = std::move(text);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -144,7 +144,7 @@ TEST(PictureTool, BadInputNamesItAndLeavesNothingBehind) {
     };
     const Case cases[] = {
         {"picture " + text.string() + " " + (dir.path() / "A.05H").string(),
-         text.string() + ": not a PNG or JPEG", 1},
+         text.string() + ": not a PNG, JPEG, WebP, GIF, BMP or TIFF image", 1},
         {"picture " + cut.string() + " " + (dir.path() / "B.05H").string(),
          cut.string() + ": cannot decode this JPEG image (Premature end of JPEG file)", 1},
         {"picture " + damaged.string() + " " + (dir.path() / "B.05H").string(),

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "machine/timing.h"
@@ -29,7 +30,12 @@ struct Draw {
 
 class FakeHost : public PageHost {
   public:
-    double show_clock(uint64_t) override { return clock; }
+    double show_clock() override { return clock; }
+    void restart_show_clock(double refresh) override {
+        restarts.push_back({clock, refresh});
+        clock = refresh;
+        next_frame = refresh + kRefreshesPerFrame;
+    }
     void draw_indexed(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
                       uint64_t refresh) override {
         EXPECT_EQ(indices.size(), 64000u);
@@ -64,6 +70,7 @@ class FakeHost : public PageHost {
     double clock = 0;
     double next_frame = kRefreshesPerFrame;
     std::vector<Draw> draws;
+    std::vector<std::pair<double, double>> restarts;  // from, to
 };
 
 class FakeInput : public machine::InputPort {
@@ -148,6 +155,22 @@ TEST(PagePresenter, BehindTheClockItSkipsToTheNewestImage) {
     presenter.animation_frame();
     ASSERT_EQ(host.draws.size(), 1u);
     EXPECT_EQ(host.draws[0].refresh, 4u);
+}
+
+TEST(PagePresenter, AClockMoreThan100MsPastTheNewestLatchStartsAgainThere) {
+    FakeHost host;
+    FakeInput input;
+    PagePresenter presenter(host, 0);
+    presenter.on_latch(image(1, 0), input);
+    const double most_behind = 100 * kRefreshesPerMs;  // 7.0086 refreshes
+    host.clock = 1 + most_behind - 0.01;
+    presenter.animation_frame();
+    EXPECT_TRUE(host.restarts.empty());
+    host.clock = 1 + most_behind + 0.01;
+    presenter.animation_frame();
+    ASSERT_EQ(host.restarts.size(), 1u);
+    EXPECT_EQ(host.restarts[0].second, 1.0);
+    EXPECT_EQ(host.clock, 1.0);
 }
 
 TEST(PagePresenter, WithoutAnimationFramesTheRunStillEndsWithItsLastImage) {

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "common/picture.h"
-#include "images/png_file.h"
 #include "present/screen_argb.h"
+#include "support/indexed_png.h"
 #include "support/test_support.h"
 #include "window/window_fixture.h"
 
@@ -43,7 +43,7 @@ std::vector<fs::path> frames_newest_first(const fs::path& folder) {
     return frames;
 }
 
-frontend::ArgbPicture picture_of(const frontend::IndexedPng& png) {
+frontend::ArgbPicture picture_of(const IndexedPng& png) {
     frontend::ArgbPicture picture{png.width, png.height, {}};
     for (uint8_t index : png.pixels) {
         const auto& rgb = png.palette[index];
@@ -58,7 +58,7 @@ std::optional<fs::path> frame_on_screen(const Screenshot& shot, const fs::path& 
     const frontend::PixelRect rect = four_by_three_in(shot.width, shot.height);
     const std::vector<fs::path> newest = frames_newest_first(frames);
     for (size_t i = 0; i < std::min<size_t>(newest.size(), 20); ++i) {
-        const auto png = frontend::read_indexed_png(newest[i]);
+        const auto png = read_indexed_png(newest[i]);
         if (!png) continue;  // text mode
         const PictureCheck check = check_screenshot(shot, picture_of(*png), rect, 1.25, 1);
         if (check.compared > 60000 && check.wrong == 0) return newest[i];
@@ -104,9 +104,9 @@ TEST_F(ShowWindow, ShowsTheLatchedImagesWritesF12AndEndsAtAKey) {
         }
     }
     ASSERT_TRUE(screenshot);
-    const auto big = frontend::read_indexed_png(*screenshot);
+    const auto big = read_indexed_png(*screenshot);
     const auto latched =
-        frontend::read_indexed_png(frames_.path() / screenshot->filename().string().substr(9));
+        read_indexed_png(frames_.path() / screenshot->filename().string().substr(9));
     ASSERT_TRUE(big && latched) << screenshot->string();
     ASSERT_EQ(big->width, 1600);
     ASSERT_EQ(big->height, 1200);

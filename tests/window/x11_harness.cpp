@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/test_support.h"
+
 namespace lanterns::testing {
 
 namespace fs = std::filesystem;
@@ -34,25 +36,13 @@ std::pair<int, int> screen_size() {
     return size;
 }
 
-std::string shell_output(const std::string& command, int* status) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string text;
-    std::array<char, 65536> chunk;
-    size_t count = 0;
-    while ((count = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        text.append(chunk.data(), count);
-    const int result = pclose(pipe);
-    if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return text;
-}
-
 std::optional<std::string> find_window(const std::string& name_pattern,
                                        std::chrono::milliseconds timeout) {
     const auto give_up = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < give_up) {
-        const std::string found =
-            shell_output("xdotool search --onlyvisible --name '" + name_pattern + "' 2>/dev/null");
+        std::string found;
+        run_command("xdotool search --onlyvisible --name '" + name_pattern + "' 2>/dev/null",
+                    &found);
         if (!found.empty()) return found.substr(0, found.find('\n'));
         std::this_thread::sleep_for(50ms);
     }
@@ -98,7 +88,9 @@ std::optional<Screenshot> parse_xwd(const std::string& bytes) {
 }  // namespace
 
 std::optional<Screenshot> screenshot_window(const std::string& window) {
-    return parse_xwd(shell_output("xwd -silent -id " + window + " 2>/dev/null"));
+    std::string dump;
+    run_command("xwd -silent -id " + window + " 2>/dev/null", &dump);
+    return parse_xwd(dump);
 }
 
 // Xvfb now and then drops a connection it has just accepted when many
@@ -108,8 +100,9 @@ constexpr int kDisplayTries = 3;
 bool press_key_in(const std::string& window, const std::string& key) {
     int status = -1;
     for (int attempt = 0; attempt < kDisplayTries; ++attempt) {
-        const std::string said = shell_output(
-            "timeout 10 xdotool windowfocus --sync " + window + " key " + key + " 2>&1", &status);
+        std::string said;
+        status = run_command(
+            "timeout 10 xdotool windowfocus --sync " + window + " key " + key + " 2>&1", &said);
         if (said.find("Can't open display") == std::string::npos) break;
         std::this_thread::sleep_for(100ms);
     }

@@ -24,9 +24,6 @@ bool have_display();
 // The width and height of the display's screen; 0 x 0 without one.
 std::pair<int, int> screen_size();
 
-// Runs a shell command; its standard output, and its exit code in `status`.
-std::string shell_output(const std::string& command, int* status = nullptr);
-
 // The id of the first window whose name matches `name_pattern` (xdotool's
 // regular expression), waiting up to `timeout` for it to appear.
 std::optional<std::string> find_window(const std::string& name_pattern,

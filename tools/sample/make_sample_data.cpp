@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "common/picture.h"
 #include "files/output_file.h"
+#include "strokes/stroke_format.h"
 #include "tools/sample/sample_data.h"
 
 int main(int argc, char** argv) {
@@ -19,8 +21,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const auto& [name, bytes] :
-         {std::pair{"LANTERNS.05H", lanterns::tools::make_sample_picture()},
-          std::pair{"LANTERNS.04H", lanterns::tools::make_sample_script()}}) {
+         {std::pair{lanterns::common::kPictureFileName, lanterns::tools::make_sample_picture()},
+          std::pair{lanterns::strokes::kScriptFileName, lanterns::tools::make_sample_script()}}) {
         const lanterns::Status written = lanterns::files::write_output_file(folder / name, bytes);
         if (!written) {
             std::cerr << "make_sample_data: " << written.error() << "\n";

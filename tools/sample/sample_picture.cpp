@@ -9,6 +9,7 @@
 // among the picture palette's own (blues, lavenders, golds, greens and
 // browns), so that little has to be dithered.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "common/picture.h"
@@ -19,12 +20,12 @@
 
 namespace lanterns::tools {
 
-std::vector<uint8_t> make_sample_picture() {
-    constexpr int kWidth = common::kPictureWidth, kHeight = common::kPictureHeight;
+std::vector<LinearRgb> render_sample_rows(int first_row, int row_count) {
+    constexpr int kWidth = common::kPictureWidth;
     const MoorScene scene;
-    LinearImage image{kWidth, kHeight,
-                      std::vector<LinearRgb>(static_cast<size_t>(kWidth) * kHeight)};
-    for (int y = 0; y < kHeight; ++y) {
+    std::vector<LinearRgb> pixels(static_cast<size_t>(kWidth) * row_count);
+    for (int row = 0; row < row_count; ++row) {
+        const int y = first_row + row;
         for (int x = 0; x < kWidth; ++x) {
             LinearRgb sum;
             for (int sy = 0; sy < 2; ++sy) {
@@ -35,10 +36,19 @@ std::vector<uint8_t> make_sample_picture() {
                         LinearRgb{sum.r + sample.r / 4, sum.g + sample.g / 4, sum.b + sample.b / 4};
                 }
             }
-            image.pixels[static_cast<size_t>(y) * kWidth + x] = sum;
+            pixels[static_cast<size_t>(row) * kWidth + x] = sum;
         }
     }
+    return pixels;
+}
+
+std::vector<uint8_t> sample_picture_from(std::vector<LinearRgb> rows) {
+    const LinearImage image{common::kPictureWidth, common::kPictureHeight, std::move(rows)};
     return picture_file_bytes(map_to_palette(image, true));
+}
+
+std::vector<uint8_t> make_sample_picture() {
+    return sample_picture_from(render_sample_rows(0, common::kPictureHeight));
 }
 
 }  // namespace lanterns::tools

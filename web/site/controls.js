@@ -17,8 +17,13 @@ function movesOrModifies(event) {
   return event.key === 'Tab' || ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key);
 }
 
-export function touchFirst() {
+function touchFirst() {
   return window.matchMedia('(pointer: coarse)').matches;
+}
+
+// What the start screen asks for, once the show can start.
+export function startPrompt() {
+  return touchFirst() ? 'Tap to start' : 'Click or press a key to start';
 }
 
 // The page's fullscreen: the Fullscreen API where there is one; elsewhere
@@ -71,7 +76,6 @@ export function setUpControls(page, { muted }) {
     if (shown) hideTimer = setTimeout(() => body.classList.remove('controls-shown'), kControlsShownMs);
   }
 
-  document.getElementById('start-text').textContent = touchFirst() ? 'Tap to start' : 'Click or press a key to start';
   document.getElementById('start-help').textContent = touchFirst()
     ? 'A tap during the show shows the controls (End ends it); double-tap for fullscreen. ' +
       'Files brings your own photo, picture file, stroke script or module into the show.'

@@ -2,16 +2,15 @@
 // browser side of the run: the show clock, the canvas, the sound output.
 // The run itself (machine, programs, player, pacing, drawing) is the C++ in
 // lanterns.js / lanterns.wasm.
-import { setUpControls } from './controls.js';
+import { setUpControls, startPrompt } from './controls.js';
+import { loadShow } from './loading.js';
 import { Messages, plainWords } from './messages.js';
 import { withWords } from './module-memory.js';
 import { Picture } from './picture.js';
 import { prepareRun, takeFiles } from './run-files.js';
-import { kRefreshesPerSecond, kSampleRate, WallShowClock } from './show-clock.js';
+import { kSampleRate, refreshesPerSecond, takeShowRate, WallShowClock } from './show-clock.js';
 import { startSound } from './sound.js';
 import { stats } from './stats.js';
-
-const kMostBehindRefreshes = 7;  // 100 ms: a clock further ahead starts again
 
 const params = new URLSearchParams(location.search);
 const checkMode = params.has('check');
@@ -46,11 +45,8 @@ document.addEventListener('visibilitychange', () => {
 const soundPlays = () => sound && !sound.clock.stoodStill;
 
 const pageHost = {
-  showClock(reached) {
-    const now = clock.now();
-    if (now > reached + kMostBehindRefreshes) { clock.restartAt(reached); return reached; }
-    return now;
-  },
+  showClock() { return clock.now(); },
+  restartShowClock(refresh) { clock.restartAt(refresh); },
   drawIndexed(heap, indices, palette, refresh) {
     picture.drawIndexed(heap, indices, palette, refresh);
     this.drawn(refresh);
@@ -62,7 +58,7 @@ const pageHost = {
   drawn(refresh) {
     if (soundPlays() && stats.offsetsMs.length < 100000) {
       // Where the sound stands against the picture just put up.
-      stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / kRefreshesPerSecond) * 1000);
+      stats.offsetsMs.push((sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
     }
   },
   soundEnded() {
@@ -89,11 +85,18 @@ function printError(text) {
   if (text.startsWith('lanterns: ')) messages.add(plainWords(text, names));
 }
 
-// The module loads while the start screen shows; a start before then waits.
+// The module loads and the bundled files are made while the start screen
+// shows; a start before then waits, and the show starts once they are.
 let moduleReady = null;
 function loadModule() {
-  moduleReady = createLanterns({ print: (text) => console.log(text), printErr: printError })
-    .then((module) => { lanterns = module; lanterns.lanternsPage = pageHost; picture.useModule(module); });
+  moduleReady = loadShow(document.getElementById('progress'), { print: (text) => console.log(text), printErr: printError })
+    .then((module) => {
+      lanterns = module;
+      lanterns.lanternsPage = pageHost;
+      takeShowRate(module);
+      picture.useModule(module);
+      window.lanternsModule = module;
+    });
   return moduleReady;
 }
 
@@ -159,7 +162,7 @@ async function runLive() {
   stats.runs += 1;
   controls.showStarted();
   // The machine runs ahead of the picture by the output's latency and the cushion.
-  const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * kRefreshesPerSecond) : 0;
+  const lead = sound ? Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * refreshesPerSecond) : 0;
   stats.exitCode = await play(words, 0, sound ? 1 : 0, lead);
   stats.running = false;
   if (asked !== runsAsked) return;  // another starts: no end screen between
@@ -187,13 +190,15 @@ async function start(event) {
   if (started) return;
   started = true;
   if (event) event.preventDefault();
-  startScreen.classList.add('hidden');
+  // A start while loading: the show starts as soon as it can.
+  if (!lanterns) document.getElementById('start-text').textContent = 'starting as soon as it has loaded…';
   // The sound is asked for in the event that starts the show.
   if (!autoplay) {
     sound = await startSound({ muted, keepSeconds: Number(params.get('keep-sound')),
-                               onProblem: (text) => messages.add(text) });
+                               onProblem: (text) => messages.add(text), moduleReady });
   }
   await moduleReady;
+  startScreen.classList.add('hidden');
   if (sound) clock = sound.clock;
   await runLive();
 }
@@ -239,6 +244,12 @@ controls = setUpControls({
   try {
     loadModule();
     await moduleReady;
+    stats.readyMs = performance.now();
+    // Once the show is here: the site is kept for playing offline (the worker
+    // fetches it again, so not while the page still loads).
+    if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+      navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`service worker: ${error.message}`));
+    }
     if (checkMode) {
       startScreen.classList.add('hidden');
       await runCheck();
@@ -247,11 +258,14 @@ controls = setUpControls({
     requestAnimationFrame(animationFrame);
     if (autoplay) {
       await start(null);
-    } else {
+    } else if (!started) {
+      document.getElementById('start-text').textContent = startPrompt();
+      document.getElementById('progress').classList.add('hidden');
       stats.startScreenMs = performance.now();
     }
   } catch (error) {
     messages.add(`The show could not be loaded (${error.message}).`);
+    document.getElementById('start-text').textContent = `The show could not load: ${error.message}`;
     window.lanternsResult = { exitCode: -1, digests: [], error: error.message };
   }
 })();

@@ -101,7 +101,21 @@ export class Picture {
     this.rgba = null;
     this.sourceSize = null;  // [width, height] of the last image; null before the first
     this.indexed = false;    // whether that was a mode 13h image
-    window.addEventListener('resize', () => { if (this.resize()) this.render(); });
+    // The canvas follows its box; an image is drawn at the size last seen,
+    // without asking for a layout of its own.
+    const observer = new ResizeObserver((entries) => {
+      const box = entries[0].devicePixelContentBoxSize?.[0];
+      const ratio = window.devicePixelRatio || 1;
+      const rect = entries[0].contentRect;
+      if (this.resize(box ? box.inlineSize : rect.width * ratio, box ? box.blockSize : rect.height * ratio)) {
+        this.render();
+      }
+    });
+    try {
+      observer.observe(canvas, { box: 'device-pixel-content-box' });
+    } catch {
+      observer.observe(canvas);
+    }
   }
 
   // Once the module is there: it lays the picture out.
@@ -109,12 +123,13 @@ export class Picture {
     this.layoutOf = moduleLayout(module);
   }
 
-  // Whether the canvas took a new size.
-  resize() {
+  // Gives the canvas this size in device pixels (by default its box's now);
+  // whether that is a new size.
+  resize(boxWidth = null, boxHeight = null) {
     const canvas = this.canvas;
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
-    const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    const width = Math.max(1, Math.round(boxWidth ?? canvas.clientWidth * ratio));
+    const height = Math.max(1, Math.round(boxHeight ?? canvas.clientHeight * ratio));
     if (canvas.width === width && canvas.height === height) return false;
     canvas.width = width;
     canvas.height = height;
@@ -144,7 +159,6 @@ export class Picture {
     if (!this.sourceSize || this.sourceSize[0] !== width || this.sourceSize[1] !== height) {
       this.sourceSize = [width, height];
     }
-    this.resize();
     this.render();
     stats.shownRefresh = refresh;
     stats.images += 1;

@@ -186,14 +186,14 @@ function folderUrl(text) {
 }
 
 // What the URL's parameters bring, fetched once for the page's life:
-// { sample, data, picture, music, problems, names }. Each parameter is named
+// { data, picture, music, problems, names }. Each parameter is named
 // in words as the visitor gave it ("data=mine/").
 async function fetchUrlFiles(lanterns, params, check) {
   const known = facts(lanterns);
-  const got = { sample: new Map(), data: new Map(), picture: null, music: null, problems: [], names: new Map() };
+  const got = { data: new Map(), picture: null, music: null, problems: [], names: new Map() };
   const given = (name) => `${name}=${params.get(name)}`;
   const dataFiles = [[kPictureName, known.pictureBytes, 'a picture file'], [kScriptName, known.scriptBytes, 'a stroke script']];
-  const jobs = dataFiles.map(async ([name, bytes, what]) => got.sample.set(name, await fetchLimited(`data/${name}`, bytes, what)));
+  const jobs = [];
   if (params.has('data')) {
     // As `--data` to the runner, a data URL is taken as it is: a file it
     // lacks is lacking, and the part that reads it stops with "Cannot open file".
@@ -249,8 +249,9 @@ async function fetchUrlFiles(lanterns, params, check) {
 
 let urlFiles = null;
 
+// /sample holds the bundled sample, made when the page loaded.
 function emptyFolders(FS) {
-  for (const folder of ['/data', '/sample', '/music']) {
+  for (const folder of ['/data', '/music']) {
     if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
     for (const name of FS.readdir(folder)) if (name !== '.' && name !== '..') FS.unlink(`${folder}/${name}`);
   }
@@ -272,8 +273,8 @@ function runWords(lanterns, params, check, problems) {
   return { words, problem: check ? '' : wordsProblem(words) };
 }
 
-// Fills /data (the person's own files, and the data URL's), /sample (the
-// bundled sample) and /music; returns { words, names, problems } with the
+// Fills /data (the person's own files, and the data URL's) and /music;
+// returns { words, names, problems } with the
 // words of the run's command line, what the visitor calls the page's paths
 // (the longest first), and what went wrong, in words. Throws an Error in
 // words when the show cannot play at all (with the runner's line for it).
@@ -283,7 +284,6 @@ export async function prepareRun(lanterns, params, { check }) {
   const FS = lanterns.FS;
   emptyFolders(FS);
   const write = (path, bytes) => { if (bytes) FS.writeFile(path, bytes); };
-  for (const [name, bytes] of got.sample) write(`/sample/${name}`, bytes);
   for (const [name, bytes] of got.data) write(`/data/${name}`, bytes);
   if (got.picture) write(`/data/${kPictureName}`, got.picture);
   for (const [name, bytes] of ownFiles.data) write(`/data/${name}`, bytes);

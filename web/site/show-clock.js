@@ -3,21 +3,25 @@
 // without, the browser's clock. Both stand still while the tab is hidden.
 import { stats } from './stats.js';
 
-export const kRefreshesPerSecond = 25175000 / 359200;  // 70.086
 export const kSampleRate = 48000;
+
+// The show's refreshes a second (70.086), as the module says; known once the
+// module has loaded (takeShowRate), before any clock runs.
+export let refreshesPerSecond = NaN;
+export function takeShowRate(module) { refreshesPerSecond = module._lanterns_refresh_hz(); }
 
 // Without sound: the browser's clock, standing still while the tab is hidden.
 export class WallShowClock {
   constructor() { this.base = 0; this.since = null; }
   now() {
     const running = this.since === null ? 0 : performance.now() - this.since;
-    return (this.base + running) * kRefreshesPerSecond / 1000;
+    return (this.base + running) * refreshesPerSecond / 1000;
   }
   start() { if (this.since === null && !document.hidden) this.since = performance.now(); }
   pause() { if (this.since !== null) { this.base += performance.now() - this.since; this.since = null; } }
   resume() { this.start(); }
   restartAt(refresh) {
-    this.base = refresh * 1000 / kRefreshesPerSecond;
+    this.base = refresh * 1000 / refreshesPerSecond;
     if (this.since !== null) this.since = performance.now();
   }
 }
@@ -89,7 +93,7 @@ export class SoundShowClock {
     const at = performance.now();
     const waiting = this.posted > frames + 1 && !this.ended && !document.hidden;
     if (frames !== this.last.frames || !waiting) this.last = { frames, at };
-    const refresh = frames * kRefreshesPerSecond / kSampleRate;
+    const refresh = frames * refreshesPerSecond / kSampleRate;
     if (at - this.last.at > kStandStillMs) {
       this.wall = new WallShowClock();
       this.wall.restartAt(refresh);

@@ -1,7 +1,7 @@
 // The sound output (sound-output.js) as an audio worklet, or, in a page that
 // is not a secure context, as a script processor on the page's thread, with
 // a port of its own that works as the worklet's does.
-import { kRefreshesPerSecond, kSampleRate, SoundShowClock } from './show-clock.js';
+import { kSampleRate, refreshesPerSecond, SoundShowClock } from './show-clock.js';
 import { stats } from './stats.js';
 
 // The sound queued ahead of the output, beyond the output's own latency.
@@ -13,7 +13,7 @@ const kScriptFrames = 2048;
 const kScriptCushionFrames = 2 * kScriptFrames;
 
 async function soundOutput(audio, keepFrames) {
-  let cushionFrames = Math.ceil(kSoundCushionRefreshes * kSampleRate / kRefreshesPerSecond);
+  let cushionFrames = Math.ceil(kSoundCushionRefreshes * kSampleRate / refreshesPerSecond);
   if (audio.audioWorklet) {
     await audio.audioWorklet.addModule('sound-output.js');
     const node = new AudioWorkletNode(audio, 'lanterns-output', {
@@ -53,23 +53,28 @@ function soundWithin(setUp) {
 // there is none, said through `onProblem`. Called in the event that starts
 // the show (a phone's browser starts sound only there), it asks for the
 // sound at once. `keepSeconds` (keep-sound): the output keeps the first
-// seconds of what it plays, and hands them over to `keptSound()`.
-export async function startSound({ muted, keepSeconds, onProblem }) {
+// seconds of what it plays, and hands them over to `keptSound()`. The
+// output's cushion is counted in refreshes, known once `moduleReady` is;
+// the browser's second to start its sound counts from then.
+export async function startSound({ muted, keepSeconds, onProblem, moduleReady }) {
   if (!window.AudioContext) {
     onProblem('This browser plays no sound; the show plays without it.');
     return null;
   }
   let audio = null;
   try {
+    // Made and asked to start at once, while the person's tap, click or key
+    // still counts.
     audio = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
     const resumed = audio.resume();
+    resumed.catch(() => {});  // said below, by the state
+    await moduleReady;
     const keepFrames = Math.round(keepSeconds * kSampleRate) || 0;
     const setUp = (async () => {
       const output = await soundOutput(audio, keepFrames);
       await resumed;
       return output;
     })();
-    resumed.catch(() => {});  // said below, by the state
     setUp.catch(() => {});  // a failure after the second is not waited for
     const output = await soundWithin(setUp);
     if (!output || audio.state !== 'running') {

@@ -2,5 +2,6 @@
 // (window.lanternsStats).
 export const stats = { firstImageMs: null, startScreenMs: null, shownRefresh: -1, underruns: 0, offsetsMs: [],
                        soundFrames: 0, soundOutput: null, audioState: null, running: false, exitCode: null,
-                       runs: 0, images: 0, renderer: null, muted: false };
+                       runs: 0, images: 0, renderer: null, loadedBytes: 0,
+                       makingMs: null, readyMs: null, muted: false };
 window.lanternsStats = stats;

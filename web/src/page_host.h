@@ -15,10 +15,12 @@ class PageHost {
   public:
     virtual ~PageHost() = default;
     // Where the show stands, in refreshes since the start (fractions
-    // included); it stands still while the tab is hidden. `reached` is the
-    // newest refresh the machine has latched: a clock well past it starts
-    // again from there instead of racing to catch up.
-    virtual double show_clock(uint64_t reached) = 0;
+    // included); it stands still while the tab is hidden.
+    virtual double show_clock() = 0;
+    // Puts the show clock back to `refresh`, for a clock that ran well past
+    // the machine; one that follows the sound it was given cannot be put
+    // back, and keeps its time.
+    virtual void restart_show_clock(double refresh) = 0;
     // Puts a mode 13h image on the canvas: `indices`, 320x200 row-major,
     // into `palette`, 256 colours of R, G, B, A bytes. `refresh` is the
     // image's.

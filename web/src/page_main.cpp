@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/timing.h"
 #include "present/digest_log.h"
 #include "present/key_table.h"
 #include "present/screen_layout.h"
@@ -32,7 +33,9 @@ namespace lanterns::web {
 
 namespace {
 
-EM_JS(double, js_show_clock, (double reached), { return Module.lanternsPage.showClock(reached); });
+EM_JS(double, js_show_clock, (), { return Module.lanternsPage.showClock(); });
+EM_JS(void, js_restart_show_clock, (double refresh),
+      { Module.lanternsPage.restartShowClock(refresh); });
 // The images go as offsets into the module's memory, which the page reads
 // in place.
 EM_JS(void, js_draw_indexed, (const uint8_t* indices, const uint8_t* palette, double refresh),
@@ -45,9 +48,8 @@ EM_JS(void, js_audio, (const float* samples, int count),
 
 class BrowserHost : public PageHost {
   public:
-    double show_clock(uint64_t reached) override {
-        return js_show_clock(static_cast<double>(reached));
-    }
+    double show_clock() override { return js_show_clock(); }
+    void restart_show_clock(double refresh) override { js_restart_show_clock(refresh); }
     void draw_indexed(std::span<const uint8_t> indices, std::span<const uint8_t> palette,
                       uint64_t refresh) override {
         js_draw_indexed(indices.data(), palette.data(), static_cast<double>(refresh));
@@ -135,6 +137,11 @@ EMSCRIPTEN_KEEPALIVE int lanterns_play(int count, const char* const* words, int 
                                        int lead_refreshes) {
     return lanterns::web::play({words, words + std::max(count, 0)}, check != 0, sound != 0,
                                lead_refreshes);
+}
+
+// The show's refreshes a second, for the page's clocks.
+EMSCRIPTEN_KEEPALIVE double lanterns_refresh_hz() {
+    return lanterns::machine::kRefreshHz;
 }
 
 // The digest lines of the last check run.

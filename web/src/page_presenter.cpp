@@ -4,6 +4,7 @@
 
 #include "machine/timing.h"
 #include "present/dac_colours.h"
+#include "present/pacing.h"
 #include "present/text_render.h"
 
 namespace lanterns::web {
@@ -66,7 +67,15 @@ void PagePresenter::finish() {
 }
 
 double PagePresenter::show_clock() {
-    return host_.show_clock(latched_);
+    const double clock = host_.show_clock();
+    // A clock well past the newest latch starts again from there instead of
+    // racing to catch up, as the window's pacer does.
+    const double reached = static_cast<double>(latched_);
+    if (clock > reached + frontend::kMostBehindSeconds * machine::kRefreshHz) {
+        host_.restart_show_clock(reached);
+        return reached;
+    }
+    return clock;
 }
 
 void PagePresenter::wait_for(double refresh) {

@@ -13,8 +13,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+import { sleep } from './support.mjs';
 
 export async function waitFor(page, condition, timeout = 60000, ...args) {
   const until = Date.now() + timeout;

@@ -10,10 +10,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { engines, waitFor } from './engines.mjs';
-import { nativeDigests, nativeRunner, serve } from './support.mjs';
+import { nativeDigests, nativeRunner, serve, sleep } from './support.mjs';
 
 const run = promisify(execFile);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const photograph = '/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg';
 const noSound = 'The browser did not start the sound within a second; the show plays without it.';
 

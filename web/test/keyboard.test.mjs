@@ -4,9 +4,7 @@
 // after the start, and every control is reachable and named.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { siteInBrowser, waitInPage } from './support.mjs';
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+import { siteInBrowser, sleep, waitInPage } from './support.mjs';
 
 describe('keyboard', () => {
   const site = siteInBrowser();

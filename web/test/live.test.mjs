@@ -8,11 +8,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { assertCloseTo, dropFiles, launch, nativeFrames, nativeRunner, pageMessages, readCanvas, readPng, serve,
-         waitInPage } from './support.mjs';
+import { assertCloseTo, dropFiles, launch, nativeFrames, nativeRunner, pageMessages, readCanvas, readPng,
+         serve, sleep, waitInPage } from './support.mjs';
 
 const run = promisify(execFile);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const digest = (bytes) => createHash('sha1').update(bytes).digest('hex');
 
 describe('live page', () => {
@@ -100,14 +99,18 @@ describe('live page', () => {
   test('the start key is not the show\'s; a key then ends the show with the end screen', async () => {
     const page = await open('autoplay-off');
     try {
-      await sleep(300);
-      assert.equal(await page.evaluate(() => window.lanternsStats.runs), 0);  // the start screen
+      // The start screen is up once the module is in: nothing has run.
+      await waitInPage(page, () => window.lanternsStats.startScreenMs !== null || window.lanternsStats.runs > 0);
+      assert.equal(await page.evaluate(() => window.lanternsStats.runs), 0);
       await page.keyboard.press('Enter');
       await waitInPage(page, () => window.lanternsStats.shownRefresh > 140);
       assert.equal(await page.evaluate(() => window.lanternsStats.running), true);
       await page.keyboard.down('Shift');  // alone, no keystroke
       await page.keyboard.press('F12');  // the browser's
-      await sleep(300);
+      // Half a second of the show after the keys, time enough for a key to end it.
+      const pressed = await page.evaluate(() => window.lanternsStats.shownRefresh);
+      await waitInPage(page, (from) => !window.lanternsStats.running || window.lanternsStats.shownRefresh > from + 35,
+                       60000, pressed);
       assert.equal(await page.evaluate(() => window.lanternsStats.running), true);
       await page.keyboard.press('KeyQ');
       await page.keyboard.up('Shift');
@@ -132,13 +135,13 @@ describe('live page', () => {
       await other.bringToFront();
       await waitInPage(page, () => document.hidden);
       const hidden = await page.evaluate(() => window.lanternsStats.shownRefresh);
-      await sleep(1500);
-      assert.ok(await page.evaluate(() => window.lanternsStats.shownRefresh) <= hidden + 1);
+      await new Promise((resolve) => setTimeout(resolve, 1500));  // away for 105 refreshes
       await page.bringToFront();
-      await sleep(500);
-      const resumed = await page.evaluate(() => window.lanternsStats.shownRefresh);
-      // Half a second on: about 35 refreshes, not the 140 of the time away.
-      assert.ok(resumed > hidden && resumed < hidden + 70, `${hidden} -> ${resumed}`);
+      // The first picture after coming back follows the last one before: the
+      // show stood still while away.
+      const resumed = await waitInPage(page, (from) => window.lanternsStats.shownRefresh > from &&
+                                       window.lanternsStats.shownRefresh, 60000, hidden);
+      assert.ok(resumed < hidden + 35, `${hidden} -> ${resumed}`);
     } finally {
       await other?.close();
       await page.close();

@@ -4,9 +4,8 @@
 // toggles fullscreen, or, without the Fullscreen API, fills the viewport.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { siteInBrowser, waitInPage } from './support.mjs';
+import { siteInBrowser, sleep, waitInPage } from './support.mjs';
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const phone = { width: 390, height: 700, hasTouch: true, isMobile: true };
 
 describe('phone', () => {

@@ -7,10 +7,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { insecureHost, launch, nativeRunner, serve, waitInPage } from './support.mjs';
+import { insecureHost, launch, nativeRunner, serve, sleep, waitInPage } from './support.mjs';
 
 const run = promisify(execFile);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The native sound of a run: its lossless recording's 24-bit FLAC, decoded.
 async function nativeSound(words, dir) {
@@ -81,9 +80,11 @@ describe('sound', () => {
       // Into the lenses (from 7.5 s), with the opening's music playing on:
       // past the start, when the page's code is still being compiled, and
       // past the lenses' set-up, a computation without time passing.
-      await sleep(10000);
+      const refreshesAt = (seconds) => Math.round(seconds * 70.086);
+      await waitInPage(page, (refresh) => window.lanternsStats.shownRefresh >= refresh, 60000, refreshesAt(10));
       const before = await page.evaluate(() => [window.lanternsStats.underruns, window.lanternsStats.offsetsMs.length]);
-      await sleep(20000);
+      // 20 s of the show on.
+      await waitInPage(page, (refresh) => window.lanternsStats.shownRefresh >= refresh, 60000, refreshesAt(30));
       const after = await page.evaluate((from) => ({ underruns: window.lanternsStats.underruns,
                                                      offsets: window.lanternsStats.offsetsMs.slice(from),
                                                      running: window.lanternsStats.running }), before[1]);

@@ -58,7 +58,8 @@ export async function serve(folder = siteDir, extra = {}) {
     createReadStream(packed ? packed.file : target).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return { url: `http://127.0.0.1:${server.address().port}/`,
+           close: () => { server.close(); server.closeAllConnections(); } };
 }
 
 export const insecureHost = 'lanterns.test';
@@ -159,9 +160,13 @@ export function readPng(file) {
   return { width, height, rgba };
 }
 
-// Waits until `condition` (a function run in the page) holds.
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits until `condition` (a function run in the page, given `args`) holds;
+// what it gave then.
 export async function waitInPage(page, condition, timeout = 60000, ...args) {
-  await page.waitForFunction(condition, { timeout, polling: 50 }, ...args);
+  const held = await page.waitForFunction(condition, { timeout, polling: 50 }, ...args);
+  return held.jsonValue();
 }
 
 // Drops `files` ({ name, bytes }) on the page at once, as from a file manager.

@@ -1,0 +1,338 @@
+#include "clips/clip_decoder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include "clips/ffmpeg_input.h"
+
+namespace lanterns::clips {
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+constexpr int64_t kMaxPixels = 60'000'000;
+// Video frames are brought down to this many rows (or columns) as they are
+// converted; the window has 190 rows of 183 pixels.
+constexpr int kWorkingSide = 480;
+// A clip whose times never reach the wanted stretch still ends.
+constexpr int kMostFrames = 1'000'000;
+// Image sequences start at one of the first numbers, as FFmpeg's own reader
+// of them looks for.
+constexpr int kSequenceFirstNumbers = 5;
+
+// Empty for a size that is read, or not known yet (0).
+std::string too_large(const std::string& name, int width, int height) {
+    if (width <= kMaxSide && height <= kMaxSide &&
+        static_cast<int64_t>(width) * height <= kMaxPixels)
+        return {};
+    return name + ": " + std::to_string(width) + "x" + std::to_string(height) +
+           " frames, larger than a clip that is read (16384 a side, 60 megapixels in all)";
+}
+
+// Frames as 8-bit RGBA, exact for palette and RGB frames, brought down to
+// the working size for video.
+class RgbaConverter {
+  public:
+    tools::PixelView convert(const AVFrame& frame, double pixel_aspect) {
+        const auto format = static_cast<AVPixelFormat>(frame.format);
+        const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+        const bool exact = descriptor != nullptr &&
+                           (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
+        int width = frame.width, height = frame.height;
+        const int shorter = std::min(width, height);
+        if (!exact && shorter > kWorkingSide) {
+            width =
+                std::max(1, static_cast<int>(std::lround(1.0 * width * kWorkingSide / shorter)));
+            height =
+                std::max(1, static_cast<int>(std::lround(1.0 * height * kWorkingSide / shorter)));
+        }
+        scaler_.reset(sws_getCachedContext(
+            scaler_.release(), frame.width, frame.height, format, width, height, AV_PIX_FMT_RGBA,
+            exact ? SWS_POINT : SWS_AREA, nullptr, nullptr, nullptr));
+        if (!scaler_) return {};
+        rgba_.resize(static_cast<size_t>(width) * height * 4);
+        uint8_t* planes[4] = {rgba_.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {width * 4, 0, 0, 0};
+        sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+        const double aspect = pixel_aspect * (static_cast<double>(frame.width) / width) /
+                              (static_cast<double>(frame.height) / height);
+        return tools::PixelView{width,        height, 4, static_cast<size_t>(width) * 4,
+                                rgba_.data(), aspect};
+    }
+
+  private:
+    ScalerHandle scaler_;
+    std::vector<uint8_t> rgba_;
+};
+
+std::string kind_of(const AVCodecParameters& codec) {
+    if (codec.codec_id == AV_CODEC_ID_GIF) return "GIF";
+    return std::string(avcodec_get_name(codec.codec_id)) + " video";
+}
+
+struct OpenedVideo {
+    int stream = -1;
+    CodecContextHandle decoder;
+};
+
+Result<OpenedVideo> open_video(AVFormatContext* format, const std::string& name) {
+    // The sizes the demuxer read from the headers, before anything is
+    // decoded to find out more.
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters& stream = *format->streams[i]->codecpar;
+        if (const std::string large = too_large(name, stream.width, stream.height); !large.empty())
+            return Failure{large};
+    }
+    const int found = avformat_find_stream_info(format, nullptr);
+    if (found < 0)
+        return Failure{name + ": cannot read its streams (" + av_error_text(found) + ")"};
+    OpenedVideo video;
+    video.stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video.stream < 0) return Failure{name + ": holds no video"};
+    const AVCodecParameters& parameters = *format->streams[video.stream]->codecpar;
+    if (const std::string large = too_large(name, parameters.width, parameters.height);
+        !large.empty())
+        return Failure{large};
+    const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
+    if (codec == nullptr) return Failure{name + ": no decoder for its " + kind_of(parameters)};
+    video.decoder.reset(avcodec_alloc_context3(codec));
+    if (!video.decoder || avcodec_parameters_to_context(video.decoder.get(), &parameters) < 0)
+        return Failure{name + ": out of memory"};
+    video.decoder->max_pixels = kMaxPixels;
+    video.decoder->thread_count =
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (const int opened = avcodec_open2(video.decoder.get(), codec, nullptr); opened < 0)
+        return Failure{name + ": cannot decode its " + kind_of(parameters) + " (" +
+                       av_error_text(opened) + ")"};
+    return video;
+}
+
+// Decodes the input's video stream from `from_seconds` on, handing each frame
+// to the sink until it says stop, the stream ends or `most_frames` came.
+class StreamDecoder {
+  public:
+    StreamDecoder(AVFormatContext* format, OpenedVideo video, std::string name)
+        : format_(format), video_(std::move(video)), name_(std::move(name)) {
+        const AVStream& stream = *format_->streams[video_.stream];
+        time_base_ = av_q2d(stream.time_base);
+        start_ = stream.start_time == AV_NOPTS_VALUE ? 0 : stream.start_time;
+        const AVRational rate =
+            stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+        frame_seconds_ = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.04;
+        const AVRational sar =
+            av_guess_sample_aspect_ratio(format_, format_->streams[video_.stream], nullptr);
+        pixel_aspect_ = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1;
+    }
+
+    Result<ClipSummary> run(double from_seconds, const FrameSink& sink, int most_frames);
+
+  private:
+    // Hands the frames the decoder has ready to the sink; false once it
+    // says stop.
+    Result<bool> drain(const FrameSink& sink, ClipSummary& summary, int most_frames);
+
+    AVFormatContext* format_;
+    OpenedVideo video_;
+    std::string name_;
+    double time_base_ = 0;
+    int64_t start_ = 0;
+    double frame_seconds_ = 0.04;
+    double pixel_aspect_ = 1;
+    double next_time_ = 0;
+    std::string last_error_;
+    RgbaConverter converter_;
+    FrameHandle frame_{av_frame_alloc()};
+};
+
+Result<bool> StreamDecoder::drain(const FrameSink& sink, ClipSummary& summary, int most_frames) {
+    for (;;) {
+        const int received = avcodec_receive_frame(video_.decoder.get(), frame_.get());
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
+        if (received < 0) {
+            last_error_ = av_error_text(received);
+            return true;
+        }
+        const AVFrame& frame = *frame_;
+        if (const std::string large = too_large(name_, frame.width, frame.height); !large.empty())
+            return Failure{large};
+        double time = next_time_;
+        if (frame.best_effort_timestamp != AV_NOPTS_VALUE)
+            time = static_cast<double>(frame.best_effort_timestamp - start_) * time_base_;
+        const double duration = frame.pkt_duration > 0
+                                    ? static_cast<double>(frame.pkt_duration) * time_base_
+                                    : frame_seconds_;
+        next_time_ = time + duration;
+        summary.width = frame.width;
+        summary.height = frame.height;
+        summary.end_seconds = std::max(summary.end_seconds, next_time_);
+        const tools::PixelView view = converter_.convert(frame, pixel_aspect_);
+        av_frame_unref(frame_.get());
+        if (view.data == nullptr) return Failure{name_ + ": cannot convert its frames to RGB"};
+        ++summary.frames;
+        if (!sink(time, view)) return false;
+        if (summary.frames >= most_frames) {
+            if (most_frames == 1) return false;
+            return Failure{name_ + ": more than " + std::to_string(most_frames) +
+                           " frames before the stretch wanted ends"};
+        }
+    }
+}
+
+Result<ClipSummary> StreamDecoder::run(double from_seconds, const FrameSink& sink,
+                                       int most_frames) {
+    ClipSummary summary;
+    summary.kind = kind_of(*format_->streams[video_.stream]->codecpar);
+    if (!frame_) return Failure{name_ + ": out of memory"};
+    if (from_seconds > 0) {
+        // To the key frame at or before the start; where the clip cannot seek,
+        // the frames before it are decoded and passed over by the sink.
+        const auto target = start_ + static_cast<int64_t>(from_seconds / time_base_);
+        if (av_seek_frame(format_, video_.stream, target, AVSEEK_FLAG_BACKWARD) >= 0)
+            avcodec_flush_buffers(video_.decoder.get());
+    }
+    PacketHandle packet(av_packet_alloc());
+    if (!packet) return Failure{name_ + ": out of memory"};
+    bool going = true;
+    while (going) {
+        const int read = av_read_frame(format_, packet.get());
+        if (read < 0) break;  // the end, or damage past which nothing can be read
+        if (packet->stream_index == video_.stream) {
+            if (const int sent = avcodec_send_packet(video_.decoder.get(), packet.get()); sent < 0)
+                last_error_ = av_error_text(sent);
+        }
+        av_packet_unref(packet.get());
+        const Result<bool> drained = drain(sink, summary, most_frames);
+        if (!drained) return Failure{drained.error()};
+        going = *drained;
+    }
+    summary.reached_end = going;
+    if (going) {
+        avcodec_send_packet(video_.decoder.get(), nullptr);
+        const Result<bool> drained = drain(sink, summary, most_frames);
+        if (!drained) return Failure{drained.error()};
+        summary.reached_end = *drained;
+    }
+    if (summary.frames == 0) {
+        return Failure{name_ + ": no frame of its " + summary.kind + " could be decoded" +
+                       (last_error_.empty() ? std::string() : " (" + last_error_ + ")")};
+    }
+    return summary;
+}
+
+Result<ClipSummary> decode_file(const std::string& path, double from_seconds, const FrameSink& sink,
+                                int most_frames) {
+    Result<FfmpegInput> input = FfmpegInput::open(path);
+    if (!input) return Failure{input.error()};
+    Result<OpenedVideo> video = open_video(input->format(), path);
+    if (!video) return Failure{video.error()};
+    StreamDecoder decoder(input->format(), std::move(*video), path);
+    return decoder.run(from_seconds, sink, most_frames);
+}
+
+// A sequence's file name: the parts around its number pattern, and how many
+// digits the number is padded to.
+struct SequenceName {
+    std::string before, after;
+    int digits = 0;
+
+    std::string name(int number) const {
+        std::string text = std::to_string(number);
+        if (static_cast<int>(text.size()) < digits) text.insert(0, digits - text.size(), '0');
+        return before + text + after;
+    }
+};
+
+std::optional<SequenceName> parse_pattern(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t file_start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t percent = path.find('%', file_start);
+    if (percent == std::string::npos || path.find('%', percent + 1) != std::string::npos)
+        return std::nullopt;
+    size_t at = percent + 1;
+    int digits = 0;
+    if (at < path.size() && path[at] == '0') {
+        ++at;
+        if (at >= path.size() || path[at] < '1' || path[at] > '9') return std::nullopt;
+        digits = path[at++] - '0';
+    }
+    if (at >= path.size() || path[at] != 'd') return std::nullopt;
+    return SequenceName{path.substr(0, percent), path.substr(at + 1), digits};
+}
+
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+Result<ClipSummary> decode_sequence(const std::string& pattern, double from_seconds,
+                                    const FrameSink& sink) {
+    const SequenceName sequence = *parse_pattern(pattern);
+    int first = 0;
+    while (first < kSequenceFirstNumbers && !exists(sequence.name(first))) ++first;
+    if (first == kSequenceFirstNumbers) {
+        return Failure{pattern + ": no file of the sequence (" + sequence.name(0) + " to " +
+                       sequence.name(kSequenceFirstNumbers - 1) + " are all missing)"};
+    }
+    ClipSummary summary;
+    const int skipped =
+        std::max(0, static_cast<int>(std::floor(from_seconds * kSequenceFramesPerSecond)));
+    std::string format;
+    int number = first + skipped;
+    for (; exists(sequence.name(number)); ++number) {
+        const double time = (number - first) / kSequenceFramesPerSecond;
+        bool going = true;
+        const Result<ClipSummary> one = decode_file(
+            sequence.name(number), 0,
+            [&](double, const tools::PixelView& frame) {
+                going = sink(time, frame);
+                return false;
+            },
+            1);
+        if (!one) return Failure{one.error()};
+        format = one->kind == "GIF" ? "GIF" : one->kind.substr(0, one->kind.find(' '));
+        summary.width = one->width;
+        summary.height = one->height;
+        ++summary.frames;
+        summary.end_seconds = time + 1 / kSequenceFramesPerSecond;
+        if (!going) {
+            summary.reached_end = false;
+            break;
+        }
+        if (summary.frames >= kMostFrames)
+            return Failure{pattern + ": more than " + std::to_string(kMostFrames) + " files"};
+    }
+    if (summary.frames == 0) {
+        return Failure{pattern + ": the sequence has " + std::to_string(number - first) +
+                       " files, none of them at or after the start time"};
+    }
+    summary.kind = "image sequence (" + format + " files " + std::to_string(first + skipped) +
+                   " to " + std::to_string(first + skipped + summary.frames - 1) + ")";
+    return summary;
+}
+
+}  // namespace
+
+bool is_sequence_pattern(const std::string& path) {
+    return parse_pattern(path).has_value();
+}
+
+Result<ClipSummary> decode_clip(const std::string& path, double from_seconds,
+                                const FrameSink& sink) {
+    // FFmpeg's own messages would come on top of the one line that says
+    // what is wrong.
+    av_log_set_level(AV_LOG_QUIET);
+    if (is_sequence_pattern(path) && !exists(path))
+        return decode_sequence(path, from_seconds, sink);
+    return decode_file(path, from_seconds, sink, kMostFrames);
+}
+
+}  // namespace lanterns::clips

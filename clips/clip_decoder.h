@@ -1,0 +1,53 @@
+// Reading the frames of a clip with FFmpeg's libraries: a video in any
+// container and codec they know, an animated GIF, or an image sequence named
+// with a number pattern (frame%03d.png). The frames come out in presentation
+// order as 8-bit RGBA.
+//
+// The files are opened here, never by FFmpeg: each must be a regular file
+// (a FIFO would wait for ever, a device never end), and FFmpeg reads it only
+// through the descriptor opened for it, so a name is never taken for a
+// protocol (a colon in it) and a playlist cannot make FFmpeg open other
+// files. Frames larger than 16384 pixels a side or 60 megapixels are refused
+// before they are decoded.
+//
+// Palette and RGB frames (GIF, PNG) are converted exactly; frames of video
+// (YUV) are made no larger than 480 rows (or columns, whichever is fewer) by
+// area averaging as they are converted, which is all the effect's window can
+// show.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "machine/result.h"
+#include "tools/stroke_window.h"
+
+namespace lanterns::clips {
+
+// Frames of an image sequence follow one another at this rate.
+inline constexpr double kSequenceFramesPerSecond = 25;
+
+struct ClipSummary {
+    std::string kind;  // "h264 video", "GIF", "image sequence of 40 PNG files", ...
+    int width = 0;
+    int height = 0;
+    int frames = 0;           // frames decoded
+    double end_seconds = 0;   // when the last frame decoded ends
+    bool reached_end = true;  // false when the caller stopped the decoding
+};
+
+// Called with each frame and its start in seconds from the clip's start;
+// returns whether to go on.
+using FrameSink = std::function<bool(double time_seconds, const tools::PixelView& frame)>;
+
+// Whether `path` names an image sequence: a file name with one number
+// pattern, %d or %0Nd.
+bool is_sequence_pattern(const std::string& path);
+
+// Decodes from the frame that shows at `from_seconds` on (seeking there when
+// the clip allows it) until the sink says stop. One line naming the input when
+// it cannot be read or decoded or holds no video.
+Result<ClipSummary> decode_clip(const std::string& path, double from_seconds,
+                                const FrameSink& sink);
+
+}  // namespace lanterns::clips

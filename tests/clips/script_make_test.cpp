@@ -1,0 +1,174 @@
+// `lanterns script make` on inputs of every kind, made here with the ffmpeg
+// command: a video, an animated GIF, an image sequence and stills become
+// valid stroke scripts whose glow follows them; bad input is one line, exit
+// 1 and nothing at OUT.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "strokes/stroke_format.h"
+#include "support/test_support.h"
+
+namespace lanterns::clips {
+namespace {
+
+namespace fs = std::filesystem;
+using lanterns::testing::run_command;
+using lanterns::testing::run_lanterns;
+
+// A white disc going round on black for 3 seconds, 160x120 at 30 frames a
+// second.
+const char kDisc[] =
+    "-f lavfi -i \"color=black:s=160x120:d=3:r=30,"
+    "geq=lum='if(lt(hypot(X-80-45*sin(T*1.7),Y-60-30*cos(T*1.1)),14),255,0)':cb=128:cr=128\"";
+
+class ScriptMake : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new lanterns::testing::TempDir;
+        const std::string in = folder_->path().string() + "/";
+        const std::string ffmpeg = "ffmpeg -loglevel error -y ";
+        for (const std::string& made : {ffmpeg + kDisc + " -pix_fmt yuv420p " + in + "disc.mp4",
+                                        ffmpeg + kDisc + " " + in + "disc.gif",
+                                        ffmpeg + kDisc + " -frames:v 30 " + in + "disc%03d.png",
+                                        ffmpeg + kDisc + " -frames:v 1 " + in + "still.png",
+                                        ffmpeg + kDisc + " -frames:v 1 " + in + "still.jpg",
+                                        ffmpeg + "-f lavfi -i sine=d=1 " + in + "tone.wav"}) {
+            ASSERT_EQ(run_command(made), 0) << made;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static fs::path input(const std::string& name) { return folder_->path() / name; }
+
+    lanterns::testing::TempDir out_;
+
+  private:
+    static lanterns::testing::TempDir* folder_;
+};
+
+lanterns::testing::TempDir* ScriptMake::folder_ = nullptr;
+
+double glow_figure(const std::string& output) {
+    std::smatch found;
+    if (!std::regex_search(output, found, std::regex("mean brightness correlation ([0-9.]+)")))
+        return -1;
+    return std::stod(found[1]);
+}
+
+TEST_F(ScriptMake, EveryInputKindMakesAValidScriptThatFollowsIt) {
+    struct Case {
+        std::string input;
+        std::string kind;
+        double least_glow;
+    };
+    const Case cases[] = {
+        {"disc.mp4", "h264 video 160x120, 3.00 s", 0.85},
+        {"disc.gif", "GIF 160x120, 3.0", 0.85},
+        {"disc%03d.png", "image sequence (png files 1 to 30) 160x120, 1.20 s", 0.85},
+        {"still.png", "still image 160x120", 0.7},
+        {"still.jpg", "still image 160x120", 0.7},
+    };
+    for (const Case& c : cases) {
+        const fs::path out = out_.path() / "LANTERNS.04H";
+        std::string output;
+        ASSERT_EQ(run_lanterns("script make --fit --length 6 '" + input(c.input).string() + "' " +
+                                   out.string(),
+                               &output),
+                  0)
+            << output;
+        EXPECT_NE(output.find("(" + c.kind), std::string::npos) << output;
+        EXPECT_NE(output.find("; fitted, 5.98 s from 0.00 s)"), std::string::npos) << output;
+        EXPECT_NE(output.find("pass 1 419 frames"), std::string::npos) << output;
+        EXPECT_GE(glow_figure(output), c.least_glow) << output;
+        EXPECT_EQ(fs::file_size(out), strokes::kScriptFileBytes);
+        std::string checked;
+        EXPECT_EQ(run_lanterns("script check " + out.string(), &checked), 0) << checked;
+        EXPECT_NE(checked.find("pass 2 (bytes 986 to 135220): starts on an item of pass 1; meets "
+                               "135220 exactly"),
+                  std::string::npos)
+            << checked;
+    }
+}
+
+TEST_F(ScriptMake, FromAndLengthChooseTheStretchPlayed) {
+    const fs::path first = out_.path() / "first.04h", later = out_.path() / "later.04h";
+    std::string output;
+    ASSERT_EQ(
+        run_lanterns("script make --length 1 " + input("disc.mp4").string() + " " + first.string(),
+                     &output),
+        0)
+        << output;
+    EXPECT_NE(output.find("pass 1 71 frames"), std::string::npos) << output;
+    ASSERT_EQ(run_lanterns("script make --length 1 --from 1.5 " + input("disc.mp4").string() + " " +
+                               later.string(),
+                           &output),
+              0)
+        << output;
+    EXPECT_NE(output.find("1.01 s from 1.50 s"), std::string::npos) << output;
+    std::ifstream a(first, std::ios::binary), b(later, std::ios::binary);
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(a), {}),
+              std::string(std::istreambuf_iterator<char>(b), {}));
+}
+
+// A GIF whose screen is 65535 pixels square, holding one pixel.
+std::vector<uint8_t> huge_gif() {
+    return {'G', 'I', 'F',  '8',  '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0, 0,  // screen
+            ',', 0,   0,    0,    0,   1,   0,    1,    0,    0x00,              // one pixel
+            2,   2,   0x4C, 0x01, 0,   ';'};
+}
+
+TEST_F(ScriptMake, BadInputIsOneLineAndLeavesNothing) {
+    const fs::path fifo = out_.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path text = out_.write("notes.mp4", {'h', 'e', 'l', 'l', 'o', '\n'});
+    const fs::path huge = out_.write("huge.gif", huge_gif());
+    struct Case {
+        std::string words;
+        std::string said;
+    };
+    const Case cases[] = {
+        {(out_.path() / "missing.mp4").string(), "missing (no such file)"},
+        {out_.path().string(), "is a folder"},
+        {fifo.string(), "a FIFO, not a regular file"},
+        {text.string(), "not a video, GIF or image that FFmpeg can read"},
+        {input("tone.wav").string(), "holds no video"},
+        {huge.string(), "65535x65535 frames, larger than a clip that is read"},
+        {(out_.path() / "none%03d.png").string(), "no file of the sequence"},
+        {"--from 5 " + input("disc.mp4").string(), "nothing to show from 5"},
+    };
+    for (const Case& c : cases) {
+        const fs::path out = out_.path() / "OUT.04H";
+        std::string output;
+        EXPECT_EQ(run_lanterns("script make " + c.words + " " + out.string(), &output), 1)
+            << c.words;
+        EXPECT_EQ(output.rfind("lanterns script make: ", 0), 0u) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+        EXPECT_FALSE(fs::exists(out)) << c.words;
+    }
+    // Nothing half-written beside the outputs either.
+    for (const auto& entry : fs::directory_iterator(out_.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
+    }
+}
+
+TEST_F(ScriptMake, BadWordsExitTwo) {
+    const std::string in = input("disc.gif").string(), out = (out_.path() / "OUT.04H").string();
+    for (const std::string& words :
+         {"--length 0 " + in + " " + out, "--length 601 " + in + " " + out,
+          "--from -1 " + in + " " + out, "--from soon " + in + " " + out,
+          "--sideways " + in + " " + out, in, in + " " + out_.path().string()}) {
+        std::string output;
+        EXPECT_EQ(run_lanterns("script make " + words, &output), 2) << words << ": " << output;
+        EXPECT_FALSE(fs::exists(out)) << words;
+    }
+}
+
+}  // namespace
+}  // namespace lanterns::clips

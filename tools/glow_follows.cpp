@@ -1,0 +1,73 @@
+#include "tools/glow_follows.h"
+
+#include <cmath>
+#include <vector>
+
+#include "strokes/frame_step.h"
+#include "strokes/stroke_script.h"
+
+namespace lanterns::tools {
+
+namespace {
+
+// The one number that says whether a frame has any picture at all.
+bool flat(const WindowImage& image) {
+    for (const uint8_t level : image) {
+        if (level != image[0]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+double brightness_correlation(const WindowImage& shown, const WindowImage& input) {
+    double sum_x = 0, sum_y = 0;
+    for (int i = 0; i < kWindowPixels; ++i) {
+        sum_x += shown[i];
+        sum_y += input[i];
+    }
+    const double mean_x = sum_x / kWindowPixels, mean_y = sum_y / kWindowPixels;
+    double xx = 0, yy = 0, xy = 0;
+    for (int i = 0; i < kWindowPixels; ++i) {
+        const double x = shown[i] - mean_x, y = input[i] - mean_y;
+        xx += x * x;
+        yy += y * y;
+        xy += x * y;
+    }
+    if (xx == 0 || yy == 0) return 0;
+    return xy / std::sqrt(xx * yy);
+}
+
+GlowFollows glow_follows(std::span<const uint8_t> script,
+                         std::span<const WindowImage* const> frames) {
+    std::vector<uint8_t> canvas(strokes::kCanvasBytes, 0), output(strokes::kCanvasBytes, 0);
+    const strokes::Canvas canvas_span(canvas.data(), strokes::kCanvasBytes);
+    GlowFollows result;
+    double total = 0;
+    size_t frame = 0;
+    size_t pass2_first_frame = 0;  // frames that end before pass 2's start
+    const auto step = [&] {
+        strokes::blur_canvas(canvas.data(), output.data());
+        strokes::decay_into_canvas(output.data(), canvas.data());
+        if (frame < frames.size() && !flat(*frames[frame])) {
+            total += brightness_correlation(shown_window(output.data()), *frames[frame]);
+            ++result.frames_compared;
+        }
+        ++frame;
+    };
+    strokes::walk_pass(
+        script, strokes::kFirstPass,
+        [&](uint32_t at) {
+            if (at < strokes::kSecondPass.start_offset) ++pass2_first_frame;
+            step();
+        },
+        [&](uint32_t, const strokes::StrokeRecord& record) {
+            strokes::draw_stroke(canvas_span, record);
+        });
+    frame = pass2_first_frame;
+    strokes::play_script_pass(script, strokes::kSecondPass, canvas_span, step);
+    if (result.frames_compared > 0) result.mean_correlation = total / result.frames_compared;
+    return result;
+}
+
+}  // namespace lanterns::tools

@@ -1,0 +1,29 @@
+// How closely the glow a stroke script plays follows an input: the script is
+// played as the program plays it (both passes over the same canvas, with the
+// program's own walk, strokes, blur and decay), and each frame the window
+// shows is compared with the input frame of the same instant by the
+// correlation of their brightness. Pass 1's refreshes show the input's
+// frames in turn; pass 2 replays the stretch from byte 986, so its frames are
+// compared with the input frames that stretch was made from.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "tools/stroke_window.h"
+
+namespace lanterns::tools {
+
+struct GlowFollows {
+    double mean_correlation = 0;
+    int frames_compared = 0;  // frames whose input is not one flat brightness
+};
+
+// Pearson's correlation of two brightness images; 0 when the first is flat.
+double brightness_correlation(const WindowImage& shown, const WindowImage& input);
+
+// `frames` holds the input frame of each refresh of pass 1.
+GlowFollows glow_follows(std::span<const uint8_t> script,
+                         std::span<const WindowImage* const> frames);
+
+}  // namespace lanterns::tools

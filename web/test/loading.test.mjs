@@ -1,0 +1,156 @@
+// The page as it loads: the bundled files it makes are the native build's,
+// byte for byte; it says how far it has got and starts only once it can, a
+// start while loading included; it plays offline once visited, installs,
+// and says what to do when opened from a file.
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launch, nativeRunner, serve, siteDir, waitInPage } from './support.mjs';
+
+const sha1 = (bytes) => createHash('sha1').update(bytes).digest('hex');
+const nativeBin = path.dirname(nativeRunner);
+
+describe('loading', () => {
+  let server, browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+
+  test('the tune and the sample data made in the page are the native build\'s', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(server.url);
+      await waitInPage(page, () => window.lanternsStats.startScreenMs !== null);
+      const made = await page.evaluate(async () => {
+        const digests = {};
+        for (const file of ['/tune/lanterns-tune.xm', '/sample/LANTERNS.05H', '/sample/LANTERNS.04H']) {
+          const digest = await crypto.subtle.digest('SHA-1', window.lanternsModule.FS.readFile(file));
+          digests[file] = [...new Uint8Array(digest)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
+        }
+        return digests;
+      });
+      assert.deepEqual(made, {
+        '/tune/lanterns-tune.xm': sha1(readFileSync(path.join(nativeBin, 'lanterns-tune.xm'))),
+        '/sample/LANTERNS.05H': sha1(readFileSync(path.join(nativeBin, 'data/LANTERNS.05H'))),
+        '/sample/LANTERNS.04H': sha1(readFileSync(path.join(nativeBin, 'data/LANTERNS.04H'))),
+      });
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a progress bar from the first paint, the prompt once ready, and a click while loading starts then', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    try {
+      const session = await page.createCDPSession();
+      await session.send('Network.enable');
+      await session.send('Network.emulateNetworkConditions',
+                         { offline: false, latency: 100, downloadThroughput: 4e6 / 8, uploadThroughput: 4e6 / 8 });
+      await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+      const first = await page.evaluate(() => ({
+        text: document.getElementById('start-text').textContent,
+        progress: !document.getElementById('progress').classList.contains('hidden'),
+      }));
+      assert.deepEqual(first, { text: 'loading…', progress: true });
+      await waitInPage(page, () => window.lanternsStats.loadedBytes > 0);
+      await page.click('#start');
+      await waitInPage(page, () => window.lanternsStats.shownRefresh > 0);
+      const { readyMs, firstImageMs, startScreenMs } = await page.evaluate(() => window.lanternsStats);
+      assert.ok(readyMs > 0 && firstImageMs >= readyMs, `ready ${readyMs}, first image ${firstImageMs}`);
+      assert.equal(startScreenMs, null);  // the prompt never showed: the show started instead
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('once visited it plays with the server gone, and takes a new build when there is one', async () => {
+    const site = mkdtempSync(path.join(os.tmpdir(), 'lanterns-site-'));
+    cpSync(siteDir, site, { recursive: true });
+    const own = await serve(site);
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    try {
+      await page.goto(`${own.url}?autoplay&program=lenses`);
+      await waitInPage(page, () => window.lanternsStats.shownRefresh > 0);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      // A new build: another name, and a page that says so.
+      const build = JSON.parse(readFileSync(path.join(site, 'build.json'), 'utf8')).build;
+      for (const name of readdirSync(site).filter((file) => /\.(br|gz)$/.test(file))) rmSync(path.join(site, name));
+      for (const name of ['sw.js', 'build.json', 'index.html']) {
+        const file = path.join(site, name);
+        let text = readFileSync(file, 'utf8').replaceAll(build, 'fedcba9876543210');
+        if (name === 'index.html') text = text.replace('<head>', '<head><meta name="build" content="new">');
+        writeFileSync(file, text);
+      }
+      await page.reload();
+      await waitInPage(page, () => navigator.serviceWorker.controller &&
+                                   navigator.serviceWorker.controller.scriptURL.endsWith('sw.js'));
+      await page.evaluate(() => new Promise((resolve) => {
+        // The new worker has taken over once it controls the page.
+        const check = async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          if (registration.active && !registration.installing && !registration.waiting &&
+              (await caches.keys()).includes('lanterns-site-fedcba9876543210')) resolve();
+          else setTimeout(check, 50);
+        };
+        check();
+      }));
+      own.close();
+      await page.reload();
+      await waitInPage(page, () => window.lanternsStats.shownRefresh > 70);
+      assert.equal(await page.$eval('meta[name="build"]', (element) => element.content), 'new');
+    } finally {
+      await context.close();
+      own.close();
+      rmSync(site, { recursive: true, force: true });
+    }
+  });
+
+  test('opened from a file it says to serve it over http, and how', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`file://${path.join(siteDir, 'index.html')}`);
+      assert.match(await page.$eval('#start-text', (element) => element.textContent),
+                   /has to be served over http.*python3 -m http\.server/);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('it can be installed: a manifest with icons of 192 and 512 pixels, a favicon and a preview', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(server.url);
+      const head = await page.evaluate(() => ({
+        manifest: document.querySelector('link[rel="manifest"]').href,
+        icon: document.querySelector('link[rel="icon"]').href,
+        image: document.querySelector('meta[property="og:image"]').content,
+        title: document.querySelector('meta[property="og:title"]').content,
+        description: document.querySelector('meta[name="description"]').content,
+      }));
+      const manifest = await (await fetch(head.manifest)).json();
+      assert.equal(manifest.display, 'fullscreen');
+      assert.ok(manifest.name && manifest.start_url);
+      const sizeOf = (name) => {
+        const bytes = readFileSync(path.join(siteDir, name));
+        return `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`;
+      };
+      assert.deepEqual(manifest.icons.map(({ src, sizes }) => [sizes, sizeOf(src)]),
+                       [['192x192', '192x192'], ['512x512', '512x512']]);
+      assert.equal(sizeOf(path.basename(new URL(head.icon).pathname)), '32x32');
+      assert.equal(sizeOf(head.image), '1200x630');
+      assert.ok(head.title && head.description);
+    } finally {
+      await page.close();
+    }
+  });
+});
