@@ -109,7 +109,7 @@ describe('stroke script from a clip', () => {
   });
 
   test('a clip gives a valid stroke script; a GIF of one frame is still a picture', async () => {
-    const webm = await clip(scratch, 'square.webm', movingSquare(2, 25), ['-c:v', 'libvpx', '-b:v', '1M']);
+    const webm = await clip(scratch, 'square.webm', movingSquare(2, 25), ['-c:v', 'libvpx', '-pix_fmt', 'yuv420p', '-b:v', '1M']);
     const still = await clip(scratch, 'still.gif', movingSquare(1, 5), ['-frames:v', '1']);
     const page = await open('autoplay&program=lenses');
     try {
