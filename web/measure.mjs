@@ -7,11 +7,12 @@
 // distinct images a second, the underruns and the picture/sound offsets of
 // a part played with sound at three canvas sizes; and, over the whole show
 // with sound, where the sound stands against each picture as it is put up,
-// and how often the output ran dry.
+// and how often the output ran dry; and the time the page takes to make the
+// stroke script of a dropped 10 s GIF, beside `lanterns script make`'s.
 // Run after web/build.sh: node web/measure.mjs [--quick] (--quick leaves out
 // check mode and the whole show).
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -149,12 +150,39 @@ async function measureWholeShow(browser, server) {
               `pictures a refresh or more apart; ${underruns} underruns`);
 }
 
+// A 10 s GIF (320x240, 25 frames a second, moving colours) dropped on the
+// page: the time from the drop to the page's word that the strokes play it.
+async function measureClipScript(browser, server, gif) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}?autoplay&program=lenses`);
+  await page.waitForFunction(() => window.lanternsStats.runs === 1, { timeout: 120000 });
+  const ms = await page.evaluate(async () => {
+    const bytes = await (await fetch('measure/ten.gif')).arrayBuffer();
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], 'ten.gif'));
+    const started = performance.now();
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    while (window.lanternsMessages.shown.length === 0) await new Promise((resolve) => setTimeout(resolve, 20));
+    return performance.now() - started;
+  });
+  const said = await page.evaluate(() => window.lanternsMessages.shown.join(' | '));
+  await page.close();
+  const started = process.hrtime.bigint();
+  execFileSync(nativeRunner, ['script', 'make', gif, `${gif}.04H`], { stdio: 'ignore' });
+  const native = Number(process.hrtime.bigint() - started) / 1e9;
+  console.log(`stroke script of a 10 s GIF: page ${(ms / 1000).toFixed(2)} s, native script make ${native.toFixed(2)} s (${said})`);
+}
+
 printWeights();
-const server = await serve();
+const scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-measure-'));
+const gif = path.join(scratch, 'ten.gif');
+execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=25:d=10', gif]);
+const server = await serve(undefined, { '/measure/ten.gif': readFileSync(gif) });
 const browser = await launch();
 try {
   await measureLoading(browser, server);
   await measurePlaying(browser, server);
+  await measureClipScript(browser, server, gif);
   if (!quick) {
     await measureCheckMode(browser, server);
     await measureWholeShow(browser, server);
@@ -162,4 +190,5 @@ try {
 } finally {
   await browser.close();
   server.close();
+  rmSync(scratch, { recursive: true, force: true });
 }
