@@ -111,7 +111,6 @@ async function readGif(decoder, count, making) {
 // An open GIF decoder and its frame count; throws an Error in words naming
 // the file when the browser cannot decode it.
 async function openGif(bytes, shownName) {
-  if (typeof ImageDecoder !== 'function') throw new Error(`${shownName}: this browser cannot read the frames of a GIF`);
   try {
     const decoder = new ImageDecoder({ data: bytes, type: 'image/gif', colorSpaceConversion: 'none' });
     await decoder.tracks.ready;
@@ -158,7 +157,7 @@ function closeClip(video) {
 // The clip's frames into the making as it plays, each said to last to the
 // clip's end (so that the input ends there). Returns whether the clip ended
 // before the pass wanted no more.
-async function readClip(video, making) {
+async function readClip(video, making, shownName) {
   const { width, height } = scaledDown(video.videoWidth, video.videoHeight);
   const length = Number.isFinite(video.duration) ? video.duration : 0;
   return new Promise((resolve, reject) => {
@@ -177,23 +176,25 @@ async function readClip(video, making) {
     };
     video.requestVideoFrameCallback(shown);
     video.addEventListener('ended', () => resolve(true), { once: true });
+    video.addEventListener('error', () => reject(new Error(`${shownName}: this browser cannot play this clip`)),
+                           { once: true });
     video.playbackRate = kReadingRate;
     video.play().catch(reject);
   });
 }
 
-// The stroke script of a clip or an animated GIF: { bytes, figures }.
-// `fit` shows the input whole, else it fills the window and is cropped.
-export async function makeStrokeScript(lanterns, bytes, shownName, { fit = false } = {}) {
+// The stroke script of an animated GIF (`gif`, opened) or of the clip in
+// `bytes`: { bytes, figures }. `fit` shows the input whole, else it fills
+// the window and is cropped.
+async function makeStrokeScript(lanterns, { gif, bytes }, shownName, fit) {
   const making = new Making(lanterns, fit);
   try {
     let ranOut;
-    if (isGif(bytes)) {
-      const { decoder, count } = await openGif(bytes, shownName);
-      try { ranOut = await readGif(decoder, count, making); } finally { decoder.close(); }
+    if (gif) {
+      ranOut = await readGif(gif.decoder, gif.count, making);
     } else {
       const video = await openClip(bytes, shownName);
-      try { ranOut = await readClip(video, making); } finally { closeClip(video); }
+      try { ranOut = await readClip(video, making, shownName); } finally { closeClip(video); }
     }
     try {
       return making.make(!ranOut);
@@ -202,21 +203,6 @@ export async function makeStrokeScript(lanterns, bytes, shownName, { fit = false
     }
   } finally {
     making.end();
-  }
-}
-
-// Whether a GIF's bytes hold more than one frame (one is a picture).
-async function isAnimated(bytes) {
-  if (typeof ImageDecoder !== 'function') return false;
-  try {
-    const decoder = new ImageDecoder({ data: bytes, type: 'image/gif' });
-    await decoder.tracks.ready;
-    await decoder.completed;
-    const count = decoder.tracks.selectedTrack.frameCount;
-    decoder.close();
-    return count > 1;
-  } catch (error) {
-    return false;
   }
 }
 
@@ -229,11 +215,20 @@ export function clipKind(imageKind, ownFiles) {
     matches: (head) => isGif(head) || isClip(head),
     limitBytes: () => kClipLimitBytes,
     async take(bytes, name, lanterns, known) {
-      if (isGif(bytes) && !(await isAnimated(bytes))) {
+      // Where the browser cannot read a GIF's frames, it is a picture.
+      const gif = isGif(bytes) && typeof ImageDecoder === 'function' ? await openGif(bytes, name) : null;
+      if (isGif(bytes) && !(gif?.count > 1)) {
+        gif?.decoder.close();
         if (bytes.length > imageKind.limitBytes(known)) throw new Error(`${name}: larger than an image the page takes`);
         return imageKind.take(bytes, name, lanterns, known);
       }
-      const { bytes: script, figures } = await makeStrokeScript(lanterns, bytes, name);
+      let made;
+      try {
+        made = await makeStrokeScript(lanterns, { gif, bytes }, name, false);
+      } finally {
+        gif?.decoder.close();
+      }
+      const { bytes: script, figures } = made;
       ownFiles.data.set(kScriptName, script);
       ownFiles.names.set(kScriptName, `the stroke script made from ${name}`);
       offerMade(kScriptName, script, name);

@@ -72,7 +72,9 @@ EMSCRIPTEN_KEEPALIVE ScriptMaking* lanterns_script_making(int fit) {
     return new ScriptMaking(framing, lanterns::tools::pass_refreshes(kPassSeconds));
 }
 
-EMSCRIPTEN_KEEPALIVE void lanterns_script_making_end(ScriptMaking* making) { delete making; }
+EMSCRIPTEN_KEEPALIVE void lanterns_script_making_end(ScriptMaking* making) {
+    delete making;
+}
 
 // Whether a frame starting at `time_seconds` may still be shown: once it is
 // not, the page stops decoding.
