@@ -48,10 +48,12 @@ function frameCanvas(width, height) {
   return { canvas, context };
 }
 
-// One making in the module: frames go in, the script and its figures come out.
+// One making in the module: frames go in, the script and its figures come
+// out; its problems are said naming the input.
 class Making {
-  constructor(lanterns, fit) {
+  constructor(lanterns, fit, shownName) {
     this.lanterns = lanterns;
+    this.shownName = shownName;
     this.making = lanterns._lanterns_script_making(fit ? 1 : 0);
   }
 
@@ -59,6 +61,8 @@ class Making {
 
   // Draws `image` at `width`x`height` on black and hands its pixels over.
   add(image, width, height, timeSeconds, durationSeconds, smooth) {
+    const room = this.lanterns._lanterns_script_frame_room(this.making, width, height, 4);
+    if (!room) throw new Error(`${this.shownName}: ${this.problem()}`);
     const { context } = this.drawing && this.drawing.width === width && this.drawing.height === height
       ? this.drawing : (this.drawing = { ...frameCanvas(width, height), width, height });
     context.imageSmoothingEnabled = smooth;
@@ -66,17 +70,14 @@ class Making {
     context.fillStyle = '#000';
     context.fillRect(0, 0, width, height);
     context.drawImage(image, 0, 0, width, height);
-    const pixels = context.getImageData(0, 0, width, height).data;
-    const room = this.lanterns._lanterns_script_frame_room(this.making, width, height, 4);
-    if (!room) throw new Error(this.problem());
-    this.lanterns.HEAPU8.set(pixels, room);
+    this.lanterns.HEAPU8.set(context.getImageData(0, 0, width, height).data, room);
     this.lanterns._lanterns_script_add_frame(this.making, timeSeconds, durationSeconds);
   }
 
   // { bytes, figures }; throws an Error in words when nothing could be made.
   make(holds) {
     const made = this.lanterns._lanterns_script_make(this.making, holds ? 1 : 0);
-    if (!made) throw new Error(this.problem());
+    if (!made) throw new Error(`${this.shownName}: ${this.problem()}`);
     const size = this.lanterns._lanterns_script_size(this.making);
     return { bytes: this.lanterns.HEAPU8.slice(made, made + size),
              figures: JSON.parse(textAt(this.lanterns, this.lanterns._lanterns_script_figures(this.making))) };
@@ -187,7 +188,7 @@ async function readClip(video, making, shownName) {
 // `bytes`: { bytes, figures }. `fit` shows the input whole, else it fills
 // the window and is cropped.
 async function makeStrokeScript(lanterns, { gif, bytes }, shownName, fit) {
-  const making = new Making(lanterns, fit);
+  const making = new Making(lanterns, fit, shownName);
   try {
     let ranOut;
     if (gif) {
@@ -196,11 +197,7 @@ async function makeStrokeScript(lanterns, { gif, bytes }, shownName, fit) {
       const video = await openClip(bytes, shownName);
       try { ranOut = await readClip(video, making, shownName); } finally { closeClip(video); }
     }
-    try {
-      return making.make(!ranOut);
-    } catch (error) {
-      throw new Error(`${shownName}: ${error.message}`);
-    }
+    return making.make(!ranOut);
   } finally {
     making.end();
   }

@@ -2,7 +2,7 @@
 // a GIF byte for byte what `lanterns script make` makes of it (shorter than
 // the pass, longer than it, at frame rates whose times are not whole
 // hundredths), played at once, as the native runner plays it; a clip gives a
-// valid script too.
+// valid script too, and one the browser cannot play is said.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { execFile } from 'node:child_process';
@@ -108,7 +108,7 @@ describe('stroke script from a clip', () => {
     }
   });
 
-  test('a clip gives a valid stroke script; a GIF of one frame is still a picture', async () => {
+  test('a clip gives a valid stroke script; a GIF of one frame is still a picture; a broken clip is said', async () => {
     const webm = await clip(scratch, 'square.webm', movingSquare(2, 25), ['-c:v', 'libvpx', '-pix_fmt', 'yuv420p', '-b:v', '1M']);
     const still = await clip(scratch, 'still.gif', movingSquare(1, 5), ['-frames:v', '1']);
     const page = await open('autoplay&program=lenses');
@@ -123,6 +123,12 @@ describe('stroke script from a clip', () => {
       assert.equal(stdout.trim().split('\n').at(-1), 'valid');
       assert.deepEqual(await give(page, still, 3),
                        ['still.gif: the lenses and the roller show it now (as LANTERNS.05H, which you can save)']);
+      // A clip the browser cannot play is said, and the show plays on.
+      const broken = Buffer.concat([Buffer.from([0x1A, 0x45, 0xDF, 0xA3]), Buffer.alloc(4000, 7)]);
+      await dropFiles(page, [{ name: 'broken.webm', bytes: broken }]);
+      await waitInPage(page, () => window.lanternsMessages.shown.length > 0);
+      assert.deepEqual((await pageMessages(page)).shown, ['broken.webm: this browser cannot play this clip']);
+      assert.deepEqual(await page.evaluate(() => [window.lanternsStats.runs, window.lanternsStats.running]), [3, true]);
     } finally {
       await page.close();
     }
