@@ -7,7 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <stdexcept>
+#include <string>
 
 #include "strokes/stroke_format.h"
 #include "support/test_support.h"
@@ -54,11 +55,16 @@ class ScriptMake : public ::testing::Test {
 
 lanterns::testing::TempDir* ScriptMake::folder_ = nullptr;
 
+// The figure after "mean brightness correlation ", or -1 where there is none.
 double glow_figure(const std::string& output) {
-    std::smatch found;
-    if (!std::regex_search(output, found, std::regex("mean brightness correlation ([0-9.]+)")))
+    const std::string label = "mean brightness correlation ";
+    const size_t at = output.find(label);
+    if (at == std::string::npos) return -1;
+    try {
+        return std::stod(output.substr(at + label.size()));
+    } catch (const std::exception&) {
         return -1;
-    return std::stod(found[1]);
+    }
 }
 
 TEST_F(ScriptMake, EveryInputKindMakesAValidScriptThatFollowsIt) {

@@ -119,14 +119,21 @@ export function setUpControls(page, { muted }) {
   canvas.addEventListener('dblclick', () => { if (lastPointer === 'mouse') fullscreen.toggle(); });
   document.addEventListener('pointermove', (event) => { if (event.pointerType === 'mouse') showControls(); });
 
-  document.getElementById('fullscreen').addEventListener('click', () => fullscreen.toggle());
+  // A control clicked or tapped gives the keys back to the picture; one
+  // pressed from the keyboard keeps the focus, for the next Tab.
+  const backToPicture = (event) => { if (event.detail > 0 && page.running()) canvas.focus(); };
+  document.getElementById('fullscreen').addEventListener('click', (event) => {
+    fullscreen.toggle();
+    backToPicture(event);
+  });
   const muteButton = document.getElementById('mute');
   const labelMute = () => { muteButton.textContent = muted ? 'Unmute' : 'Mute'; };
   labelMute();
-  muteButton.addEventListener('click', () => {
+  muteButton.addEventListener('click', (event) => {
     muted = !muted;
     labelMute();
     page.setMuted(muted);
+    backToPicture(event);
   });
   // End does what a key does: the show ends.
   document.getElementById('end-show').addEventListener('click', () => {

@@ -210,16 +210,17 @@ async function stopRun() {
 }
 
 // Each file is taken or refused aloud; what was playing plays on unless one
-// was taken, and then the show starts again with it. Files given while
-// others are being taken wait for them, not for the run they start.
+// was taken, and then the show starts again with it. Before the start they
+// wait for it, which the visitor gives (with sound, as only their own tap,
+// click or key can). Files given while others are being taken wait for
+// them, not for the run they start.
 let giving = Promise.resolve();
 function giveFiles(files) {
   if (checkMode) return;
   giving = giving.then(async () => {
     await moduleReady;
     messages.replace();
-    if (await takeFiles(lanterns, files, messages) === 0) return;
-    if (started) runLive(); else start(null);
+    if (await takeFiles(lanterns, files, messages) > 0 && started) runLive();
   });
 }
 

@@ -159,6 +159,23 @@ describe('own files', () => {
     }
   });
 
+  test('files given on the start screen wait for the start, which plays them with sound', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.setViewport({ width: 640, height: 480 });
+      await page.goto(`${server.url}?program=lenses`);
+      await waitInPage(page, () => window.lanternsStats.startScreenMs !== null);
+      await dropFiles(page, [{ name: 'moor.pic', bytes: readFileSync(path.join(sampleFolder, 'LANTERNS.05H')) }]);
+      await waitInPage(page, () => window.lanternsMessages.shown.length > 0);
+      assert.deepEqual((await pageMessages(page)).shown, ['moor.pic: taken as the picture file']);
+      assert.equal(await page.evaluate(() => window.lanternsStats.runs), 0);
+      await page.click('#start');
+      await waitInPage(page, () => window.lanternsStats.runs === 1 && window.lanternsStats.audioState === 'running');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('a file or URL beyond what its kind can be is refused before it is read', async () => {
     const page = await open();
     try {
