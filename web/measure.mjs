@@ -7,15 +7,17 @@
 // distinct images a second, the underruns and the picture/sound offsets of
 // a part played with sound at three canvas sizes; and, over the whole show
 // with sound, where the sound stands against each picture as it is put up,
-// and how often the output ran dry; saving the whole show as a video, its
-// time beside the show's length and the native --record's, and its size.
+// and how often the output ran dry; the time the page takes to make the
+// stroke script of a dropped 10 s GIF, beside `lanterns script make`'s;
+// saving the whole show as a video, its time beside the show's length and
+// the native --record's, and its size.
 // Run after web/build.sh: node web/measure.mjs [--quick]
 // [--software-compositing] (--quick leaves out check mode, the whole show
 // and the video; the page is composited through the graphics processor,
 // SwiftShader in headless Chromium, unless --software-compositing says
 // otherwise).
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -218,12 +220,39 @@ async function measureSavingVideo(browser, server) {
               `native --record ${native.toFixed(1)} s, ${mb(nativeBytes)}`);
 }
 
+// A 10 s GIF (320x240, 25 frames a second, moving colours) dropped on the
+// page: the time from the drop to the page's word that the strokes play it.
+async function measureClipScript(browser, server, gif) {
+  const page = await browser.newPage();
+  await page.goto(`${server.url}?autoplay&program=lenses`);
+  await page.waitForFunction(() => window.lanternsStats.runs === 1, { timeout: 120000 });
+  const ms = await page.evaluate(async () => {
+    const bytes = await (await fetch('measure/ten.gif')).arrayBuffer();
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], 'ten.gif'));
+    const started = performance.now();
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    while (window.lanternsMessages.shown.length === 0) await new Promise((resolve) => setTimeout(resolve, 20));
+    return performance.now() - started;
+  });
+  const said = await page.evaluate(() => window.lanternsMessages.shown.join(' | '));
+  await page.close();
+  const started = process.hrtime.bigint();
+  execFileSync(nativeRunner, ['script', 'make', gif, `${gif}.04H`], { stdio: 'ignore' });
+  const native = Number(process.hrtime.bigint() - started) / 1e9;
+  console.log(`stroke script of a 10 s GIF: page ${(ms / 1000).toFixed(2)} s, native script make ${native.toFixed(2)} s (${said})`);
+}
+
 printWeights();
-const server = await serve();
+const scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-measure-'));
+const gif = path.join(scratch, 'ten.gif');
+execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=25:d=10', gif]);
+const server = await serve(undefined, { '/measure/ten.gif': readFileSync(gif) });
 const browser = await launch({ gpu: !process.argv.includes('--software-compositing') });
 try {
   await measureLoading(browser, server);
   await measurePlaying(browser, server);
+  await measureClipScript(browser, server, gif);
   if (!quick) {
     await measureCheckMode(browser, server);
     await measureWholeShow(browser, server);
@@ -232,4 +261,5 @@ try {
 } finally {
   await browser.close();
   server.close();
+  rmSync(scratch, { recursive: true, force: true });
 }

@@ -6,6 +6,7 @@
 // first kind that knows it takes it, and a file beyond what its kind can be
 // is refused before it is read. A file no kind takes is refused in words,
 // and what was there stays: a bad file never sticks.
+import { clipKind } from './clip-script.js';
 import { makePictureFile } from './picture-maker.js';
 import { offerMade } from './made-files.js';
 import { plainWords } from './messages.js';
@@ -67,23 +68,27 @@ function dataFileKind(what, fileName, bytesOf) {
 // calls each (for messages).
 export const ownFiles = { data: new Map(), music: null, names: new Map() };
 
+// Images become the picture file.
+const imageKind = {
+  what: 'an image',
+  matches: (head) => isImage(head),
+  limitBytes: () => kImageLimitBytes,
+  async take(bytes, name, lanterns, known) {
+    const picture = await makePictureFile(lanterns, new Blob([bytes]), name, known.pictureBytes);
+    ownFiles.data.set(kPictureName, picture);
+    ownFiles.names.set(kPictureName, `the picture made from ${name}`);
+    offerMade(kPictureName, picture, name);
+    return `${name}: the lenses and the roller show it now (as ${kPictureName}, which you can save)`;
+  },
+};
+
 // The kinds of file the page takes. `matches(head, size, facts, lanterns)`
 // looks at the first bytes; `limitBytes(facts)` is the most a file of the
 // kind can be; `take(bytes, name, lanterns, facts)` takes it (or throws an
 // Error in words) and returns what became of it, in words.
 export const fileKinds = [
-  {
-    what: 'an image',
-    matches: (head) => isImage(head),
-    limitBytes: () => kImageLimitBytes,
-    async take(bytes, name, lanterns, known) {
-      const picture = await makePictureFile(lanterns, new Blob([bytes]), name, known.pictureBytes);
-      ownFiles.data.set(kPictureName, picture);
-      ownFiles.names.set(kPictureName, `the picture made from ${name}`);
-      offerMade(kPictureName, picture, name);
-      return `${name}: the lenses and the roller show it now (as ${kPictureName}, which you can save)`;
-    },
-  },
+  clipKind(imageKind, ownFiles),
+  imageKind,
   dataFileKind('a picture file', kPictureName, (known) => known.pictureBytes),
   dataFileKind('a stroke script', kScriptName, (known) => known.scriptBytes),
   {
