@@ -42,12 +42,6 @@ int refuse_other_files(AVFormatContext*, AVIOContext**, const char*, int, AVDict
 
 }  // namespace
 
-std::string av_error_text(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
-}
-
 struct FfmpegInput::State {
     int fd = -1;
     AVIOContext* io = nullptr;

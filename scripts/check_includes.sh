@@ -27,15 +27,16 @@ player               player/tune machine protocol files                         
 player/tune          player machine protocol files                                 std posix openmpt
 present              machine                                                       std
 present/font         present                                                       std zlib
-images               present tools clips machine files                             std png jpeg ffmpeg lcms
+images               present tools av machine files                                std png jpeg ffmpeg lcms
 tools                strokes common machine                                        std
 tools/sample         tools strokes common machine files                            std
-clips                tools strokes common machine files                            std posix ffmpeg
+av                                                                                 std ffmpeg
+clips                tools strokes common machine files av                         std posix ffmpeg
 run                  machine common $programs player protocol present              std
 frontend             present images machine files                                  std posix
 frontend/sound       machine player                                                std posix sdl
 frontend/window      frontend frontend/sound present machine player                std posix sdl x11
-frontend/recorder    frontend present machine player files                         std posix ffmpeg
+frontend/recorder    frontend present machine player files av                      std posix ffmpeg
 packaging/icons      images tools machine files                                    std png
 web                  run present machine common player player/tune tools tools/sample strokes std emscripten
 apps                 ALL                                                           std posix
