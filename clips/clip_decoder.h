@@ -19,7 +19,7 @@
 #include <functional>
 #include <string>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "tools/stroke_window.h"
 
 namespace lanterns::clips {
