@@ -138,8 +138,7 @@ RgbaImage maskable_square(const RgbaImage& square, int size) {
     // That corner, scaled to `scaled` pixels a side, at 0.4 x size: scaled =
     // 0.4 x size x side / (sqrt(farthest) / 2), rounded down.
     const double radius = std::sqrt(static_cast<double>(farthest)) / 2;
-    const int scaled =
-        std::clamp(static_cast<int>(0.4 * size * side / radius), 1, size);
+    const int scaled = std::clamp(static_cast<int>(0.4 * size * side / radius), 1, size);
     const RgbaImage shape = scale_square(square, scaled);
     RgbaImage out{size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size * 4, 0)};
     const int offset = (size - scaled) / 2;
@@ -149,7 +148,8 @@ RgbaImage maskable_square(const RgbaImage& square, int size) {
             const uint8_t* from = &shape.rgba[(static_cast<size_t>(y) * scaled + x) * 4];
             uint8_t* to = &out.rgba[(static_cast<size_t>(offset + y) * size + offset + x) * 4];
             // Straight alpha over black.
-            for (int c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>((from[c] * from[3] + 127) / 255);
+            for (int c = 0; c < 3; ++c)
+                to[c] = static_cast<uint8_t>((from[c] * from[3] + 127) / 255);
         }
     }
     return out;

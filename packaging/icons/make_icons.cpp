@@ -36,7 +36,8 @@ int fail(const std::string& why) {
 int main(int argc, char** argv) {
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.size() < 7) {
-        std::cerr << "usage: make_icons SCREENSHOT LEFT TOP WIDTH HEIGHT OUTDIR SIZE[-maskable]...\n";
+        std::cerr
+            << "usage: make_icons SCREENSHOT LEFT TOP WIDTH HEIGHT OUTDIR SIZE[-maskable]...\n";
         return 2;
     }
     static const std::string kMaskable = "-maskable";
@@ -45,9 +46,9 @@ int main(int argc, char** argv) {
     for (size_t i = 1; i < words.size(); ++i) {
         if (i == 5) continue;  // OUTDIR
         std::string word = words[i];
-        const bool masked = i > 5 && word.size() > kMaskable.size() &&
-                            word.compare(word.size() - kMaskable.size(), kMaskable.size(),
-                                         kMaskable) == 0;
+        const bool masked =
+            i > 5 && word.size() > kMaskable.size() &&
+            word.compare(word.size() - kMaskable.size(), kMaskable.size(), kMaskable) == 0;
         if (masked) word.resize(word.size() - kMaskable.size());
         maskable.push_back(masked);
         const auto number = parse_count(word);
