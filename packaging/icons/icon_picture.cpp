@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-namespace lanterns::tools {
+namespace lanterns::packaging {
 
 namespace {
 
 // Marks the background: the pixels of the corner's colour that a path of
 // such pixels joins to the region's border.
-std::vector<bool> background_of(const RgbImage& picture, Box region) {
+std::vector<bool> background_of(const tools::RgbImage& picture, Box region) {
     const auto colour_at = [&picture](int x, int y) {
         const uint8_t* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
         return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
@@ -50,7 +50,7 @@ int64_t overlap(int out, int out_size, int source, int source_size) {
 
 }  // namespace
 
-Result<RgbaImage> cut_out_shape(const RgbImage& picture, Box region) {
+Result<RgbaImage> cut_out_shape(const tools::RgbImage& picture, Box region) {
     if (region.left < 0 || region.top < 0 || region.width <= 0 || region.height <= 0 ||
         region.left + region.width > picture.width || region.top + region.height > picture.height) {
         return Failure{"the region lies outside the " + std::to_string(picture.width) + "x" +
@@ -173,4 +173,4 @@ Result<std::vector<uint8_t>> encode_rgba_png(const RgbaImage& image) {
     return bytes;
 }
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::packaging

@@ -58,10 +58,10 @@ int main(int argc, char** argv) {
         }
         numbers.push_back(*number);
     }
-    const auto picture = lanterns::tools::read_rgb_image(words[0]);
+    const auto picture = lanterns::images::read_rgb_image(words[0]);
     if (!picture) return fail(picture.error());
-    const lanterns::tools::Box region{numbers[0], numbers[1], numbers[2], numbers[3]};
-    const auto shape = lanterns::tools::cut_out_shape(*picture, region);
+    const lanterns::packaging::Box region{numbers[0], numbers[1], numbers[2], numbers[3]};
+    const auto shape = lanterns::packaging::cut_out_shape(*picture, region);
     if (!shape) return fail(words[0] + ": " + shape.error());
     const std::filesystem::path folder = words[5];
     std::error_code error;
@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
     for (size_t i = 4; i < numbers.size(); ++i) {
         const int size = numbers[i];
         if (size == 0) return fail("an icon of 0 pixels");
-        const auto png = lanterns::tools::encode_rgba_png(
-            maskable[i] ? lanterns::tools::maskable_square(*shape, size)
-                        : lanterns::tools::scale_square(*shape, size));
+        const auto png = lanterns::packaging::encode_rgba_png(
+            maskable[i] ? lanterns::packaging::maskable_square(*shape, size)
+                        : lanterns::packaging::scale_square(*shape, size));
         const std::filesystem::path file =
             folder / ("lanterns-" + std::to_string(size) + (maskable[i] ? kMaskable : "") + ".png");
         if (!png) return fail(file.string() + ": " + png.error());

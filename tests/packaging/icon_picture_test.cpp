@@ -8,20 +8,20 @@
 #include <array>
 #include <cmath>
 
-namespace lanterns::tools {
+namespace lanterns::packaging {
 namespace {
 
 using Rgb = std::array<uint8_t, 3>;
 using Rgba = std::array<uint8_t, 4>;
 
-RgbImage filled(int width, int height, Rgb colour) {
-    RgbImage image{width, height, {}};
+tools::RgbImage filled(int width, int height, Rgb colour) {
+    tools::RgbImage image{width, height, {}};
     for (int i = 0; i < width * height; ++i)
         image.rgb.insert(image.rgb.end(), colour.begin(), colour.end());
     return image;
 }
 
-void paint(RgbImage& image, int x, int y, Rgb colour) {
+void paint(tools::RgbImage& image, int x, int y, Rgb colour) {
     std::copy(colour.begin(), colour.end(),
               &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3]);
 }
@@ -36,7 +36,7 @@ constexpr Rgb kRed{200, 20, 10};
 
 TEST(IconPicture, CutsTheShapeOutOfTheBackgroundThatReachesTheBorder) {
     // A 10x6 red block in a green field, with a green hole inside it.
-    RgbImage picture = filled(40, 30, kGreen);
+    tools::RgbImage picture = filled(40, 30, kGreen);
     for (int y = 8; y < 14; ++y)
         for (int x = 12; x < 22; ++x) paint(picture, x, y, kRed);
     paint(picture, 15, 10, kGreen);
@@ -118,7 +118,7 @@ TEST(IconPicture, WritesAnRgbaPng) {
     RgbaImage image{2, 1, {200, 20, 10, 255, 0, 255, 0, 0}};
     const auto png = encode_rgba_png(image);
     ASSERT_TRUE(png) << png.error();
-    const auto read = decode_rgb_image(*png, "icon");
+    const auto read = images::decode_rgb_image(*png, "icon");
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->width, 2);
     EXPECT_EQ(read->height, 1);
@@ -127,4 +127,4 @@ TEST(IconPicture, WritesAnRgbaPng) {
 }
 
 }  // namespace
-}  // namespace lanterns::tools
+}  // namespace lanterns::packaging
