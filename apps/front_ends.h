@@ -19,7 +19,7 @@ class FrontEnds {
     // Opens what the options ask for, or says why the window could not open.
     // With a window and `with_sound`, the run's sound plays through the audio
     // device (a device that cannot open is noted and the show plays on).
-    static Result<std::unique_ptr<FrontEnds>> open(const PlayOptions& options,
+    static Result<std::unique_ptr<FrontEnds>> open(const run::PlayOptions& options,
                                                    const std::string& title, bool with_sound);
 
     // The screenshot observes the run; the window paces it.

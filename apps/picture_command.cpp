@@ -64,8 +64,8 @@ int picture_to_png(const std::string& in, files::OutputFile& output) {
     if (!bytes) return fail(bytes.error());
     const std::span<const uint8_t> pixels(bytes->data() + common::kPictureHeaderBytes,
                                           common::kPicturePixelBytes);
-    const auto png = encode_png(common::kPictureWidth, common::kPictureHeight, pixels,
-                                picture_palette_colours().rgb8);
+    const auto png = images::encode_png(common::kPictureWidth, common::kPictureHeight, pixels,
+                                        picture_palette_colours().rgb8);
     if (!png) return fail(out + ": " + png.error());
     if (const Status written = output.commit_bytes(*png); !written) return fail(written.error());
     std::cout << out << ": 640x480 indexed PNG of " << in << "\n";
@@ -75,7 +75,7 @@ int picture_to_png(const std::string& in, files::OutputFile& output) {
 int image_to_picture(const PictureOptions& options, files::OutputFile& output) {
     const std::string& in = options.paths[0];
     const std::string& out = options.paths[1];
-    const Result<RgbImage> read = read_rgb_image(in);
+    const Result<RgbImage> read = images::read_rgb_image(in);
     if (!read) return fail(read.error());
     const MadePicture made = make_picture_file(*read, options.framing, options.diffuse);
     if (const Status written = output.commit_bytes(made.file); !written) {

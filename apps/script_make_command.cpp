@@ -91,7 +91,7 @@ struct ReadInput {
 };
 
 Result<ReadInput> read_still(const std::string& input, ClipTimeline& timeline) {
-    const Result<RgbImage> image = read_rgb_image(input);
+    const Result<RgbImage> image = images::read_rgb_image(input);
     if (!image) return Failure{image.error()};
     timeline.add_frame(0, PixelView{image->width, image->height, 3,
                                     static_cast<size_t>(image->width) * 3, image->rgb.data()});
@@ -124,7 +124,7 @@ Result<ReadInput> read_input(const std::string& input, double from_seconds,
     if (!clips::is_sequence_pattern(input)) {
         const Result<std::vector<uint8_t>> head = files::read_input_head(input, 16);
         if (!head) return Failure{head.error()};
-        if (is_still_image(*head)) return read_still(input, timeline);
+        if (images::is_still_image(*head)) return read_still(input, timeline);
     }
     return read_clip(input, from_seconds, timeline);
 }

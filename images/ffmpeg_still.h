@@ -12,7 +12,7 @@
 
 #include "machine/result.h"
 
-namespace lanterns::tools {
+namespace lanterns::images {
 
 enum class StillFormat { webp, gif, bmp, tiff };
 
@@ -29,4 +29,4 @@ struct RgbaImage {
 Result<RgbaImage> decode_with_ffmpeg(std::span<const uint8_t> bytes, StillFormat format,
                                      int64_t most_pixels);
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::images

@@ -39,7 +39,7 @@ class AudioStream {
     Status encode_pending(bool all);
 
     std::unique_ptr<Impl> impl_;
-    SoundCut cut_;
+    present::SoundCut cut_;
     uint64_t frames_sent_ = 0;
     Status failure_;
 };
