@@ -9,6 +9,7 @@
 #include "clips/clip_decoder.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
+#include "files/output_not_input.h"
 #include "images/image_files.h"
 #include "strokes/stroke_format.h"
 #include "tools/clip_timeline.h"
@@ -144,14 +145,27 @@ void print_made(const MakeOptions& options, const ReadInput& read, const MadeScr
     std::cout << line;
 }
 
+// The input itself, or for an image sequence the file of it that OUT would
+// replace, is never written over.
+Status output_is_not_input(const std::string& out, const std::string& input) {
+    if (const Status distinct = files::output_is_not_input(out, input); !distinct) return distinct;
+    if (const std::optional<std::string> member = clips::sequence_file_like(input, out))
+        return files::output_is_not_input(out, *member);
+    return {};
+}
+
 }  // namespace
 
 int script_make_command(const std::vector<std::string>& words) {
     const std::optional<MakeOptions> options = parse(words);
     if (!options) return 2;
     // OUT is looked at before any work, as `lanterns picture` does.
-    Result<files::OutputFile> output =
-        files::OutputFile::create(options->paths[1], files::Existing::write_streams);
+    if (const Status distinct = output_is_not_input(options->paths[1], options->paths[0]);
+        !distinct) {
+        std::cerr << "lanterns script make: " << distinct.error() << "\n";
+        return 2;
+    }
+    Result<files::OutputFile> output = files::OutputFile::create(options->paths[1]);
     if (!output) {
         std::cerr << "lanterns script make: " << output.error() << "\n";
         return 2;
