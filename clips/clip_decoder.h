@@ -1,7 +1,8 @@
-// Reading the frames of a clip with FFmpeg's libraries: a video in any
-// container and codec they know, an animated GIF, or an image sequence named
-// with a number pattern (frame%03d.png). The frames come out in presentation
-// order as 8-bit RGBA.
+// Reading the frames of a clip: a video in any container and codec FFmpeg's
+// libraries know, an animated GIF (our own reader, tools/gif_reader.h, by the
+// rule the page reads it with), or an image sequence named with a number
+// pattern (frame%03d.png). The frames come out in presentation order as
+// 8-bit RGB or RGBA.
 //
 // The files are opened here, never by FFmpeg: each must be a regular file
 // (a FIFO would wait for ever, a device never end), and FFmpeg reads it only

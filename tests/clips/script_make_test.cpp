@@ -144,7 +144,7 @@ TEST_F(ScriptMake, BadInputIsOneLineAndLeavesNothing) {
         {fifo.string(), "a FIFO, not a regular file"},
         {text.string(), "not a video, GIF or image that FFmpeg can read"},
         {input("tone.wav").string(), "holds no video"},
-        {huge.string(), "65535x65535 frames, larger than a clip that is read"},
+        {huge.string(), "65535x65535 pixels, larger than an image that is read"},
         {(out_.path() / "none%03d.png").string(), "no file of the sequence"},
         {"--from 5 " + input("disc.mp4").string(), "nothing to show from 5"},
     };
