@@ -125,9 +125,8 @@ std::vector<int> stored_row_order(int height, bool interlaced) {
 
 bool is_gif(std::span<const uint8_t> head) {
     static constexpr char k87[] = "GIF87a", k89[] = "GIF89a";
-    return head.size() >= 6 &&
-           (std::equal(head.begin(), head.begin() + 6, k87) ||
-            std::equal(head.begin(), head.begin() + 6, k89));
+    return head.size() >= 6 && (std::equal(head.begin(), head.begin() + 6, k87) ||
+                                std::equal(head.begin(), head.begin() + 6, k89));
 }
 
 Result<GifReader> GifReader::open(std::span<const uint8_t> bytes, const std::string& name) {
@@ -144,7 +143,8 @@ Result<GifReader> GifReader::open(std::span<const uint8_t> bytes, const std::str
         !large.empty())
         return Failure{name + ": " + large};
     reader.has_global_table_ = (packed & 0x80) != 0;
-    reader.global_table_ = reader.read_colour_table(reader.has_global_table_ ? table_entries(packed) : 0);
+    reader.global_table_ =
+        reader.read_colour_table(reader.has_global_table_ ? table_entries(packed) : 0);
     return reader;
 }
 

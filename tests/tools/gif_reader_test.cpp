@@ -35,16 +35,17 @@ std::vector<Frame> read_all(const std::vector<uint8_t>& bytes) {
         EXPECT_TRUE(next) << next.error();
         if (!next || !*next) break;
         const PixelView view = reader->frame();
-        frames.push_back({reader->start_hundredths(), reader->delay_hundredths(),
-                          std::vector<uint8_t>(view.data, view.data + view.width * view.height * 3)});
+        frames.push_back(
+            {reader->start_hundredths(), reader->delay_hundredths(),
+             std::vector<uint8_t>(view.data, view.data + view.width * view.height * 3)});
     }
     return frames;
 }
 
 GifImage whole(int width, int height, uint8_t index, std::optional<GifControl> control) {
-    return GifImage{0, 0, width, height,
-                    std::vector<uint8_t>(static_cast<size_t>(width * height), index), {}, false,
-                    control};
+    return GifImage{
+        0,  0,     width,  height, std::vector<uint8_t>(static_cast<size_t>(width * height), index),
+        {}, false, control};
 }
 
 // The colour index of each pixel of an RGB frame drawn from kTable.
@@ -83,8 +84,11 @@ TEST(GifReaderTest, EachDisposalLeavesWhatTheNextImageIsDrawnOver) {
         int disposal;
         std::vector<int> last;  // the last frame's indices
     };
-    const Case cases[] = {
-        {0, {1, 3, 2, 1}}, {1, {1, 3, 2, 1}}, {2, {1, 0, 2, 1}}, {3, {1, 1, 2, 1}}, {5, {1, 3, 2, 1}}};
+    const Case cases[] = {{0, {1, 3, 2, 1}},
+                          {1, {1, 3, 2, 1}},
+                          {2, {1, 0, 2, 1}},
+                          {3, {1, 1, 2, 1}},
+                          {5, {1, 3, 2, 1}}};
     for (const Case& test : cases) {
         const std::vector<GifImage> images = {
             whole(4, 1, 1, GifControl{5, 0}),
@@ -154,14 +158,14 @@ TEST(GifReaderTest, ImagesDecodeExactlyWhereverTheyAreAndHoweverTheyAreStored) {
         for (int column = 118; column < 120; ++column) {
             const int index = interlaced[static_cast<size_t>((row - 82) * 3 + column - 118)];
             const uint8_t* want = &kTable[index * 3u];
-            ASSERT_TRUE(std::equal(want, want + 3, frames[1].rgb.begin() + (row * 120 + column) * 3))
+            ASSERT_TRUE(
+                std::equal(want, want + 3, frames[1].rgb.begin() + (row * 120 + column) * 3))
                 << row << "," << column;
         }
     }
     // Index 3 of a two-entry table.
-    const std::vector<Frame> beyond =
-        read_all(write_gif(1, 1, {}, {GifImage{0, 0, 1, 1, {3}, {9, 9, 9, 255, 255, 255}, false,
-                                                GifControl{}}}));
+    const std::vector<Frame> beyond = read_all(write_gif(
+        1, 1, {}, {GifImage{0, 0, 1, 1, {3}, {9, 9, 9, 255, 255, 255}, false, GifControl{}}}));
     ASSERT_EQ(beyond.size(), 1u);
     EXPECT_EQ(beyond[0].rgb, (std::vector<uint8_t>{0, 0, 0}));
 }
@@ -210,8 +214,8 @@ TEST(GifReaderTest, DamageEndsTheReadingWithTheFramesBeforeItStanding) {
 TEST(GifReaderTest, CountsImagesWithoutDecodingThem) {
     const std::vector<uint8_t> one = write_gif(2, 1, kTable, {whole(2, 1, 1, GifControl{5})});
     const std::vector<uint8_t> three = write_gif(
-        2, 1, kTable, {whole(2, 1, 1, std::nullopt), whole(2, 1, 2, std::nullopt),
-                       whole(2, 1, 3, std::nullopt)});
+        2, 1, kTable,
+        {whole(2, 1, 1, std::nullopt), whole(2, 1, 2, std::nullopt), whole(2, 1, 3, std::nullopt)});
     EXPECT_EQ(count_gif_images(one), 1);
     EXPECT_EQ(count_gif_images(three), 2);
     EXPECT_EQ(count_gif_images(three, 10), 3);
