@@ -7,7 +7,7 @@
 
 namespace lanterns::apps {
 
-Result<std::unique_ptr<FrontEnds>> FrontEnds::open(const PlayOptions& options,
+Result<std::unique_ptr<FrontEnds>> FrontEnds::open(const run::PlayOptions& options,
                                                    const std::string& title, bool with_sound) {
     std::unique_ptr<FrontEnds> front_ends(new FrontEnds);
     if (options.screenshot_at_ticks) {

@@ -32,13 +32,13 @@ std::string usage() {
 }
 
 int play_command(const std::string& command, const std::vector<std::string>& arguments) {
-    const lanterns::apps::PlayParse parsed = lanterns::apps::parse_play_options(command, arguments);
+    const lanterns::run::PlayParse parsed = lanterns::run::parse_play_options(command, arguments);
     if (!parsed.options) {
         std::cerr << "lanterns: " << parsed.error << "\n";
         return 2;
     }
     if (parsed.options->help) {
-        std::cout << lanterns::apps::play_usage();
+        std::cout << lanterns::run::play_usage();
         return 0;
     }
     return lanterns::apps::play(*parsed.options);

@@ -18,7 +18,7 @@ int main(int argc, char**) {
         return 2;
     }
     return lanterns::files::guarded_main(LANTERNS_PROGRAM, [] {
-        lanterns::apps::PlayOptions options;
+        lanterns::run::PlayOptions options;
         options.program = LANTERNS_PROGRAM;
         return lanterns::apps::play(options);
     });

@@ -37,8 +37,9 @@ const char kScriptUsage[] =
     "  --length SECONDS   pass 1's playing time, at most 600 (default 20); a\n"
     "                     longer INPUT is cut, a shorter one starts over, a still\n"
     "                     holds\n"
-    "OUT may be a device or FIFO (/dev/stdout), which is written straight;\n"
-    "anything else that is not a regular file is refused. Exit codes: 0 made,\n"
+    "OUT must be a regular file or a new name: a folder, a device or a FIFO is\n"
+    "refused at once, and so is INPUT itself (by name, through a link or as the\n"
+    "same file), which is left as it is. Exit codes: 0 made,\n"
     "1 INPUT cannot be read or decoded or holds no frames, or writing OUT failed\n"
     "(nothing is left at OUT then), 2 bad options or an OUT that cannot be made.\n";
 

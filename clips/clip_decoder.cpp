@@ -370,6 +370,25 @@ bool is_sequence_pattern(const std::string& path) {
     return parse_pattern(path).has_value();
 }
 
+std::optional<std::string> sequence_file_like(const std::string& pattern, const std::string& path) {
+    const std::optional<SequenceName> sequence = parse_pattern(pattern);
+    if (!sequence) return std::nullopt;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string before = std::filesystem::path(sequence->before + "0").filename().string();
+    const std::string prefix = before.substr(0, before.size() - 1);
+    if (name.size() <= prefix.size() + sequence->after.size() || !name.starts_with(prefix) ||
+        !name.ends_with(sequence->after))
+        return std::nullopt;
+    const std::string digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - sequence->after.size());
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const std::string member = sequence->name(std::stoi(digits));
+    if (std::filesystem::path(member).filename() != name) return std::nullopt;
+    return member;
+}
+
 Result<ClipSummary> decode_clip(const std::string& path, double from_seconds,
                                 const FrameSink& sink) {
     // FFmpeg's own messages would come on top of the one line that says

@@ -18,9 +18,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "tools/stroke_window.h"
 
 namespace lanterns::clips {
@@ -44,6 +45,11 @@ using FrameSink = std::function<bool(double time_seconds, const tools::PixelView
 // Whether `path` names an image sequence: a file name with one number
 // pattern, %d or %0Nd.
 bool is_sequence_pattern(const std::string& path);
+
+// For an image sequence's pattern and the name of another file: the file of
+// the sequence, in the pattern's folder, whose name is that file's name, when
+// the name fits the pattern (a writer checks that it does not replace one).
+std::optional<std::string> sequence_file_like(const std::string& pattern, const std::string& path);
 
 // Decodes from the frame that shows at `from_seconds` on (seeking there when
 // the clip allows it) until the sink says stop. One line naming the input when

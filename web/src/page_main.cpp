@@ -83,7 +83,7 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
 
     run::RunBuilder run(plan->settings, std::move(plan->song));
     BrowserHost host;
-    frontend::DigestLog digests;
+    present::DigestLog digests;
     CheckYield yield(host);
     PageAudio audio;
     PagePresenter presenter(host, with_sound ? lead_refreshes : 0);
@@ -142,8 +142,8 @@ EMSCRIPTEN_KEEPALIVE const char* lanterns_digests() {
 // (nothing sent) for a key that alone puts nothing in the BIOS buffer.
 EMSCRIPTEN_KEEPALIVE int lanterns_key(const char* name, int shift, int ctrl, int caps_lock) {
     lanterns::web::PagePresenter* live = lanterns::web::page().live;
-    const auto code = lanterns::frontend::bios_key_code(
-        lanterns::frontend::usage_of_key_name(name),
+    const auto code = lanterns::present::bios_key_code(
+        lanterns::present::usage_of_key_name(name),
         {.shift = shift != 0, .ctrl = ctrl != 0, .caps_lock = caps_lock != 0});
     if (!code) return 0;
     if (live != nullptr) live->press_key(*code);
@@ -160,9 +160,9 @@ EMSCRIPTEN_KEEPALIVE void lanterns_animation_frame() {
 // height, and the whole-number prescale across and down.
 EMSCRIPTEN_KEEPALIVE void lanterns_layout(int canvas_width, int canvas_height, int source_width,
                                           int source_height, int* layout) {
-    const lanterns::frontend::ScreenLayout screen =
-        lanterns::frontend::layout_screen(canvas_width, canvas_height, source_width, source_height,
-                                          lanterns::frontend::Scaling::sharp);
+    const lanterns::present::ScreenLayout screen =
+        lanterns::present::layout_screen(canvas_width, canvas_height, source_width, source_height,
+                                         lanterns::present::Scaling::sharp);
     const int numbers[6] = {screen.picture.x,      screen.picture.y,  screen.picture.width,
                             screen.picture.height, screen.prescale_x, screen.prescale_y};
     std::copy(std::begin(numbers), std::end(numbers), layout);

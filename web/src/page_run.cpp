@@ -10,7 +10,7 @@ std::optional<PageRun> plan_page_run(const std::vector<std::string>& words) {
         std::cerr << "lanterns: no command\n";
         return std::nullopt;
     }
-    apps::PlayParse parse = apps::parse_play_options(words[0], {words.begin() + 1, words.end()});
+    run::PlayParse parse = run::parse_play_options(words[0], {words.begin() + 1, words.end()});
     if (!parse.options) {
         std::cerr << "lanterns: " << parse.error << "\n";
         return std::nullopt;

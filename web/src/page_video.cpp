@@ -79,9 +79,9 @@ class CountingYield : public machine::LatchSink {
 };
 
 int save_video(const std::vector<std::string>& words, const std::string& fps) {
-    frontend::FrameRate rate = frontend::kShowFrameRate;
+    present::FrameRate rate = present::kShowFrameRate;
     if (!fps.empty()) {
-        const Result<frontend::FrameRate> parsed = frontend::parse_frame_rate(fps);
+        const Result<present::FrameRate> parsed = present::parse_frame_rate(fps);
         if (!parsed) {
             std::cerr << "lanterns: --fps " << parsed.error() << "\n";
             return 2;
