@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "tools/stroke_window.h"
 
 namespace lanterns::tools {
