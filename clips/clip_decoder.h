@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "tools/stroke_window.h"
 
 namespace lanterns::clips {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "av/ffmpeg_handles.h"
-#include "machine/result.h"
+#include "base/result.h"
 
 namespace lanterns::clips {
 

@@ -31,7 +31,7 @@
 #include <memory>
 #include <span>
 
-#include "machine/result.h"
+#include "base/result.h"
 
 namespace lanterns::files {
 

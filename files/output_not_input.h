@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "machine/result.h"
+#include "base/result.h"
 
 namespace lanterns::files {
 

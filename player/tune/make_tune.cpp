@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "machine/result.h"
+#include "base/result.h"
 
 #include "player/tune/tune_from_score.h"
 
