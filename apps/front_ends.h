@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "frontend/screenshot.h"
 #include "frontend/sound/audio_device.h"
 #include "frontend/window/window_sink.h"
-#include "machine/result.h"
 #include "run/play_options.h"
 #include "run/run_builder.h"
 

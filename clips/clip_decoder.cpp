@@ -13,6 +13,8 @@ extern "C" {
 }
 
 #include "clips/ffmpeg_input.h"
+#include "files/input_file.h"
+#include "tools/gif_reader.h"
 
 namespace lanterns::clips {
 
@@ -28,6 +30,8 @@ constexpr int kMostFrames = 1'000'000;
 // Image sequences start at one of the first numbers, as FFmpeg's own reader
 // of them looks for.
 constexpr int kSequenceFirstNumbers = 5;
+// The largest GIF read, as the page takes a clip.
+constexpr uint64_t kGifLargestBytes = 256u << 20;
 
 // Empty for a size that is read, or not known yet (0).
 std::string too_large(const std::string& name, int width, int height) {
@@ -228,8 +232,49 @@ Result<ClipSummary> StreamDecoder::run(double from_seconds, const FrameSink& sin
     return summary;
 }
 
+// A GIF is read by our own reader (tools/gif_reader.h), by the rule the
+// page reads it with too; its frames from the start, the sink passing over
+// those before `from_seconds`.
+Result<ClipSummary> decode_gif(const std::string& path, const FrameSink& sink, int most_frames) {
+    const Result<std::vector<uint8_t>> bytes =
+        files::read_input_file(path, {kGifLargestBytes, "a GIF"});
+    if (!bytes) return Failure{bytes.error()};
+    Result<tools::GifReader> reader = tools::GifReader::open(*bytes, path);
+    if (!reader) return Failure{reader.error()};
+    ClipSummary summary;
+    summary.kind = "GIF";
+    summary.width = reader->width();
+    summary.height = reader->height();
+    for (;;) {
+        const Result<bool> next = reader->next_frame();
+        if (!next) return Failure{next.error()};
+        if (!*next) break;
+        const double time = static_cast<double>(reader->start_hundredths()) * 0.01;
+        summary.end_seconds = time + reader->delay_hundredths() * 0.01;
+        summary.width = reader->width();
+        summary.height = reader->height();
+        ++summary.frames;
+        if (!sink(time, reader->frame())) {
+            summary.reached_end = false;
+            break;
+        }
+        if (summary.frames >= most_frames) {
+            if (most_frames == 1) {
+                summary.reached_end = false;
+                break;
+            }
+            return Failure{path + ": more than " + std::to_string(most_frames) +
+                           " frames before the stretch wanted ends"};
+        }
+    }
+    return summary;
+}
+
 Result<ClipSummary> decode_file(const std::string& path, double from_seconds, const FrameSink& sink,
                                 int most_frames) {
+    if (const Result<std::vector<uint8_t>> head = files::read_input_head(path, 6);
+        head && tools::is_gif(*head))
+        return decode_gif(path, sink, most_frames);
     Result<FfmpegInput> input = FfmpegInput::open(path);
     if (!input) return Failure{input.error()};
     Result<OpenedVideo> video = open_video(input->format(), path);
@@ -323,6 +368,25 @@ Result<ClipSummary> decode_sequence(const std::string& pattern, double from_seco
 
 bool is_sequence_pattern(const std::string& path) {
     return parse_pattern(path).has_value();
+}
+
+std::optional<std::string> sequence_file_like(const std::string& pattern, const std::string& path) {
+    const std::optional<SequenceName> sequence = parse_pattern(pattern);
+    if (!sequence) return std::nullopt;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string before = std::filesystem::path(sequence->before + "0").filename().string();
+    const std::string prefix = before.substr(0, before.size() - 1);
+    if (name.size() <= prefix.size() + sequence->after.size() || !name.starts_with(prefix) ||
+        !name.ends_with(sequence->after))
+        return std::nullopt;
+    const std::string digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - sequence->after.size());
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const std::string member = sequence->name(std::stoi(digits));
+    if (std::filesystem::path(member).filename() != name) return std::nullopt;
+    return member;
 }
 
 Result<ClipSummary> decode_clip(const std::string& path, double from_seconds,

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "machine/settings.h"
 #include "present/pacing.h"
 #include "present/screen_layout.h"

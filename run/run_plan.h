@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "player/music_song.h"
 #include "run/play_options.h"
 #include "run/run_builder.h"

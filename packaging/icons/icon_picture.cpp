@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace lanterns::packaging {
@@ -115,6 +117,39 @@ RgbaImage scale_square(const RgbaImage& square, int size) {
             if (alpha_sum == 0) continue;
             for (int c = 0; c < 3; ++c)
                 to[c] = static_cast<uint8_t>((colour_sum[c] + alpha_sum / 2) / alpha_sum);
+        }
+    }
+    return out;
+}
+
+RgbaImage maskable_square(const RgbaImage& square, int size) {
+    // The farthest corner of a shape pixel from the centre, in source pixels
+    // squared and doubled (so that the centre of an odd side stays whole).
+    const int side = square.width;
+    int64_t farthest = 1;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (square.rgba[(static_cast<size_t>(y) * side + x) * 4 + 3] == 0) continue;
+            const int64_t dx = std::max(std::abs(2 * x - side), std::abs(2 * x + 2 - side));
+            const int64_t dy = std::max(std::abs(2 * y - side), std::abs(2 * y + 2 - side));
+            farthest = std::max(farthest, dx * dx + dy * dy);
+        }
+    }
+    // That corner, scaled to `scaled` pixels a side, at 0.4 x size: scaled =
+    // 0.4 x size x side / (sqrt(farthest) / 2), rounded down.
+    const double radius = std::sqrt(static_cast<double>(farthest)) / 2;
+    const int scaled = std::clamp(static_cast<int>(0.4 * size * side / radius), 1, size);
+    const RgbaImage shape = scale_square(square, scaled);
+    RgbaImage out{size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size * 4, 0)};
+    const int offset = (size - scaled) / 2;
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    for (int y = 0; y < scaled; ++y) {
+        for (int x = 0; x < scaled; ++x) {
+            const uint8_t* from = &shape.rgba[(static_cast<size_t>(y) * scaled + x) * 4];
+            uint8_t* to = &out.rgba[(static_cast<size_t>(offset + y) * size + offset + x) * 4];
+            // Straight alpha over black.
+            for (int c = 0; c < 3; ++c)
+                to[c] = static_cast<uint8_t>((from[c] * from[3] + 127) / 255);
         }
     }
     return out;

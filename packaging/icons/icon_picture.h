@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/result.h"
 #include "images/image_files.h"
-#include "machine/result.h"
 
 namespace lanterns::packaging {
 
@@ -35,6 +35,13 @@ Result<RgbaImage> cut_out_shape(const tools::RgbImage& picture, Box region);
 // pixel covers, weighted by alpha, so that the transparent background's
 // colour does not bleed into the edge. Integer arithmetic throughout.
 RgbaImage scale_square(const RgbaImage& square, int size);
+
+// An icon an installed app's launcher may cut to any shape (a circle, a
+// rounded square): `square` scaled so that every pixel of its shape lies
+// within the centred circle of 40% of `size` in radius, which every such
+// cut keeps, on an opaque black square of `size` pixels (a launcher shows
+// no transparency there; black is the page's background).
+RgbaImage maskable_square(const RgbaImage& square, int size);
 
 // A PNG file of the image, colour type RGBA.
 Result<std::vector<uint8_t>> encode_rgba_png(const RgbaImage& image);

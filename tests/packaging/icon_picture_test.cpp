@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace lanterns::packaging {
 namespace {
@@ -80,6 +82,35 @@ TEST(IconPicture, ScalingKeepsColoursAndWeighsByAlpha) {
             for (int x = 0; x < size; ++x)
                 ASSERT_EQ(pixel(scaled, x, y), (Rgba{90, 60, 30, 255}))
                     << size << ": " << x << "," << y;
+    }
+}
+
+TEST(IconPicture, AMaskableIconKeepsItsShapeInsideTheSafeCircleOnOpaqueBlack) {
+    // A shape that fills its square (its corners the farthest out), and one
+    // of a single pixel in a corner: both scaled to reach the circle of 40%
+    // of the size in radius and no farther.
+    RgbaImage full{10, 10, {}};
+    for (int i = 0; i < 100; ++i) full.rgba.insert(full.rgba.end(), {200, 20, 10, 255});
+    RgbaImage corner{10, 10, std::vector<uint8_t>(400, 0)};
+    std::copy_n(Rgba{200, 20, 10, 255}.begin(), 4, corner.rgba.begin());
+    for (const RgbaImage* square : {&full, &corner}) {
+        const int size = 96;
+        const RgbaImage icon = maskable_square(*square, size);
+        ASSERT_EQ(icon.width, size);
+        double reach = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const Rgba p = pixel(icon, x, y);
+                ASSERT_EQ(p[3], 255) << x << "," << y;
+                if (p[0] == 0) continue;
+                // The pixel's far corner from the centre.
+                const double dx = std::max(std::abs(x - size / 2.0), std::abs(x + 1 - size / 2.0));
+                const double dy = std::max(std::abs(y - size / 2.0), std::abs(y + 1 - size / 2.0));
+                reach = std::max(reach, std::hypot(dx, dy));
+            }
+        }
+        EXPECT_LE(reach, 0.4 * size + 1e-9);
+        EXPECT_GE(reach, 0.4 * size - 2) << "the shape is as large as the circle lets it be";
     }
 }
 
