@@ -231,7 +231,8 @@ export function clipKind(imageKind, ownFiles) {
       offerMade(kScriptName, script, name);
       return `${name}: the strokes play it now (as ${kScriptName}, which you can save): ` +
         `${figures.pass1Frames} frames, ${figures.strokes.toLocaleString('en')} strokes, ` +
-        `playing time ${figures.playingSeconds} s; the glow follows it at ${figures.glowCorrelation}`;
+        `playing time ${figures.playingSeconds} s; its edges follow it at ${figures.edgesCorrelation} ` +
+        `(brightness ${figures.glowCorrelation})` + (figures.longPass ? `; ${figures.longPass}` : '');
     },
   };
 }
