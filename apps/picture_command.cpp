@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "apps/commands.h"
+#include "base/exit_codes.h"
 #include "common/picture.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
@@ -47,7 +48,7 @@ struct PictureOptions {
 
 int fail(const std::string& why) {
     std::cerr << "lanterns picture: " << why << "\n";
-    return 1;
+    return base::kExitFailure;
 }
 
 int picture_to_png(const std::string& in, files::OutputFile& output) {
@@ -130,7 +131,7 @@ int picture_command(const std::vector<std::string>& arguments) {
         std::cout << kPictureUsage;
         return 0;
     }
-    if (!options) return 2;
+    if (!options) return base::kExitUsage;
     // OUT is looked at before any work: one that may not be written is a bad
     // argument. A device or FIFO is refused rather than opened, since
     // opening a FIFO that nothing reads waits for ever; IN itself is never
@@ -138,12 +139,12 @@ int picture_command(const std::vector<std::string>& arguments) {
     if (const Status distinct = files::output_is_not_input(options->paths[1], options->paths[0]);
         !distinct) {
         std::cerr << "lanterns picture: " << distinct.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     Result<files::OutputFile> output = files::OutputFile::create(options->paths[1]);
     if (!output) {
         std::cerr << "lanterns picture: " << output.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     if (options->to_png) return picture_to_png(options->paths[0], *output);
     return image_to_picture(*options, *output);

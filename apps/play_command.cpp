@@ -1,4 +1,5 @@
 #include "apps/play_command.h"
+#include "base/exit_codes.h"
 
 #include <iostream>
 #include <memory>
@@ -91,7 +92,7 @@ int play(const run::PlayOptions& options) {
         run::plan_run(options, {.folder = options.data_dir, .fallback = bundled_sample_folder()});
     if (!planned) {
         std::cerr << "lanterns: " << planned.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     run::RunSettings& settings = planned->settings;
     // The sample stands in only for what the data folder lacks, and says so.
@@ -111,14 +112,14 @@ int play(const run::PlayOptions& options) {
         if (const Status inside = present::check_clip_start(options.media.clip, *refreshes);
             !inside) {
             std::cerr << "lanterns: " << inside.error() << "\n";
-            return 2;
+            return base::kExitUsage;
         }
     }
     const bool with_sound = planned->audible;
     Result<std::unique_ptr<Outputs>> opened_outputs = open_outputs(options, with_sound);
     if (!opened_outputs) {
         std::cerr << "lanterns: " << opened_outputs.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     Outputs& outputs = **opened_outputs;
     frontend::Recording* const recording = outputs.recording.get();
@@ -127,7 +128,7 @@ int play(const run::PlayOptions& options) {
         options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program, with_sound);
     if (!opened) {
         std::cerr << "lanterns: " << opened.error() << "\n";
-        return 1;
+        return base::kExitFailure;
     }
     const std::unique_ptr<FrontEnds> front_ends = std::move(*opened);
     // Said once the run can go ahead.
@@ -156,8 +157,8 @@ int play(const run::PlayOptions& options) {
     front_ends->attach_to(run);
 
     const run::RunOutcome outcome = run.play();
-    if (run::report_machine_fault(outcome)) return 1;
-    if (!finish_outputs(outputs)) return 1;
+    if (run::report_machine_fault(outcome)) return base::kExitFailure;
+    if (!finish_outputs(outputs)) return base::kExitFailure;
     return front_ends->exit_code_after_run(outcome.exit_code);
 }
 

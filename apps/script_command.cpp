@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "apps/commands.h"
+#include "base/exit_codes.h"
 #include "files/input_file.h"
 #include "strokes/stroke_format.h"
 #include "tools/script_check.h"
@@ -56,26 +57,26 @@ int script_command(const std::vector<std::string>& arguments) {
         (arguments[1].starts_with("-") && arguments[1].size() > 1)) {
         std::cerr << "lanterns script: expected: lanterns script check FILE, or lanterns script "
                      "make [options] INPUT OUT (try --help)\n";
-        return 2;
+        return base::kExitUsage;
     }
     const std::string& name = arguments[1];
     // A larger file is invalid by its size alone, which the size tells.
     const Result<uint64_t> size = files::input_file_size(name);
     if (!size) {
         std::cerr << "lanterns script: " << size.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     if (*size > strokes::kScriptFileBytes) {
         std::cout << name << ": invalid: " << *size << " bytes; a stroke script has exactly "
                   << strokes::kScriptFileBytes << " (" << *size - strokes::kScriptFileBytes
                   << " too many)\n";
-        return 1;
+        return base::kExitFailure;
     }
     const Result<std::vector<uint8_t>> bytes =
         files::read_input_file(name, {strokes::kScriptFileBytes, "a stroke script"});
     if (!bytes) {
         std::cerr << "lanterns script: " << bytes.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     const ScriptReport report = check_script(*bytes);
     std::cout << describe(report, name);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "apps/commands.h"
+#include "base/exit_codes.h"
 #include "clips/clip_decoder.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
@@ -33,7 +34,7 @@ struct MakeOptions {
 
 int fail(const std::string& why) {
     std::cerr << "lanterns script make: " << why << "\n";
-    return 1;
+    return base::kExitFailure;
 }
 
 // A number of seconds, or NaN for a word that is not one.
@@ -158,17 +159,17 @@ Status output_is_not_input(const std::string& out, const std::string& input) {
 
 int script_make_command(const std::vector<std::string>& words) {
     const std::optional<MakeOptions> options = parse(words);
-    if (!options) return 2;
+    if (!options) return base::kExitUsage;
     // OUT is looked at before any work, as `lanterns picture` does.
     if (const Status distinct = output_is_not_input(options->paths[1], options->paths[0]);
         !distinct) {
         std::cerr << "lanterns script make: " << distinct.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     Result<files::OutputFile> output = files::OutputFile::create(options->paths[1]);
     if (!output) {
         std::cerr << "lanterns script make: " << output.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     const int refreshes = pass_refreshes(options->length_seconds);
     ClipTimeline timeline(options->from_seconds, refreshes, options->framing);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/exit_codes.h"
 #include "machine/timing.h"
 #include "present/digest_log.h"
 #include "present/key_table.h"
@@ -77,7 +78,7 @@ Page& page() {
 
 int play(const std::vector<std::string>& words, bool check, bool with_sound, int lead_refreshes) {
     std::optional<PageRun> planned = plan_page_run(words);
-    if (!planned) return 2;
+    if (!planned) return base::kExitUsage;
     run::RunPlan* plan = &planned->plan;
     with_sound = with_sound && !check && plan->audible;
 
@@ -102,7 +103,7 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
     }
     page().live = nullptr;
     page().digests = digests.text();
-    return run::report_machine_fault(outcome) ? 1 : outcome.exit_code;
+    return run::report_machine_fault(outcome) ? base::kExitFailure : outcome.exit_code;
 }
 
 }  // namespace
