@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -14,6 +16,7 @@ extern "C" {
 
 #include "clips/ffmpeg_input.h"
 #include "files/input_file.h"
+#include "tools/display_turn.h"
 #include "tools/gif_reader.h"
 
 namespace lanterns::clips {
@@ -120,6 +123,13 @@ Result<OpenedVideo> open_video(AVFormatContext* format, const std::string& name)
     return video;
 }
 
+// The turn of a display matrix as FFmpeg hands it.
+tools::DisplayTurn turn_of(const uint8_t* side_data) {
+    std::array<int32_t, 9> matrix{};
+    std::memcpy(matrix.data(), side_data, sizeof matrix);
+    return tools::turn_of_matrix(matrix);
+}
+
 // Decodes the input's video stream from `from_seconds` on, handing each frame
 // to the sink until it says stop, the stream ends or `most_frames` came.
 class StreamDecoder {
@@ -135,6 +145,10 @@ class StreamDecoder {
         const AVRational sar =
             av_guess_sample_aspect_ratio(format_, format_->streams[video_.stream], nullptr);
         pixel_aspect_ = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1;
+        size_t matrix_bytes = 0;
+        const uint8_t* matrix =
+            av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &matrix_bytes);
+        if (matrix_bytes >= sizeof(int32_t) * 9) stream_turn_ = turn_of(matrix);
     }
 
     Result<ClipSummary> run(double from_seconds, const FrameSink& sink, int most_frames);
@@ -143,6 +157,13 @@ class StreamDecoder {
     // Hands the frames the decoder has ready to the sink; false once it
     // says stop.
     Result<bool> drain(const FrameSink& sink, ClipSummary& summary, int most_frames);
+    // A frame's own display matrix (a codec's orientation message) before
+    // the container's.
+    tools::DisplayTurn turn_of_frame(const AVFrame& frame) const {
+        const AVFrameSideData* side = av_frame_get_side_data(&frame, AV_FRAME_DATA_DISPLAYMATRIX);
+        if (side == nullptr || side->size < sizeof(int32_t) * 9) return stream_turn_;
+        return turn_of(side->data);
+    }
 
     AVFormatContext* format_;
     OpenedVideo video_;
@@ -154,6 +175,8 @@ class StreamDecoder {
     double next_time_ = 0;
     std::string last_error_;
     RgbaConverter converter_;
+    tools::DisplayTurn stream_turn_;
+    tools::FrameTurner turner_;
     FrameHandle frame_{av_frame_alloc()};
 };
 
@@ -175,10 +198,12 @@ Result<bool> StreamDecoder::drain(const FrameSink& sink, ClipSummary& summary, i
                                     ? static_cast<double>(frame.pkt_duration) * time_base_
                                     : frame_seconds_;
         next_time_ = time + duration;
-        summary.width = frame.width;
-        summary.height = frame.height;
+        const tools::DisplayTurn turn = turn_of_frame(frame);
+        // The size as it shows.
+        summary.width = turn.swaps_sides ? frame.height : frame.width;
+        summary.height = turn.swaps_sides ? frame.width : frame.height;
         summary.end_seconds = std::max(summary.end_seconds, next_time_);
-        const tools::PixelView view = converter_.convert(frame, pixel_aspect_);
+        const tools::PixelView view = turner_.turn(converter_.convert(frame, pixel_aspect_), turn);
         av_frame_unref(frame_.get());
         if (view.data == nullptr) return Failure{name_ + ": cannot convert its frames to RGB"};
         ++summary.frames;
