@@ -1,4 +1,5 @@
 #include "apps/front_ends.h"
+#include "base/exit_codes.h"
 
 #include <cmath>
 #include <iostream>
@@ -7,7 +8,7 @@
 
 namespace lanterns::apps {
 
-Result<std::unique_ptr<FrontEnds>> FrontEnds::open(const PlayOptions& options,
+Result<std::unique_ptr<FrontEnds>> FrontEnds::open(const run::PlayOptions& options,
                                                    const std::string& title, bool with_sound) {
     std::unique_ptr<FrontEnds> front_ends(new FrontEnds);
     if (options.screenshot_at_ticks) {
@@ -55,8 +56,8 @@ int FrontEnds::exit_code_after_run(int exit_code) const {
     if (!screenshot_) return exit_code;
     if (!screenshot_->taken()) {
         std::cerr << "lanterns: --screenshot-at: the run ended before that time\n";
-    } else if (!screenshot_->written() && exit_code == 0) {
-        return 1;
+    } else if (!screenshot_->written() && exit_code == base::kExitSuccess) {
+        return base::kExitFailure;
     }
     return exit_code;
 }

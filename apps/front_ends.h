@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "frontend/screenshot.h"
 #include "frontend/sound/audio_device.h"
 #include "frontend/window/window_sink.h"
-#include "machine/result.h"
 #include "run/play_options.h"
 #include "run/run_builder.h"
 
@@ -19,7 +19,7 @@ class FrontEnds {
     // Opens what the options ask for, or says why the window could not open.
     // With a window and `with_sound`, the run's sound plays through the audio
     // device (a device that cannot open is noted and the show plays on).
-    static Result<std::unique_ptr<FrontEnds>> open(const PlayOptions& options,
+    static Result<std::unique_ptr<FrontEnds>> open(const run::PlayOptions& options,
                                                    const std::string& title, bool with_sound);
 
     // The screenshot observes the run; the window paces it.

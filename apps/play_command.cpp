@@ -1,4 +1,5 @@
 #include "apps/play_command.h"
+#include "base/exit_codes.h"
 
 #include <iostream>
 #include <memory>
@@ -27,14 +28,14 @@ namespace {
 // recording.
 struct Outputs {
     std::unique_ptr<frontend::FrameDump> dump;
-    frontend::DigestLog digests;
+    present::DigestLog digests;
     std::optional<files::OutputFile> digests_file;
     std::unique_ptr<frontend::Recording> recording;
 };
 
 // Opens what the options name, before anything runs; one line naming the
 // option when one cannot be.
-Result<std::unique_ptr<Outputs>> open_outputs(const PlayOptions& options, bool with_sound) {
+Result<std::unique_ptr<Outputs>> open_outputs(const run::PlayOptions& options, bool with_sound) {
     auto outputs = std::make_unique<Outputs>();
     if (options.frames_dir) {
         if (const Status ready = files::prepare_output_folder(*options.frames_dir); !ready)
@@ -83,21 +84,21 @@ bool finish_outputs(Outputs& outputs) {
 
 }  // namespace
 
-int play(const PlayOptions& options) {
+int play(const run::PlayOptions& options) {
     // Before any output exists, so that a signal at any moment ends the run
     // through the same unwind that finishes or removes what it writes.
     frontend::InterruptSink interrupt;
-    Result<run::RunPlan> planned = run::plan_run(
-        options, {.folder = options.data_dir, .fallback = tools::bundled_sample_folder()});
+    Result<run::RunPlan> planned =
+        run::plan_run(options, {.folder = options.data_dir, .fallback = bundled_sample_folder()});
     if (!planned) {
         std::cerr << "lanterns: " << planned.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     run::RunSettings& settings = planned->settings;
     // The sample stands in only for what the data folder lacks, and says so.
-    const tools::SampleUse sample = tools::plan_sample_use(settings.machine.current_directory,
-                                                           run::data_files_of(settings.programs),
-                                                           settings.machine.fallback_directory);
+    const SampleUse sample =
+        plan_sample_use(settings.machine.current_directory, run::data_files_of(settings.programs),
+                        settings.machine.fallback_directory);
     settings.machine.fallback_directory = sample.folder;
     // A clip's start must lie inside the run, which only a run tells. The
     // same song: the counter, and so the screens' wait, follow its ticks.
@@ -108,17 +109,17 @@ int play(const PlayOptions& options) {
     };
     if (options.media.from_given) {
         refreshes = count();
-        if (const Status inside = frontend::check_clip_start(options.media.clip, *refreshes);
+        if (const Status inside = present::check_clip_start(options.media.clip, *refreshes);
             !inside) {
             std::cerr << "lanterns: " << inside.error() << "\n";
-            return 2;
+            return base::kExitUsage;
         }
     }
     const bool with_sound = planned->audible;
     Result<std::unique_ptr<Outputs>> opened_outputs = open_outputs(options, with_sound);
     if (!opened_outputs) {
         std::cerr << "lanterns: " << opened_outputs.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     Outputs& outputs = **opened_outputs;
     frontend::Recording* const recording = outputs.recording.get();
@@ -127,7 +128,7 @@ int play(const PlayOptions& options) {
         options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program, with_sound);
     if (!opened) {
         std::cerr << "lanterns: " << opened.error() << "\n";
-        return 1;
+        return base::kExitFailure;
     }
     const std::unique_ptr<FrontEnds> front_ends = std::move(*opened);
     // Said once the run can go ahead.
@@ -141,10 +142,10 @@ int play(const PlayOptions& options) {
     if (with_sound && recording) run.attach_audio(recording->audio_sink());
     // What writes files keeps to the clip; the recorder keeps to it itself,
     // since its first frame shows the image on screen at the clip's start.
-    std::vector<std::unique_ptr<frontend::ClippedSink>> clipped;
+    std::vector<std::unique_ptr<present::ClippedSink>> clipped;
     const auto observe = [&](machine::LatchSink* sink) {
         if (options.media.clip.is_clip()) {
-            clipped.push_back(std::make_unique<frontend::ClippedSink>(options.media.clip, *sink));
+            clipped.push_back(std::make_unique<present::ClippedSink>(options.media.clip, *sink));
             sink = clipped.back().get();
         }
         run.attach(run::Phase::observes, sink);
@@ -156,8 +157,8 @@ int play(const PlayOptions& options) {
     front_ends->attach_to(run);
 
     const run::RunOutcome outcome = run.play();
-    if (run::report_machine_fault(outcome)) return 1;
-    if (!finish_outputs(outputs)) return 1;
+    if (run::report_machine_fault(outcome)) return base::kExitFailure;
+    if (!finish_outputs(outputs)) return base::kExitFailure;
     return front_ends->exit_code_after_run(outcome.exit_code);
 }
 

@@ -7,6 +7,6 @@ namespace lanterns::apps {
 
 // Checks the folders, plays and returns the exit code for the process: the
 // last program's own, 1 for a failure stop, 2 for bad input.
-int play(const PlayOptions& options);
+int play(const run::PlayOptions& options);
 
 }  // namespace lanterns::apps

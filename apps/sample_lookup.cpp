@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace lanterns::tools {
+namespace lanterns::apps {
 
 namespace fs = std::filesystem;
 
@@ -57,4 +57,4 @@ SampleUse plan_sample_use(const fs::path& data_folder, const std::vector<std::st
                                         sample_folder.string()};
 }
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::apps

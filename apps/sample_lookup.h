@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace lanterns::tools {
+namespace lanterns::apps {
 
 // The sample data of the running executable: the folder "data" beside it in
 // a build, the data folder under share/ in an installed tree.
@@ -23,4 +23,4 @@ SampleUse plan_sample_use(const std::filesystem::path& data_folder,
                           const std::vector<std::string>& data_files,
                           const std::filesystem::path& sample_folder);
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::apps

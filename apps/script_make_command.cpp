@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "apps/commands.h"
+#include "base/exit_codes.h"
 #include "clips/clip_decoder.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
+#include "files/output_not_input.h"
 #include "images/image_files.h"
 #include "strokes/stroke_format.h"
 #include "tools/clip_timeline.h"
@@ -32,7 +34,7 @@ struct MakeOptions {
 
 int fail(const std::string& why) {
     std::cerr << "lanterns script make: " << why << "\n";
-    return 1;
+    return base::kExitFailure;
 }
 
 // A number of seconds, or NaN for a word that is not one.
@@ -90,7 +92,7 @@ struct ReadInput {
 };
 
 Result<ReadInput> read_still(const std::string& input, ClipTimeline& timeline) {
-    const Result<RgbImage> image = read_rgb_image(input);
+    const Result<RgbImage> image = images::read_rgb_image(input);
     if (!image) return Failure{image.error()};
     timeline.add_frame(0, PixelView{image->width, image->height, 3,
                                     static_cast<size_t>(image->width) * 3, image->rgb.data()});
@@ -121,9 +123,9 @@ Result<ReadInput> read_clip(const std::string& input, double from_seconds, ClipT
 Result<ReadInput> read_input(const std::string& input, double from_seconds,
                              ClipTimeline& timeline) {
     if (!clips::is_sequence_pattern(input)) {
-        const Result<std::vector<uint8_t>> head = files::read_input_head(input, 16);
+        const Result<std::vector<uint8_t>> head = files::read_input_head(input, images::kStillImageHeadBytes);
         if (!head) return Failure{head.error()};
-        if (is_still_image(*head)) return read_still(input, timeline);
+        if (images::is_still_image(*head)) return read_still(input, timeline);
     }
     return read_clip(input, from_seconds, timeline);
 }
@@ -146,17 +148,30 @@ void print_made(const MakeOptions& options, const ReadInput& read, const MadeScr
     std::cout << line;
 }
 
+// The input itself, or for an image sequence the file of it that OUT would
+// replace, is never written over.
+Status output_is_not_input(const std::string& out, const std::string& input) {
+    if (const Status distinct = files::output_is_not_input(out, input); !distinct) return distinct;
+    if (const std::optional<std::string> member = clips::sequence_file_like(input, out))
+        return files::output_is_not_input(out, *member);
+    return {};
+}
+
 }  // namespace
 
 int script_make_command(const std::vector<std::string>& words) {
     const std::optional<MakeOptions> options = parse(words);
-    if (!options) return 2;
+    if (!options) return base::kExitUsage;
     // OUT is looked at before any work, as `lanterns picture` does.
-    Result<files::OutputFile> output =
-        files::OutputFile::create(options->paths[1], files::Existing::write_streams);
+    if (const Status distinct = output_is_not_input(options->paths[1], options->paths[0]);
+        !distinct) {
+        std::cerr << "lanterns script make: " << distinct.error() << "\n";
+        return base::kExitUsage;
+    }
+    Result<files::OutputFile> output = files::OutputFile::create(options->paths[1]);
     if (!output) {
         std::cerr << "lanterns script make: " << output.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     const int refreshes = pass_refreshes(options->length_seconds);
     ClipTimeline timeline(options->from_seconds, refreshes, options->framing);

@@ -9,8 +9,8 @@
 
 namespace {
 
-using lanterns::frontend::ArgbPicture;
-using lanterns::frontend::Scaling;
+using lanterns::present::ArgbPicture;
+using lanterns::present::Scaling;
 
 void scale_picture(benchmark::State& state) {
     const int output_width = static_cast<int>(state.range(0));
@@ -19,9 +19,9 @@ void scale_picture(benchmark::State& state) {
     for (uint32_t i = 0; i < picture.pixels.size(); ++i)
         picture.pixels[i] = 0xFF000000u | (i * 2654435761u);
     const auto layout =
-        lanterns::frontend::layout_screen(output_width, output_height, 320, 200, Scaling::sharp);
+        lanterns::present::layout_screen(output_width, output_height, 320, 200, Scaling::sharp);
     std::vector<uint32_t> output(static_cast<size_t>(output_width) * output_height);
-    lanterns::frontend::PictureScaler scaler;
+    lanterns::present::PictureScaler scaler;
     for (auto _ : state) {
         scaler.scale(picture, layout, output.data(), output_width, output_height, output_width);
         benchmark::DoNotOptimize(output.data());

@@ -30,7 +30,7 @@ machine::LatchedImage flat_image() {
 
 void paint_yuv420(benchmark::State& state, const machine::LatchedImage& image, int width,
                   int height) {
-    frontend::FramePainter painter(width, height);
+    present::FramePainter painter(width, height);
     std::vector<uint8_t> luma(static_cast<size_t>(width) * height);
     std::vector<uint8_t> cb(luma.size() / 4), cr(luma.size() / 4);
     for (auto _ : state) {
@@ -57,7 +57,7 @@ BENCHMARK(BM_PaintYuv420Sharp2880x2160);
 
 void BM_PaintRgbFrame(benchmark::State& state) {
     const machine::LatchedImage image = busy_image();
-    frontend::FramePainter painter(1600, 1200);
+    present::FramePainter painter(1600, 1200);
     std::vector<uint8_t> rgb(1600 * 1200 * 3);
     for (auto _ : state) {
         painter.paint_rgb24(image, {rgb.data(), 1600 * 3});

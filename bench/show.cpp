@@ -19,11 +19,11 @@ namespace {
 
 using namespace lanterns;
 
-apps::PlayOptions headless_show() {
-    apps::PlayOptions options;
+run::PlayOptions headless_show() {
+    run::PlayOptions options;
     options.whole_show = true;
     options.headless = true;
-    options.data_dir = tools::bundled_sample_folder();
+    options.data_dir = apps::bundled_sample_folder();
     return options;
 }
 
@@ -31,13 +31,13 @@ apps::PlayOptions headless_show() {
 uint64_t show_refreshes() {
     run::RunSettings settings;
     for (const run::Program& program : run::show_programs()) settings.programs.push_back(&program);
-    settings.machine.current_directory = tools::bundled_sample_folder();
+    settings.machine.current_directory = apps::bundled_sample_folder();
     auto song = player::load_music_song(std::nullopt);
     return run::count_refreshes(settings, song ? std::move(*song) : nullptr);
 }
 
 void BM_HeadlessShow(benchmark::State& state) {
-    const apps::PlayOptions options = headless_show();
+    const run::PlayOptions options = headless_show();
     for (auto _ : state) benchmark::DoNotOptimize(apps::play(options));
 }
 BENCHMARK(BM_HeadlessShow)->Unit(benchmark::kMillisecond);
@@ -45,7 +45,7 @@ BENCHMARK(BM_HeadlessShow)->Unit(benchmark::kMillisecond);
 // As `--digests` plays it, and the page's check mode: a SHA-1 of each image
 // that differs from the one before.
 void BM_HeadlessShowWithDigests(benchmark::State& state) {
-    apps::PlayOptions options = headless_show();
+    run::PlayOptions options = headless_show();
     options.digests_path = "/dev/null";
     for (auto _ : state) benchmark::DoNotOptimize(apps::play(options));
 }

@@ -15,13 +15,14 @@ namespace lanterns::frontend {
 namespace {
 
 // The window's sharp scaling of the image at `size`, as RGB.
-std::vector<uint8_t> sharp_rgb(const machine::LatchedImage& image, VideoSize size) {
-    ArgbPicture picture;
-    render_argb(image, picture);
-    const ScreenLayout layout =
-        layout_screen(size.width, size.height, picture.width, picture.height, Scaling::sharp);
+std::vector<uint8_t> sharp_rgb(const machine::LatchedImage& image, present::VideoSize size) {
+    present::ArgbPicture picture;
+    present::render_argb(image, picture);
+    const present::ScreenLayout layout = layout_screen(size.width, size.height, picture.width,
+                                                       picture.height, present::Scaling::sharp);
     std::vector<uint32_t> scaled(static_cast<size_t>(size.width) * size.height);
-    PictureScaler().scale(picture, layout, scaled.data(), size.width, size.height, size.width);
+    present::PictureScaler().scale(picture, layout, scaled.data(), size.width, size.height,
+                                   size.width);
     std::vector<uint8_t> rgb(scaled.size() * 3);
     for (size_t i = 0; i < scaled.size(); ++i) {
         rgb[i * 3] = static_cast<uint8_t>(scaled[i] >> 16);
@@ -34,16 +35,17 @@ std::vector<uint8_t> sharp_rgb(const machine::LatchedImage& image, VideoSize siz
 }  // namespace
 
 std::string screenshot_file_name(uint64_t refresh) {
-    return "lanterns-" + refresh_name(refresh) + ".png";
+    return "lanterns-" + present::refresh_name(refresh) + ".png";
 }
 
 Status write_screenshot(const std::filesystem::path& folder, const machine::LatchedImage& image,
-                        VideoSize size) {
+                        present::VideoSize size) {
     const std::filesystem::path path = folder / screenshot_file_name(image.refresh);
-    const int multiple = exact_multiple(size);
+    const int multiple = present::exact_multiple(size);
     const Status written =
-        multiple != 0 ? write_png(path, image, 5 * multiple, 6 * multiple)
-                      : write_rgb_png(path, size.width, size.height, sharp_rgb(image, size));
+        multiple != 0
+            ? images::write_png(path, image, 5 * multiple, 6 * multiple)
+            : images::write_rgb_png(path, size.width, size.height, sharp_rgb(image, size));
     if (written) {
         std::cerr << "lanterns: screenshot " << path.string() << "\n";
     } else {
@@ -52,8 +54,8 @@ Status write_screenshot(const std::filesystem::path& folder, const machine::Latc
     return written;
 }
 
-ScreenshotSink::ScreenshotSink(uint64_t at_ticks, std::filesystem::path folder, VideoSize size,
-                               ClipRange clip)
+ScreenshotSink::ScreenshotSink(uint64_t at_ticks, std::filesystem::path folder,
+                               present::VideoSize size, present::ClipRange clip)
     : at_ticks_(at_ticks), folder_(std::move(folder)), size_(size), clip_(clip) {}
 
 void ScreenshotSink::on_latch(const machine::LatchedImage& image, machine::InputPort&) {

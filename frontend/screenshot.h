@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/result.h"
 #include "machine/latched_image.h"
-#include "machine/result.h"
 #include "present/clip_range.h"
 #include "present/video_size.h"
 
@@ -21,14 +21,14 @@ std::string screenshot_file_name(uint64_t refresh);
 // Writes the screenshot into `folder` and says so, or why not, in one line on
 // standard error.
 Status write_screenshot(const std::filesystem::path& folder, const machine::LatchedImage& image,
-                        VideoSize size = {});
+                        present::VideoSize size = {});
 
 // Takes one screenshot of the first image latched at or after a virtual time,
 // and inside the clip.
 class ScreenshotSink : public machine::LatchSink {
   public:
-    ScreenshotSink(uint64_t at_ticks, std::filesystem::path folder, VideoSize size = {},
-                   ClipRange clip = {});
+    ScreenshotSink(uint64_t at_ticks, std::filesystem::path folder, present::VideoSize size = {},
+                   present::ClipRange clip = {});
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
 
     bool taken() const { return taken_; }
@@ -38,8 +38,8 @@ class ScreenshotSink : public machine::LatchSink {
   private:
     uint64_t at_ticks_;
     std::filesystem::path folder_;
-    VideoSize size_;
-    ClipRange clip_;
+    present::VideoSize size_;
+    present::ClipRange clip_;
     bool taken_ = false;
     Status written_;
 };

@@ -86,18 +86,18 @@ void require(bool holds) {
     if (!holds) std::abort();
 }
 
-void check_accepted(const std::string& command, const apps::PlayOptions& options) {
+void check_accepted(const std::string& command, const run::PlayOptions& options) {
     if (options.help) return;
     require(options.whole_show == (command == "show"));
     require(options.whole_show ? options.program.empty()
                                : run::find_program(options.program) != nullptr);
-    for (const run::Program* program : apps::programs_to_play(options)) require(program != nullptr);
+    for (const run::Program* program : run::programs_to_play(options)) require(program != nullptr);
     require(options.memory_bytes <= (uint64_t{1} << 32));
     const uint64_t most_ticks = 1'000'000 * machine::kDotClockHz;
     for (const uint64_t ticks : options.key_press_ticks) require(ticks <= most_ticks);
     require(!options.lossless || options.record_path);
     require(!(options.no_player && options.music_file));
-    const frontend::ClipRange& clip = options.media.clip;
+    const present::ClipRange& clip = options.media.clip;
     require(!clip.to_ticks || *clip.to_ticks > clip.from_ticks);
     require(!options.media.fps_given || options.record_path);
 }
@@ -107,13 +107,13 @@ void check_accepted(const std::string& command, const apps::PlayOptions& options
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string command = data[0] % 2 == 0 ? "run" : "show";
-    const apps::PlayParse parsed = apps::parse_play_options(
+    const Result<run::PlayOptions> parsed = run::parse_play_options(
         command, size > 1 ? words_of(data + 1, size - 1) : std::vector<std::string>{});
-    if (parsed.options) {
-        require(parsed.error.empty());
-        check_accepted(command, *parsed.options);
+    if (parsed) {
+        require(parsed.error().empty());
+        check_accepted(command, *parsed);
     } else {
-        require(!parsed.error.empty());
+        require(!parsed.error().empty());
     }
     return 0;
 }

@@ -35,7 +35,7 @@ void check_script_with(const uint8_t* data, size_t size) {
 void decode_with(const uint8_t* prefix, size_t prefix_size, const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(prefix, prefix + prefix_size);
     bytes.insert(bytes.end(), data, data + size);
-    (void)decode_rgb_image(bytes, "fuzz");
+    (void)lanterns::images::decode_rgb_image(bytes, "fuzz");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace lanterns::tools {
+namespace lanterns::images {
 
 namespace {
 
@@ -22,7 +22,7 @@ void ignore_message(cmsContext, cmsUInt32Number, const char*) {}
 
 }  // namespace
 
-void convert_to_srgb(std::span<const uint8_t> icc_profile, RgbImage& image) {
+void convert_to_srgb(std::span<const uint8_t> icc_profile, tools::RgbImage& image) {
     if (icc_profile.empty() || image.rgb.empty()) return;
     cmsSetLogErrorHandler(ignore_message);
     const Profile source(cmsOpenProfileFromMem(icc_profile.data(),
@@ -40,4 +40,4 @@ void convert_to_srgb(std::span<const uint8_t> icc_profile, RgbImage& image) {
     }
 }
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::images

@@ -8,10 +8,10 @@
 
 #include "tools/rgb_image.h"
 
-namespace lanterns::tools {
+namespace lanterns::images {
 
 // A profile that cannot be read, or that is not one for RGB, leaves the
 // image as it is, as browsers leave it.
-void convert_to_srgb(std::span<const uint8_t> icc_profile, RgbImage& image);
+void convert_to_srgb(std::span<const uint8_t> icc_profile, tools::RgbImage& image);
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::images

@@ -10,7 +10,7 @@ extern "C" {
 
 #include "av/ffmpeg_handles.h"
 
-namespace lanterns::tools {
+namespace lanterns::images {
 
 namespace {
 
@@ -86,4 +86,4 @@ Result<RgbaImage> decode_with_ffmpeg(std::span<const uint8_t> bytes, StillFormat
     return to_rgba(*frame);
 }
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::images

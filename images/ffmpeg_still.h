@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/result.h"
+#include "base/result.h"
 
-namespace lanterns::tools {
+namespace lanterns::images {
 
 enum class StillFormat { webp, gif, bmp, tiff };
 
@@ -29,4 +29,4 @@ struct RgbaImage {
 Result<RgbaImage> decode_with_ffmpeg(std::span<const uint8_t> bytes, StillFormat format,
                                      int64_t most_pixels);
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::images

@@ -18,7 +18,7 @@
 #include "images/ffmpeg_still.h"
 #include "images/image_metadata.h"
 
-namespace lanterns::tools {
+namespace lanterns::images {
 
 namespace {
 
@@ -66,6 +66,19 @@ std::string kind_name(ImageKind kind) {
     return format_name(*still_format(kind));
 }
 
+// An animated PNG says so in an acTL chunk before its first image data.
+bool is_animated_png(std::span<const uint8_t> head) {
+    for (size_t at = 8; at + 8 <= head.size();) {
+        const uint32_t length = static_cast<uint32_t>(head[at]) << 24 | head[at + 1] << 16 |
+                                head[at + 2] << 8 | head[at + 3];
+        const std::string_view type(reinterpret_cast<const char*>(head.data() + at + 4), 4);
+        if (type == "acTL") return true;
+        if (type == "IDAT" || length > head.size()) return false;
+        at += 12 + static_cast<size_t>(length);  // length, type, data, checksum
+    }
+    return false;
+}
+
 struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -96,7 +109,7 @@ void png_fail(png_structp png, png_const_charp message) {
 
 // A decoded image and what its file says about showing it.
 struct Decoded {
-    RgbImage image;
+    tools::RgbImage image;
     ImageMetadata metadata;
 };
 
@@ -110,7 +123,7 @@ struct DecodeFault {
 // What a libpng decoding keeps in plain data, since libpng's errors land at
 // the setjmp in the frame that holds it.
 struct PngDecoding {
-    RgbImage image;
+    tools::RgbImage image;
     std::vector<uint8_t> rgba;
     ImageMetadata metadata;
     DecodeFault fault;
@@ -128,8 +141,8 @@ bool decode_png_into(const std::vector<uint8_t>& bytes, PngDecoding& out) {
     if (setjmp(png_jmpbuf(reader.png))) return false;
     png_set_read_fn(reader.png, &source, read_from_memory);
     png_read_info(reader.png, reader.info);
-    out.fault.why = image_too_large(png_get_image_width(reader.png, reader.info),
-                                    png_get_image_height(reader.png, reader.info));
+    out.fault.why = tools::image_too_large(png_get_image_width(reader.png, reader.info),
+                                           png_get_image_height(reader.png, reader.info));
     if (!out.fault.why.empty()) {
         out.fault.too_large = true;
         return false;
@@ -151,7 +164,7 @@ bool decode_png_into(const std::vector<uint8_t>& bytes, PngDecoding& out) {
     png_set_add_alpha(reader.png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(reader.png);
     png_read_update_info(reader.png, reader.info);
-    RgbImage& image = out.image;
+    tools::RgbImage& image = out.image;
     image.width = static_cast<int>(png_get_image_width(reader.png, reader.info));
     image.height = static_cast<int>(png_get_image_height(reader.png, reader.info));
     if (png_get_rowbytes(reader.png, reader.info) != static_cast<size_t>(image.width) * 4)
@@ -171,8 +184,9 @@ Result<Decoded> decode_png(const std::vector<uint8_t>& bytes, DecodeFault& fault
         fault = decoding.fault;
         return Failure{decoding.fault.why};
     }
-    return Decoded{rgb_over_black(decoding.image.width, decoding.image.height, decoding.rgba),
-                   std::move(decoding.metadata)};
+    return Decoded{
+        tools::rgb_over_black(decoding.image.width, decoding.image.height, decoding.rgba),
+        std::move(decoding.metadata)};
 }
 
 struct JpegError {
@@ -262,14 +276,14 @@ bool decode_jpeg_into(const std::vector<uint8_t>& bytes, Decoded& out, DecodeFau
     const bool cmyk =
         reader.info.jpeg_color_space == JCS_CMYK || reader.info.jpeg_color_space == JCS_YCCK;
     reader.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    fault.why = image_too_large(reader.info.image_width, reader.info.image_height);
+    fault.why = tools::image_too_large(reader.info.image_width, reader.info.image_height);
     if (!fault.why.empty()) {
         fault.too_large = true;
         return false;
     }
     jpeg_start_decompress(&reader.info);
     if (reader.info.output_components != (cmyk ? 4 : 3)) return false;
-    RgbImage& image = out.image;
+    tools::RgbImage& image = out.image;
     image.width = static_cast<int>(reader.info.output_width);
     image.height = static_cast<int>(reader.info.output_height);
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
@@ -313,19 +327,20 @@ Result<Decoded> decode_other(const std::vector<uint8_t>& bytes, StillFormat form
             std::pair{u32(18), static_cast<uint32_t>(height < 0 ? -int64_t{height} : height)};
     }
     if (decoded.metadata.size) {
-        fault.why = image_too_large(decoded.metadata.size->first, decoded.metadata.size->second);
+        fault.why =
+            tools::image_too_large(decoded.metadata.size->first, decoded.metadata.size->second);
         if (!fault.why.empty()) {
             fault.too_large = true;
             return Failure{fault.why};
         }
     }
     Result<RgbaImage> rgba =
-        decode_with_ffmpeg(bytes, format, static_cast<int64_t>(kMaxImagePixels));
+        decode_with_ffmpeg(bytes, format, static_cast<int64_t>(tools::kMaxImagePixels));
     if (!rgba) {
         fault.why = rgba.error();
         return Failure{fault.why};
     }
-    decoded.image = rgb_over_black(rgba->width, rgba->height, rgba->rgba);
+    decoded.image = tools::rgb_over_black(rgba->width, rgba->height, rgba->rgba);
     return decoded;
 }
 
@@ -371,13 +386,14 @@ bool encode_png_into(int width, int height, const uint8_t* pixels,
 
 }  // namespace
 
-Result<RgbImage> read_rgb_image(const std::filesystem::path& path) {
+Result<tools::RgbImage> read_rgb_image(const std::filesystem::path& path) {
     const Result<std::vector<uint8_t>> bytes = files::read_input_file(path, kImageFileLimit);
     if (!bytes) return Failure{bytes.error()};
     return decode_rgb_image(*bytes, path.string());
 }
 
-Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::string& name) {
+Result<tools::RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes,
+                                         const std::string& name) {
     const std::optional<ImageKind> kind = kind_of_image(bytes);
     if (!kind) return Failure{name + ": not a PNG, JPEG, WebP, GIF, BMP or TIFF image"};
     DecodeFault fault;
@@ -396,7 +412,7 @@ Result<RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes, const std::
 
 bool is_still_image(std::span<const uint8_t> head) {
     const std::optional<ImageKind> kind = kind_of_image(head);
-    return kind && *kind != ImageKind::gif;
+    return kind && *kind != ImageKind::gif && !(*kind == ImageKind::png && is_animated_png(head));
 }
 
 Result<std::vector<uint8_t>> encode_png(int width, int height, std::span<const uint8_t> pixels,
@@ -417,4 +433,4 @@ Result<std::vector<uint8_t>> encode_png(int width, int height, std::span<const u
     return out;
 }
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::images

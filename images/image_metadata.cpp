@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace lanterns::tools {
+namespace lanterns::images {
 
 namespace {
 
@@ -92,11 +92,11 @@ ImageMetadata webp_metadata(std::span<const uint8_t> file) {
     return metadata;
 }
 
-RgbImage oriented(const RgbImage& image, int orientation) {
+tools::RgbImage oriented(const tools::RgbImage& image, int orientation) {
     if (orientation < 2 || orientation > 8) return image;
     const int width = image.width, height = image.height;
     const bool turned = orientation >= 5;  // a quarter turn: width and height trade places
-    RgbImage out{turned ? height : width, turned ? width : height, {}};
+    tools::RgbImage out{turned ? height : width, turned ? width : height, {}};
     out.rgb.resize(image.rgb.size());
     for (int y = 0; y < out.height; ++y) {
         for (int x = 0; x < out.width; ++x) {
@@ -137,4 +137,4 @@ RgbImage oriented(const RgbImage& image, int orientation) {
     return out;
 }
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::images

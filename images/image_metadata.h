@@ -13,7 +13,7 @@
 
 #include "tools/rgb_image.h"
 
-namespace lanterns::tools {
+namespace lanterns::images {
 
 struct ImageMetadata {
     int orientation = 1;  // EXIF's 1..8; 1 as stored
@@ -31,6 +31,6 @@ ImageMetadata webp_metadata(std::span<const uint8_t> file);
 
 // The image turned and mirrored as EXIF orientation `orientation` says, so
 // that it shows upright; 1 or an unknown value leaves it as it is.
-RgbImage oriented(const RgbImage& image, int orientation);
+tools::RgbImage oriented(const tools::RgbImage& image, int orientation);
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::images

@@ -8,7 +8,7 @@
 #include "present/dac_colours.h"
 #include "present/text_render.h"
 
-namespace lanterns::frontend {
+namespace lanterns::images {
 
 namespace {
 
@@ -36,14 +36,14 @@ namespace {
 
 // Encodes the rows, indexed when there is a palette, and writes them as an
 // output file.
-Status write_png_file(const std::filesystem::path& path, const DacColours* palette,
+Status write_png_file(const std::filesystem::path& path, const present::DacColours* palette,
                       std::span<const uint8_t> rows, int width, int height) {
     std::vector<std::array<uint8_t, 3>> colours;
     if (palette != nullptr) {
-        for (const Rgb8& colour : *palette)
+        for (const present::Rgb8& colour : *palette)
             colours.push_back({colour.red, colour.green, colour.blue});
     }
-    const auto png = tools::encode_png(width, height, rows, colours);
+    const auto png = encode_png(width, height, rows, colours);
     if (!png) return Failure{path.string() + ": " + png.error()};
     return files::write_output_file(path, *png);
 }
@@ -57,16 +57,16 @@ Status write_png(const std::filesystem::path& path, const machine::LatchedImage&
         const int height = machine::kScreenHeight * scale_y;
         const std::vector<uint8_t> rows = enlarge(image.pixels.data(), machine::kScreenWidth,
                                                   machine::kScreenHeight, 1, width, height);
-        const DacColours palette = dac_colours(image.dac6);
+        const present::DacColours palette = present::dac_colours(image.dac6);
         return write_png_file(path, &palette, rows, width, height);
     }
     // The 640x400 render covers the same 4:3 screen as 320x200, so it is
     // enlarged to the same size, and never made smaller than itself.
-    const std::vector<uint8_t> rgb = render_text_rgb8(image);
-    const int width = std::max(kTextRenderWidth, machine::kScreenWidth * scale_x);
-    const int height = std::max(kTextRenderHeight, machine::kScreenHeight * scale_y);
-    const std::vector<uint8_t> rows =
-        enlarge(rgb.data(), kTextRenderWidth, kTextRenderHeight, 3, width, height);
+    const std::vector<uint8_t> rgb = present::render_text_rgb8(image);
+    const int width = std::max(present::kTextRenderWidth, machine::kScreenWidth * scale_x);
+    const int height = std::max(present::kTextRenderHeight, machine::kScreenHeight * scale_y);
+    const std::vector<uint8_t> rows = enlarge(rgb.data(), present::kTextRenderWidth,
+                                              present::kTextRenderHeight, 3, width, height);
     return write_png_file(path, nullptr, rows, width, height);
 }
 
@@ -75,4 +75,4 @@ Status write_rgb_png(const std::filesystem::path& path, int width, int height,
     return write_png_file(path, nullptr, rgb, width, height);
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::images

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <span>
 
+#include "base/result.h"
 #include "machine/latched_image.h"
-#include "machine/result.h"
 
-namespace lanterns::frontend {
+namespace lanterns::images {
 
 // Each pixel becomes `scale_x` x `scale_y` pixels (1 x 1 is the raw form);
 // text mode's 640x400 render is enlarged to the same size, at least its own.
@@ -22,4 +22,4 @@ Status write_png(const std::filesystem::path& path, const machine::LatchedImage&
 Status write_rgb_png(const std::filesystem::path& path, int width, int height,
                      std::span<const uint8_t> rgb);
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::images

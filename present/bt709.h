@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace lanterns::frontend::bt709 {
+namespace lanterns::present::bt709 {
 
 inline constexpr int kFractionBits = 16;
 
@@ -48,4 +48,4 @@ constexpr uint8_t round_fixed(int32_t value, int extra_bits = 0) {
     return static_cast<uint8_t>((value + (1 << (shift - 1))) >> shift);
 }
 
-}  // namespace lanterns::frontend::bt709
+}  // namespace lanterns::present::bt709

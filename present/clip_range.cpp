@@ -4,7 +4,7 @@
 
 #include "machine/timing.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 uint64_t run_end_ticks(uint64_t latched_refreshes) {
     return machine::refresh_start_ticks(latched_refreshes + 1);
@@ -36,4 +36,4 @@ void ClippedSink::on_latch(const machine::LatchedImage& image, machine::InputPor
     if (clip_.holds(machine::refresh_start_ticks(image.refresh))) inner_.on_latch(image, input);
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

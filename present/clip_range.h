@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "machine/latched_image.h"
-#include "machine/result.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 struct ClipRange {
     uint64_t from_ticks = 0;
@@ -49,4 +49,4 @@ class ClippedSink : public machine::LatchSink {
     machine::LatchSink& inner_;
 };
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 extern const std::array<uint8_t, 256 * 16> kConsoleFont8x16;
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -10,7 +10,7 @@
 
 #include "machine/latched_image.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 struct Rgb8 {
     uint8_t red = 0;
@@ -30,4 +30,4 @@ inline DacColours dac_colours(const machine::Dac6& dac6) {
     return colours;
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

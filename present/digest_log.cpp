@@ -3,7 +3,7 @@
 #include "present/refresh_name.h"
 #include "present/sha1.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 std::string image_digest(const machine::LatchedImage& image) {
     Sha1 sha;
@@ -34,4 +34,4 @@ std::string DigestLog::text() const {
     return text;
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

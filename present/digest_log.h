@@ -8,7 +8,7 @@
 
 #include "machine/latched_image.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 // The digest of what a person sees: the mode, the DAC, and the pixels or the
 // text cells that the mode shows.
@@ -27,4 +27,4 @@ class DigestLog : public machine::LatchSink {
     std::vector<std::string> lines_;
 };
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

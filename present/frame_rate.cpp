@@ -7,7 +7,7 @@
 
 #include "present/whole_number.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::string frame_rate_text(FrameRate rate) {
     return std::to_string(rate.frames) + "/" + std::to_string(rate.seconds);
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/result.h"
+#include "base/result.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 struct FrameRate {
     uint32_t frames = 125875;
@@ -26,4 +26,4 @@ Result<FrameRate> parse_frame_rate(const std::string& text);
 // "60", "30000/1001", or "70.086" for the show's rate.
 std::string frame_rate_text(FrameRate rate);
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

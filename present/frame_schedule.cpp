@@ -4,7 +4,7 @@
 
 #include "machine/timing.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 FrameSchedule::Frames FrameSchedule::on_latch(uint64_t refresh) {
     const uint64_t shown_from = machine::refresh_start_ticks(refresh);
@@ -26,4 +26,4 @@ FrameSchedule::Frames FrameSchedule::on_latch(uint64_t refresh) {
     return Frames{first, next_frame_ - first};
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

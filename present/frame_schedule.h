@@ -16,7 +16,7 @@
 #include "present/clip_range.h"
 #include "present/frame_rate.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 class FrameSchedule {
   public:
@@ -49,4 +49,4 @@ class FrameSchedule {
     uint64_t next_frame_ = 0;
 };
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 namespace {
 
@@ -119,4 +119,4 @@ int usage_of_key_name(std::string_view name) {
     return 0;
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 struct KeyModifiers {
     bool shift = false;
@@ -25,4 +25,4 @@ std::optional<uint16_t> bios_key_code(int usage, KeyModifiers modifiers);
 // 0 for a name the table lacks.
 int usage_of_key_name(std::string_view name);
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

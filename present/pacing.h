@@ -2,7 +2,7 @@
 // one latched image per refresh of the display it is shown on.
 #pragma once
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 // How far a shown run may fall behind the wall clock (the machine computed
 // for a long time without moving its clock, the process was stopped, the
@@ -15,4 +15,4 @@ enum class Pacing {
     display_refresh,  // one latched image per display refresh
 };
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 namespace {
 
@@ -355,4 +355,4 @@ void PictureScaler::scale(const ArgbPicture& picture, const ScreenLayout& layout
     }
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

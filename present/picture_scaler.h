@@ -19,7 +19,7 @@
 #include "present/screen_argb.h"
 #include "present/screen_layout.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 class PictureScaler {
   public:
@@ -88,4 +88,4 @@ class PictureScaler {
     std::vector<uint32_t> padded_source_;  // a source row with room for the last window
 };
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 inline std::string refresh_name(uint64_t refresh) {
     char name[24];
@@ -16,4 +16,4 @@ inline std::string refresh_name(uint64_t refresh) {
     return name;
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

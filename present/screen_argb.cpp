@@ -6,7 +6,7 @@
 #include "present/dac_colours.h"
 #include "present/text_render.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 namespace {
 
@@ -40,4 +40,4 @@ void render_argb(const machine::LatchedImage& image, ArgbPicture& picture) {
     }
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

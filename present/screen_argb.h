@@ -7,7 +7,7 @@
 
 #include "machine/latched_image.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 struct ArgbPicture {
     int width = 0;
@@ -18,4 +18,4 @@ struct ArgbPicture {
 // Fills `picture` (reusing its storage) from `image`.
 void render_argb(const machine::LatchedImage& image, ArgbPicture& picture);
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 namespace {
 
@@ -69,4 +69,4 @@ WindowSize default_window_size(int usable_width, int usable_height) {
     return WindowSize{320 * multiple, 240 * multiple};
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -8,7 +8,7 @@
 // multiples only, choosing the pair closest to 5:6 that fits.
 #pragma once
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 enum class Scaling {
     sharp,    // whole-number prescale, then a smooth fit to 4:3
@@ -45,4 +45,4 @@ struct WindowSize {
 // the usable screen, at least 640x480 where the screen is that large.
 WindowSize default_window_size(int usable_width, int usable_height);
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 namespace {
 uint32_t rotl(uint32_t v, int n) {
@@ -86,4 +86,4 @@ std::string Sha1::hex_digest() {
     return std::string(hex, 40);
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 class Sha1 {
   public:
@@ -21,4 +21,4 @@ class Sha1 {
     uint64_t total_bytes_ = 0;
 };
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

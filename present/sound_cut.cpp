@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 void SoundCut::start_at(uint64_t run_frame, bool fade_in) {
     if (start_frame_) return;
@@ -73,4 +73,4 @@ bool SoundCut::drain(size_t block_frames, bool all, const Write& write) {
     return written;
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 class SoundCut {
   public:
@@ -58,4 +58,4 @@ class SoundCut {
     std::optional<uint64_t> end_frame_;
 };
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -3,7 +3,7 @@
 #include "present/console_font.h"
 #include "present/dac_colours.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 std::vector<uint8_t> render_text_rgb8(const machine::LatchedImage& image) {
     std::vector<uint8_t> rgb;
@@ -34,4 +34,4 @@ void render_text_rgb8(const machine::LatchedImage& image, std::vector<uint8_t>& 
     }
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -7,7 +7,7 @@
 
 #include "machine/latched_image.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 inline constexpr int kTextRenderWidth = machine::kTextColumns * 8;  // 640
 inline constexpr int kTextRenderHeight = machine::kTextRows * 16;   // 400
@@ -17,4 +17,4 @@ std::vector<uint8_t> render_text_rgb8(const machine::LatchedImage& image);
 // The same into `rgb`, reusing its storage.
 void render_text_rgb8(const machine::LatchedImage& image, std::vector<uint8_t>& rgb);
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -10,7 +10,7 @@
 #include "present/text_render.h"
 #include "present/video_size.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 namespace {
 
@@ -191,4 +191,4 @@ void FramePainter::paint_chroma_row(const Layout& at, int j, uint8_t* out, const
     }
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -20,7 +20,7 @@
 #include "present/picture_scaler.h"
 #include "present/screen_argb.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 // One 8-bit plane of a frame: `stride` bytes from one row to the next.
 struct Plane {
@@ -110,4 +110,4 @@ class FramePainter {
     std::vector<uint32_t> scaled_;
 };
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

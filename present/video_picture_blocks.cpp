@@ -9,7 +9,7 @@
 #include "present/dac_colours.h"
 #include "present/video_picture.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 namespace {
 
@@ -123,4 +123,4 @@ void FramePainter::paint_blocks_yuv420(const machine::LatchedImage& image, Plane
     }
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -9,7 +9,7 @@
 #include "present/screen_layout.h"
 #include "present/video_picture.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 namespace {
 
@@ -108,4 +108,4 @@ void FramePainter::paint_sharp_yuv420(const machine::LatchedImage& image, Plane 
     }
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

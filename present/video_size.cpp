@@ -4,7 +4,7 @@
 
 #include "present/whole_number.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::string video_size_text(VideoSize size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

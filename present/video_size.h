@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "machine/result.h"
+#include "base/result.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 struct VideoSize {
     int width = 1600;
@@ -30,4 +30,4 @@ int exact_multiple(VideoSize size);
 
 std::string video_size_text(VideoSize size);
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

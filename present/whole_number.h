@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 
 // Empty for anything else, a sign or a number too large for T included.
 template <typename T>
@@ -19,4 +19,4 @@ std::optional<T> parse_whole_number(std::string_view text) {
     return value;
 }
 
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

@@ -5,7 +5,7 @@
 #include "machine/timing.h"
 #include "run/play_options.h"
 
-namespace lanterns::apps {
+namespace lanterns::run {
 
 namespace {
 
@@ -22,11 +22,11 @@ Status keep(Result<T> parsed, Setting& setting, bool* given = nullptr) {
 }  // namespace
 
 Status set_fps(MediaOptions& media, const std::string& value) {
-    return keep(frontend::parse_frame_rate(value), media.fps, &media.fps_given);
+    return keep(present::parse_frame_rate(value), media.fps, &media.fps_given);
 }
 
 Status set_size(MediaOptions& media, const std::string& value) {
-    return keep(frontend::parse_video_size(value), media.size, &media.size_given);
+    return keep(present::parse_video_size(value), media.size, &media.size_given);
 }
 
 Status set_from(MediaOptions& media, const std::string& value) {
@@ -61,4 +61,4 @@ Status check_media_options(const PlayOptions& options) {
     return {};
 }
 
-}  // namespace lanterns::apps
+}  // namespace lanterns::run

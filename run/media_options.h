@@ -4,21 +4,21 @@
 
 #include <string>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "present/clip_range.h"
 #include "present/frame_rate.h"
 #include "present/video_size.h"
 
-namespace lanterns::apps {
+namespace lanterns::run {
 
 struct PlayOptions;
 
 struct MediaOptions {
-    frontend::FrameRate fps = frontend::kShowFrameRate;
+    present::FrameRate fps = present::kShowFrameRate;
     bool fps_given = false;
-    frontend::VideoSize size;  // of the recording and the screenshots
+    present::VideoSize size;  // of the recording and the screenshots
     bool size_given = false;
-    frontend::ClipRange clip;  // --from and --to
+    present::ClipRange clip;  // --from and --to
     bool from_given = false;
 };
 
@@ -33,4 +33,4 @@ Status set_to(MediaOptions& media, const std::string& value);
 // --from): one line when they do not agree.
 Status check_media_options(const PlayOptions& options);
 
-}  // namespace lanterns::apps
+}  // namespace lanterns::run

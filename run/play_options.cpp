@@ -11,7 +11,7 @@
 #include "run/program_table.h"
 #include "strokes/stroke_format.h"
 
-namespace lanterns::apps {
+namespace lanterns::run {
 
 std::string play_usage() {
     return "usage: lanterns show [options]\n"
@@ -21,7 +21,7 @@ std::string play_usage() {
            "PC, starting in text mode, and stops at the first part that fails.\n"
            "run plays one part on a fresh virtual PC, starting in mode 13h, black.\n"
            "PROGRAM is one of: " +
-           run::program_names() +
+           program_names() +
            ".\n"
            "Both play in a window, in real time, and exit with the last program's exit\n"
            "code: 0 for a normal end or a key press, 1 when a program stops with a\n"
@@ -105,8 +105,8 @@ std::optional<double> parse_number(const std::string& text) {
     return value;
 }
 
-PlayParse failure(std::string why) {
-    return PlayParse{std::nullopt, std::move(why)};
+Failure failure(std::string why) {
+    return Failure{std::move(why)};
 }
 
 // An option without a value: the setting it turns on.
@@ -127,14 +127,14 @@ Status set_pace(PlayOptions& options, const std::string& value) {
     if (value != "show" && value != "display")
         return Failure{"--pace: show or display, not " + value};
     options.pacing =
-        value == "show" ? frontend::Pacing::show_clock : frontend::Pacing::display_refresh;
+        value == "show" ? present::Pacing::show_clock : present::Pacing::display_refresh;
     return {};
 }
 
 Status set_scale(PlayOptions& options, const std::string& value) {
     if (value != "sharp" && value != "integer")
         return Failure{"--scale: sharp or integer, not " + value};
-    options.scaling = value == "sharp" ? frontend::Scaling::sharp : frontend::Scaling::integer;
+    options.scaling = value == "sharp" ? present::Scaling::sharp : present::Scaling::integer;
     return {};
 }
 
@@ -217,10 +217,10 @@ const Option* find_option(std::span<const Option> table, std::string_view name) 
 
 }  // namespace
 
-std::vector<const run::Program*> programs_to_play(const PlayOptions& options) {
-    if (!options.whole_show) return {run::find_program(options.program)};
-    std::vector<const run::Program*> programs;
-    for (const run::Program& program : run::show_programs()) programs.push_back(&program);
+std::vector<const Program*> programs_to_play(const PlayOptions& options) {
+    if (!options.whole_show) return {find_program(options.program)};
+    std::vector<const Program*> programs;
+    for (const Program& program : show_programs()) programs.push_back(&program);
     return programs;
 }
 
@@ -237,15 +237,15 @@ Result<uint64_t> time_of_option(std::string_view option, const std::string& valu
     return *ticks;
 }
 
-PlayParse parse_play_options(const std::string& command,
-                             const std::vector<std::string>& arguments) {
+Result<PlayOptions> parse_play_options(const std::string& command,
+                                       const std::vector<std::string>& arguments) {
     PlayOptions options;
     options.whole_show = command == "show";
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "-h" || argument == "--help") {
             options.help = true;
-            return PlayParse{options, {}};
+            return options;
         }
         if (argument.starts_with("-")) {
             // "--option value" or "--option=value".
@@ -270,9 +270,9 @@ PlayParse parse_play_options(const std::string& command,
             if (const Status applied = valued->apply(options, value); !applied)
                 return failure(applied.error());
         } else if (!options.whole_show && options.program.empty()) {
-            if (run::find_program(argument) == nullptr) {
+            if (find_program(argument) == nullptr) {
                 return failure("unknown program " + argument +
-                               " (the programs: " + run::program_names() + ")");
+                               " (the programs: " + program_names() + ")");
             }
             options.program = argument;
         } else {
@@ -285,7 +285,7 @@ PlayParse parse_play_options(const std::string& command,
         return failure("--music: the player plays it, and --no-player leaves the player out");
     }
     if (const Status agreed = check_media_options(options); !agreed) return failure(agreed.error());
-    return PlayParse{options, {}};
+    return options;
 }
 
-}  // namespace lanterns::apps
+}  // namespace lanterns::run

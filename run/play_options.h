@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "machine/settings.h"
 #include "present/pacing.h"
 #include "present/screen_layout.h"
@@ -18,7 +18,7 @@ namespace lanterns::run {
 struct Program;
 }
 
-namespace lanterns::apps {
+namespace lanterns::run {
 
 struct PlayOptions {
     bool whole_show = false;  // `show`: the five programs in turn
@@ -36,8 +36,8 @@ struct PlayOptions {
     // How a person sees it: in a window unless headless.
     bool headless = false;
     bool fullscreen = false;
-    frontend::Pacing pacing = frontend::Pacing::show_clock;
-    frontend::Scaling scaling = frontend::Scaling::sharp;
+    present::Pacing pacing = present::Pacing::show_clock;
+    present::Scaling scaling = present::Scaling::sharp;
     std::optional<uint64_t> screenshot_at_ticks;
     bool no_player = false;                           // run without the resident music player
     std::optional<std::filesystem::path> music_file;  // another module than the bundled tune
@@ -47,19 +47,16 @@ struct PlayOptions {
     MediaOptions media;  // the recording's rate and size, the stretch written
 };
 
-struct PlayParse {
-    std::optional<PlayOptions> options;
-    std::string error;  // one line naming the culprit when options is empty
-};
-
-// `command` is "run" or "show"; `arguments` are the words after it.
-PlayParse parse_play_options(const std::string& command, const std::vector<std::string>& arguments);
+// `command` is "run" or "show"; `arguments` are the words after it. A bad
+// command line fails with one line naming its culprit.
+Result<PlayOptions> parse_play_options(const std::string& command,
+                                       const std::vector<std::string>& arguments);
 
 // `lanterns run --help` and `lanterns show --help`.
 std::string play_usage();
 
 // The programs the options play, in order: one part, or the whole show.
-std::vector<const run::Program*> programs_to_play(const PlayOptions& options);
+std::vector<const Program*> programs_to_play(const PlayOptions& options);
 
 // Seconds of virtual time as dot-clock ticks; none for what is not a time
 // from 0 to 10^6 seconds.
@@ -68,4 +65,4 @@ std::optional<uint64_t> seconds_to_ticks(const std::string& text);
 // option.
 Result<uint64_t> time_of_option(std::string_view option, const std::string& value);
 
-}  // namespace lanterns::apps
+}  // namespace lanterns::run

@@ -7,12 +7,12 @@ namespace lanterns::run {
 
 namespace fs = std::filesystem;
 
-Result<std::unique_ptr<player::MusicSong>> song_of(const apps::PlayOptions& options) {
+Result<std::unique_ptr<player::MusicSong>> song_of(const PlayOptions& options) {
     if (options.no_player) return std::unique_ptr<player::MusicSong>();
     return player::load_music_song(options.music_file);
 }
 
-Result<RunPlan> plan_run(const apps::PlayOptions& options, const UnnamedData& unnamed) {
+Result<RunPlan> plan_run(const PlayOptions& options, const UnnamedData& unnamed) {
     RunPlan plan;
     machine::MachineSettings& machine = plan.settings.machine;
     machine.current_directory = options.data_named ? options.data_dir : unnamed.folder;
@@ -26,7 +26,7 @@ Result<RunPlan> plan_run(const apps::PlayOptions& options, const UnnamedData& un
     if (!song) return Failure{song.error()};
     plan.song = std::move(*song);
     plan.audible = plan.song && !options.mute;
-    plan.settings.programs = apps::programs_to_play(options);
+    plan.settings.programs = programs_to_play(options);
     machine.memory_pool_bytes = options.memory_bytes;
     machine.key_press_ticks = options.key_press_ticks;
     plan.settings.resident_player = !options.no_player;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "player/music_song.h"
 #include "run/play_options.h"
 #include "run/run_builder.h"
@@ -35,10 +35,10 @@ struct RunPlan {
 // presses, whether the player is resident, and the song, read here. One line
 // naming the folder or file when the data folder is none or the module
 // cannot be read.
-Result<RunPlan> plan_run(const apps::PlayOptions& options, const UnnamedData& unnamed);
+Result<RunPlan> plan_run(const PlayOptions& options, const UnnamedData& unnamed);
 
 // The song the options have the player play (the bundled tune or --music);
 // null without the player. For a second run of the same options.
-Result<std::unique_ptr<player::MusicSong>> song_of(const apps::PlayOptions& options);
+Result<std::unique_ptr<player::MusicSong>> song_of(const PlayOptions& options);
 
 }  // namespace lanterns::run

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "player/audio_sink.h"
 #include "present/sound_cut.h"
 
@@ -39,7 +39,7 @@ class AudioStream {
     Status encode_pending(bool all);
 
     std::unique_ptr<Impl> impl_;
-    SoundCut cut_;
+    present::SoundCut cut_;
     uint64_t frames_sent_ = 0;
     Status failure_;
 };

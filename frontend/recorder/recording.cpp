@@ -1,4 +1,5 @@
 #include "frontend/recorder/recording.h"
+#include "base/exit_codes.h"
 
 #include <cstdio>
 
@@ -6,7 +7,7 @@
 
 namespace lanterns::frontend {
 
-std::optional<std::string> lossless_note(VideoSize size) {
+std::optional<std::string> lossless_note(present::VideoSize size) {
     if (exact_multiple(size) != 0) return std::nullopt;
     return "--lossless at " + video_size_text(size) +
            ": the file keeps every pixel of the scaled picture exactly; each pixel of the show "
@@ -29,12 +30,12 @@ Recording::Recording(std::unique_ptr<VideoRecorder> recorder, const VideoSetting
     : recorder_(std::move(recorder)), settings_(settings), bar_(stderr, shows_bar()) {}
 
 void Recording::set_run_refreshes(uint64_t latched_refreshes) {
-    bar_.set_total(refreshes_in_clip(settings_.clip, latched_refreshes));
+    bar_.set_total(present::refreshes_in_clip(settings_.clip, latched_refreshes));
 }
 
 void Recording::on_latch(const machine::LatchedImage& image, machine::InputPort& input) {
     recorder_->on_latch(image, input);
-    if (clip_shows_refresh(settings_.clip, image.refresh)) bar_.step();
+    if (present::clip_shows_refresh(settings_.clip, image.refresh)) bar_.step();
 }
 
 int Recording::finish() {
@@ -48,17 +49,17 @@ int Recording::finish() {
             "lanterns: --record %s: writing failed (%s); the run stopped and nothing was left at "
             "that name\n",
             name.c_str(), done.error().c_str());
-        return 1;
+        return base::kExitFailure;
     }
-    const FrameRate rate = settings_.rate;
+    const present::FrameRate rate = settings_.rate;
     const double show_seconds =
         static_cast<double>(recorder_->frames()) * rate.seconds / static_cast<double>(rate.frames);
     const double elapsed = bar_.elapsed_seconds();
     const bool one = recorder_->frames() == 1;
-    const std::string counted =
-        rate == kShowFrameRate
-            ? (one ? " refresh" : " refreshes")
-            : (one ? " frame" : " frames") + std::string(" at ") + frame_rate_text(rate) + " fps";
+    const std::string counted = rate == present::kShowFrameRate
+                                    ? (one ? " refresh" : " refreshes")
+                                    : (one ? " frame" : " frames") + std::string(" at ") +
+                                          present::frame_rate_text(rate) + " fps";
     // A short clip can take longer to make than it plays.
     const double speed = elapsed > 0 ? show_seconds / elapsed : 0.0;
     char pace[64];

@@ -44,6 +44,6 @@ class Recording : public machine::LatchSink {
 
 // What --lossless keeps at a size: nothing to say at 1600x1200 and its
 // whole multiples, where every pixel is an exact block, else one line.
-std::optional<std::string> lossless_note(VideoSize size);
+std::optional<std::string> lossless_note(present::VideoSize size);
 
 }  // namespace lanterns::frontend

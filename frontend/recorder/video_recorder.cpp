@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // One refresh: 359200 / 25175000 s, reduced.
-static_assert(machine::kTicksPerRefresh * kShowFrameRate.frames ==
-              machine::kDotClockHz * kShowFrameRate.seconds);
+static_assert(machine::kTicksPerRefresh * present::kShowFrameRate.frames ==
+              machine::kDotClockHz * present::kShowFrameRate.seconds);
 
 // The encoder's speed, chosen on the show's own pictures: sub-pixel
 // refinement beyond its first level costs three times the time for 7% less
@@ -42,7 +42,7 @@ constexpr char kTuning[] = "subme=1";
 // A key frame every two seconds (140 frames at the show's rate), for seeking
 // in editors.
 constexpr uint64_t kKeyFrameSeconds = 2;
-int key_frame_interval(FrameRate rate) {
+int key_frame_interval(present::FrameRate rate) {
     return static_cast<int>((kKeyFrameSeconds * rate.frames + rate.seconds / 2) / rate.seconds);
 }
 
@@ -68,7 +68,7 @@ struct RecorderJob {
     enum class Kind { picture, sound, start_sound, end };
     Kind kind = Kind::end;
     std::unique_ptr<machine::LatchedImage> image;  // picture
-    FrameSchedule::Frames frames;                  // picture
+    present::FrameSchedule::Frames frames;         // picture
     std::vector<float> sound;                      // sound
     uint64_t sound_start = 0;                      // start_sound
     bool fade_in = false;                          // start_sound
@@ -85,13 +85,13 @@ struct VideoRecorder::Impl {
     PacketHandle packet;
     AVStream* stream = nullptr;
     std::unique_ptr<machine::LatchedImage> previous;  // the picture the frame holds
-    std::unique_ptr<FramePainter> painter;
+    std::unique_ptr<present::FramePainter> painter;
     std::unique_ptr<AudioStream> audio;
     uint64_t frames = 0;
     bool finished = false;
 
     // The machine's thread's side.
-    std::unique_ptr<FrameSchedule> schedule;
+    std::unique_ptr<present::FrameSchedule> schedule;
     bool sound_started = false;
     bool stop_asked = false;
 
@@ -162,7 +162,7 @@ std::string VideoRecorder::Impl::open_encoder(int width, int height) {
     if (const int error = avcodec_open2(&c, encoder, nullptr); error < 0) {
         return "cannot start the H.264 encoder (" + av_error_text(error) + ")";
     }
-    painter = std::make_unique<FramePainter>(width, height);
+    painter = std::make_unique<present::FramePainter>(width, height);
     frame.reset(av_frame_alloc());
     packet.reset(av_packet_alloc());
     frame->format = c.pix_fmt;
@@ -187,7 +187,7 @@ std::string VideoRecorder::Impl::open_file(const char* container) {
                                       flac ? AudioStream::Codec::flac : AudioStream::Codec::aac);
         if (!added) return added.error();
         audio = std::move(*added);
-        const ClipRange& clip = settings.clip;
+        const present::ClipRange& clip = settings.clip;
         audio->keep_from(player::frames_due(clip.from_ticks));
         if (clip.to_ticks) audio->end_at(player::frames_due(*clip.to_ticks));
         // FLAC in MP4 is a recent part of the format, which this muxer marks
@@ -306,7 +306,7 @@ Result<std::unique_ptr<VideoRecorder>> VideoRecorder::open(const fs::path& path,
     impl->settings = settings;
     impl->frame_duration =
         AVRational{static_cast<int>(settings.rate.seconds), static_cast<int>(settings.rate.frames)};
-    impl->schedule = std::make_unique<FrameSchedule>(settings.rate, settings.clip);
+    impl->schedule = std::make_unique<present::FrameSchedule>(settings.rate, settings.clip);
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, container,
                                        impl->output->writing_path().c_str()) < 0) {
@@ -337,7 +337,7 @@ void VideoRecorder::on_latch(const machine::LatchedImage& image, machine::InputP
         impl.stop_asked = true;
         return;
     }
-    const FrameSchedule::Frames frames = impl.schedule->on_latch(image.refresh);
+    const present::FrameSchedule::Frames frames = impl.schedule->on_latch(image.refresh);
     if (frames.count == 0) return;
     if (!impl.sound_started && impl.audio) {
         // The sound starts with the first picture.

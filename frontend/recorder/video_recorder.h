@@ -30,8 +30,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/result.h"
 #include "machine/latched_image.h"
-#include "machine/result.h"
 #include "player/audio_sink.h"
 #include "present/clip_range.h"
 #include "present/frame_rate.h"
@@ -40,9 +40,9 @@
 namespace lanterns::frontend {
 
 struct VideoSettings {
-    VideoSize size;
-    FrameRate rate = kShowFrameRate;
-    ClipRange clip;
+    present::VideoSize size;
+    present::FrameRate rate = present::kShowFrameRate;
+    present::ClipRange clip;
     // The encoder's constant rate factor for 4:2:0: 0 keeps every luma and
     // chroma value, higher makes smaller files (16 shows no ringing at the
     // sharp edges of the enlarged pixels).

@@ -39,7 +39,7 @@ class WallClockPacer {
     double refreshes_per_second() const { return refreshes_per_second_; }
 
   private:
-    static constexpr std::chrono::duration<double> kMostBehind{kMostBehindSeconds};
+    static constexpr std::chrono::duration<double> kMostBehind{present::kMostBehindSeconds};
 
     double refreshes_per_second_;
     WallClock wall_clock_;

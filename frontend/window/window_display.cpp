@@ -173,7 +173,7 @@ class WindowDisplay {
 bool WindowDisplay::open() {
     SDL_Rect usable{0, 0, 1280, 960};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const WindowSize size = default_window_size(usable.w, usable.h);
+    const present::WindowSize size = present::default_window_size(usable.w, usable.h);
     // Made hidden and shown once it can be drawn in: making the renderer
     // may put a new window of the system's in the place of the first (SDL
     // does when the renderer needs OpenGL), which would otherwise appear
@@ -194,7 +194,7 @@ bool WindowDisplay::open() {
         SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0;
     std::lock_guard lock(mailbox_.mutex);
     mailbox_.display_refresh_hz = known_rate ? mode.refresh_rate : 60;
-    mailbox_.show_speed = settings_.pacing == Pacing::show_clock
+    mailbox_.show_speed = settings_.pacing == present::Pacing::show_clock
                               ? 1.0
                               : mailbox_.display_refresh_hz / machine::kRefreshHz;
     return true;

@@ -9,9 +9,10 @@ static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_1 == 30 && SDL_SCANCODE_F1 == 
               SDL_SCANCODE_KP_ENTER == 88 && SDL_SCANCODE_LCTRL == 224 && SDL_SCANCODE_MODE == 257);
 
 std::optional<uint16_t> bios_key_code(const SDL_Keysym& key) {
-    return bios_key_code(static_cast<int>(key.scancode), {.shift = (key.mod & KMOD_SHIFT) != 0,
-                                                          .ctrl = (key.mod & KMOD_CTRL) != 0,
-                                                          .caps_lock = (key.mod & KMOD_CAPS) != 0});
+    return present::bios_key_code(static_cast<int>(key.scancode),
+                                  {.shift = (key.mod & KMOD_SHIFT) != 0,
+                                   .ctrl = (key.mod & KMOD_CTRL) != 0,
+                                   .caps_lock = (key.mod & KMOD_CAPS) != 0});
 }
 
 WindowKey window_key(const SDL_Keysym& key) {

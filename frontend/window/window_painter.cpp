@@ -23,7 +23,7 @@ bool software_opengl() {
 
 }  // namespace
 
-bool WindowPainter::open(SDL_Window* window, Scaling scaling) {
+bool WindowPainter::open(SDL_Window* window, present::Scaling scaling) {
     window_ = window;
     scaling_ = scaling;
     // A renderer asked for by name (SDL_RENDER_DRIVER) is kept as it is.
@@ -48,7 +48,7 @@ bool WindowPainter::open(SDL_Window* window, Scaling scaling) {
 }
 
 bool WindowPainter::set_picture(const machine::LatchedImage& image) {
-    render_argb(image, picture_);
+    present::render_argb(image, picture_);
     return upload();
 }
 
@@ -85,7 +85,7 @@ SDL_Texture* WindowPainter::sized_texture(TextureHandle& texture, SDL_TextureAcc
 bool WindowPainter::paint_on_processor() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return false;
-    const ScreenLayout layout =
+    const present::ScreenLayout layout =
         layout_screen(surface->w, surface->h, picture_.width, picture_.height, scaling_);
     const SDL_PixelFormat& format = *surface->format;
     const bool same_format = format.BytesPerPixel == 4 && format.Rmask == 0xFF0000 &&
@@ -107,7 +107,7 @@ bool WindowPainter::paint_on_processor() {
 bool WindowPainter::paint_with_textures() {
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &output_width, &output_height);
-    const ScreenLayout layout =
+    const present::ScreenLayout layout =
         layout_screen(output_width, output_height, picture_.width, picture_.height, scaling_);
     const SDL_Rect picture{layout.picture.x, layout.picture.y, layout.picture.width,
                            layout.picture.height};

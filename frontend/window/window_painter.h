@@ -26,7 +26,7 @@ namespace lanterns::frontend {
 class WindowPainter {
   public:
     // Chooses how to draw in `window`; false when it cannot draw there.
-    bool open(SDL_Window* window, Scaling scaling);
+    bool open(SDL_Window* window, present::Scaling scaling);
     // Takes the picture to draw from now on; false when SDL failed.
     bool set_picture(const machine::LatchedImage& image);
     // Draws the picture and presents it; false when SDL failed.
@@ -51,12 +51,12 @@ class WindowPainter {
                                int height, SDL_ScaleMode scale_mode);
 
     SDL_Window* window_ = nullptr;
-    Scaling scaling_ = Scaling::sharp;
+    present::Scaling scaling_ = present::Scaling::sharp;
     RendererHandle renderer_;  // none when drawing on the processor
     bool render_targets_ = false;
     bool scale_on_processor_ = false;
-    ArgbPicture picture_;
-    PictureScaler scaler_;
+    present::ArgbPicture picture_;
+    present::PictureScaler scaler_;
     TextureHandle source_;             // the picture as it is, for the graphics processor
     TextureHandle prescaled_;          // the picture in whole multiples
     std::vector<uint32_t> converted_;  // the window's pixels, for a surface of another format

@@ -15,11 +15,11 @@ namespace lanterns::frontend {
 struct WindowSettings {
     std::string title = "Lanterns";
     bool fullscreen = false;
-    Pacing pacing = Pacing::show_clock;
-    Scaling scaling = Scaling::sharp;
+    present::Pacing pacing = present::Pacing::show_clock;
+    present::Scaling scaling = present::Scaling::sharp;
     // Where F12 writes its screenshots, and their size.
     std::filesystem::path screenshot_folder = ".";
-    VideoSize screenshot_size;
+    present::VideoSize screenshot_size;
     // Plays the run's sound: the audio device is opened and closed on the
     // window's thread, with the rest of SDL.
     bool sound = false;

@@ -20,7 +20,7 @@ Result<std::unique_ptr<WindowSink>> WindowSink::open(WindowSettings settings) {
         lock.unlock();  // the sink's end takes the mutex to shut the window's thread
         return failure;
     }
-    const double refresh_hz = sink->settings_.pacing == Pacing::show_clock
+    const double refresh_hz = sink->settings_.pacing == present::Pacing::show_clock
                                   ? machine::kRefreshHz
                                   : mailbox.display_refresh_hz;
     sink->sound_ = mailbox.sound;
@@ -49,7 +49,7 @@ uint64_t WindowSink::hand_over(const machine::LatchedImage& image, machine::Inpu
     // In show-clock pacing an image equal to the one before need not cross;
     // in display pacing every image takes its display refresh.
     const bool same = last_handed_ && last_handed_->same_picture(image);
-    if (same && settings_.pacing == Pacing::show_clock) return 0;
+    if (same && settings_.pacing == present::Pacing::show_clock) return 0;
     if (!last_handed_) last_handed_ = std::make_unique<machine::LatchedImage>();
     *last_handed_ = image;
     mailbox_->image = image;
@@ -60,7 +60,7 @@ uint64_t WindowSink::hand_over(const machine::LatchedImage& image, machine::Inpu
 
 void WindowSink::on_latch(const machine::LatchedImage& image, machine::InputPort& input) {
     const uint64_t sequence = hand_over(image, input);
-    if (sequence != 0 && settings_.pacing == Pacing::display_refresh) {
+    if (sequence != 0 && settings_.pacing == present::Pacing::display_refresh) {
         std::unique_lock lock(mailbox_->mutex);
         mailbox_->changed.wait(lock, [&] {
             return mailbox_->presented_sequence >= sequence || mailbox_->stop_code.has_value();

@@ -3,15 +3,17 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
-namespace lanterns::tools {
+namespace lanterns::packaging {
 
 namespace {
 
 // Marks the background: the pixels of the corner's colour that a path of
 // such pixels joins to the region's border.
-std::vector<bool> background_of(const RgbImage& picture, Box region) {
+std::vector<bool> background_of(const tools::RgbImage& picture, Box region) {
     const auto colour_at = [&picture](int x, int y) {
         const uint8_t* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
         return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
@@ -48,7 +50,7 @@ int64_t overlap(int out, int out_size, int source, int source_size) {
 
 }  // namespace
 
-Result<RgbaImage> cut_out_shape(const RgbImage& picture, Box region) {
+Result<RgbaImage> cut_out_shape(const tools::RgbImage& picture, Box region) {
     if (region.left < 0 || region.top < 0 || region.width <= 0 || region.height <= 0 ||
         region.left + region.width > picture.width || region.top + region.height > picture.height) {
         return Failure{"the region lies outside the " + std::to_string(picture.width) + "x" +
@@ -120,6 +122,39 @@ RgbaImage scale_square(const RgbaImage& square, int size) {
     return out;
 }
 
+RgbaImage maskable_square(const RgbaImage& square, int size) {
+    // The farthest corner of a shape pixel from the centre, in source pixels
+    // squared and doubled (so that the centre of an odd side stays whole).
+    const int side = square.width;
+    int64_t farthest = 1;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (square.rgba[(static_cast<size_t>(y) * side + x) * 4 + 3] == 0) continue;
+            const int64_t dx = std::max(std::abs(2 * x - side), std::abs(2 * x + 2 - side));
+            const int64_t dy = std::max(std::abs(2 * y - side), std::abs(2 * y + 2 - side));
+            farthest = std::max(farthest, dx * dx + dy * dy);
+        }
+    }
+    // That corner, scaled to `scaled` pixels a side, at 0.4 x size: scaled =
+    // 0.4 x size x side / (sqrt(farthest) / 2), rounded down.
+    const double radius = std::sqrt(static_cast<double>(farthest)) / 2;
+    const int scaled = std::clamp(static_cast<int>(0.4 * size * side / radius), 1, size);
+    const RgbaImage shape = scale_square(square, scaled);
+    RgbaImage out{size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size * 4, 0)};
+    const int offset = (size - scaled) / 2;
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    for (int y = 0; y < scaled; ++y) {
+        for (int x = 0; x < scaled; ++x) {
+            const uint8_t* from = &shape.rgba[(static_cast<size_t>(y) * scaled + x) * 4];
+            uint8_t* to = &out.rgba[(static_cast<size_t>(offset + y) * size + offset + x) * 4];
+            // Straight alpha over black.
+            for (int c = 0; c < 3; ++c)
+                to[c] = static_cast<uint8_t>((from[c] * from[3] + 127) / 255);
+        }
+    }
+    return out;
+}
+
 Result<std::vector<uint8_t>> encode_rgba_png(const RgbaImage& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
@@ -138,4 +173,4 @@ Result<std::vector<uint8_t>> encode_rgba_png(const RgbaImage& image) {
     return bytes;
 }
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::packaging

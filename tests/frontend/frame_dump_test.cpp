@@ -78,7 +78,7 @@ TEST(FrameDump, TextModeIsWrittenAsAnRgbRender) {
     machine::LatchedImage image;
     image.mode = machine::VideoMode::text80x25;
     image.text[0].character = 'A';
-    ASSERT_TRUE(write_png(dir.path() / "text.png", image));
+    ASSERT_TRUE(images::write_png(dir.path() / "text.png", image));
     EXPECT_FALSE(testing::read_indexed_png(dir.path() / "text.png"));  // RGB, not indexed
     EXPECT_GT(fs::file_size(dir.path() / "text.png"), 100u);
 }
@@ -86,7 +86,7 @@ TEST(FrameDump, TextModeIsWrittenAsAnRgbRender) {
 TEST(DigestLog, KeepsOneLinePerDistinctImage) {
     testing::TempDir dir;
     machine::Machine machine(testing::program_settings(dir.path()));
-    DigestLog log;
+    present::DigestLog log;
     machine.attach_sink(&log);
     common::run_program(machine, tiny_program);
     machine.finish();
@@ -97,9 +97,9 @@ TEST(DigestLog, KeepsOneLinePerDistinctImage) {
 }
 
 TEST(Sha1, KnownDigests) {
-    Sha1 empty;
+    present::Sha1 empty;
     EXPECT_EQ(empty.hex_digest(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-    Sha1 abc;
+    present::Sha1 abc;
     const uint8_t text[] = {'a', 'b', 'c'};
     abc.update(text);
     EXPECT_EQ(abc.hex_digest(), "a9993e364706816aba3e25717850c26c9cd0d89d");
@@ -110,7 +110,7 @@ TEST(Sha1, KnownDigests) {
 TEST(Sha1, TheSameDigestHoweverTheBytesArePieced) {
     const std::vector<uint8_t> text(1000000, 'a');
     for (const size_t piece : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{4099}}) {
-        Sha1 sha;
+        present::Sha1 sha;
         for (size_t at = 0; at < text.size(); at += piece)
             sha.update({text.data() + at, std::min(piece, text.size() - at)});
         EXPECT_EQ(sha.hex_digest(), "34aa973cd4c4daa4f61eeb2bdbad27316534016f") << piece;

@@ -62,7 +62,7 @@ std::vector<std::string> play(const std::string& program, const fs::path& data) 
     run::RunBuilder run(
         {.programs = {run::find_program(program)}, .machine = {.current_directory = data}},
         nullptr);
-    frontend::DigestLog log;
+    present::DigestLog log;
     run.attach(run::Phase::observes, &log);
     EXPECT_EQ(run.play().exit_code, 0) << program;
     return log.lines();

@@ -84,7 +84,7 @@ std::vector<std::string> digests(const std::string& program, std::unique_ptr<Son
     machine::Machine machine(text_screen_settings(folder));
     ResidentPlayer player(std::move(song));
     player.install(machine);
-    frontend::DigestLog log;
+    present::DigestLog log;
     machine.attach_sink(&log);
     EXPECT_EQ(run::find_program(program)->entry(machine), 0);
     machine.finish();

@@ -12,13 +12,13 @@
 
 #include "machine/timing.h"
 
-namespace lanterns::apps {
+namespace lanterns::run {
 namespace {
 
 using Words = std::vector<std::string>;
 
 // The words of a command line, the command first.
-PlayParse parse(const Words& words) {
+Result<PlayOptions> parse(const Words& words) {
     return parse_play_options(words.at(0), {words.begin() + 1, words.end()});
 }
 
@@ -45,8 +45,8 @@ TEST(PlayOptions, GoodCommandLinesAskForWhatTheySay) {
              EXPECT_FALSE(o.data_named);
              EXPECT_EQ(o.memory_bytes, 16u << 20);
              EXPECT_FALSE(o.headless || o.mute || o.no_player || o.lossless || o.help);
-             EXPECT_EQ(o.pacing, frontend::Pacing::show_clock);
-             EXPECT_EQ(o.scaling, frontend::Scaling::sharp);
+             EXPECT_EQ(o.pacing, present::Pacing::show_clock);
+             EXPECT_EQ(o.scaling, present::Scaling::sharp);
              EXPECT_FALSE(o.frames_dir || o.record_path || o.digests_path || o.music_file);
              EXPECT_TRUE(o.key_press_ticks.empty());
          }},
@@ -71,8 +71,8 @@ TEST(PlayOptions, GoodCommandLinesAskForWhatTheySay) {
         {{"show", "--pace", "display", "--scale=integer", "--fullscreen", "--memory", "4294967296",
           "--screenshot-at", "1000000"},
          [](const PlayOptions& o) {
-             EXPECT_EQ(o.pacing, frontend::Pacing::display_refresh);
-             EXPECT_EQ(o.scaling, frontend::Scaling::integer);
+             EXPECT_EQ(o.pacing, present::Pacing::display_refresh);
+             EXPECT_EQ(o.scaling, present::Scaling::integer);
              EXPECT_TRUE(o.fullscreen);
              EXPECT_EQ(o.memory_bytes, uint64_t{1} << 32);
              EXPECT_EQ(o.screenshot_at_ticks, ticks_of_seconds(1e6));
@@ -102,9 +102,9 @@ TEST(PlayOptions, GoodCommandLinesAskForWhatTheySay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(line_of(c.words));
-        const PlayParse parsed = parse(c.words);
-        ASSERT_TRUE(parsed.options) << parsed.error;
-        c.check(*parsed.options);
+        const Result<PlayOptions> parsed = parse(c.words);
+        ASSERT_TRUE(parsed) << parsed.error();
+        c.check(*parsed);
     }
 }
 
@@ -174,11 +174,11 @@ TEST(PlayOptions, EachBadCommandLineIsRefusedWithTheLineThatNamesItsCulprit) {
          "--to: the first picture comes at 0.0143 seconds"},
     };
     for (const Case& c : cases) {
-        const PlayParse parsed = parse(c.words);
-        EXPECT_FALSE(parsed.options) << line_of(c.words);
-        EXPECT_EQ(parsed.error, c.line) << line_of(c.words);
+        const Result<PlayOptions> parsed = parse(c.words);
+        EXPECT_FALSE(parsed) << line_of(c.words);
+        EXPECT_EQ(parsed.error(), c.line) << line_of(c.words);
     }
 }
 
 }  // namespace
-}  // namespace lanterns::apps
+}  // namespace lanterns::run

@@ -75,7 +75,7 @@ TEST(PictureTool, FillCropsAndFitShowsAllOnColourZero) {
 TEST(PictureTool, PhotographKeepsCloseToItsColours) {
     if (!fs::exists(testing::kPhotograph))
         GTEST_SKIP() << testing::kPhotograph << " is not installed";
-    const Result<RgbImage> read = read_rgb_image(testing::kPhotograph);
+    const Result<RgbImage> read = images::read_rgb_image(testing::kPhotograph);
     ASSERT_TRUE(read) << read.error();
     const LinearImage picture = frame_to_picture(*read, Framing::fill);
     const ColourError plain = mean_colour_error(picture, map_to_palette(picture, false));
@@ -106,7 +106,7 @@ uint32_t png_crc(const uint8_t* bytes, size_t count) {
 // A small PNG whose IHDR claims `width` x `height`, its checksum mended.
 std::vector<uint8_t> png_claiming(uint32_t width, uint32_t height) {
     const std::vector<uint8_t> pixels(8 * 8 * 3, 0x80);
-    std::vector<uint8_t> png = *encode_png(8, 8, pixels, {});
+    std::vector<uint8_t> png = *images::encode_png(8, 8, pixels, {});
     // The signature, IHDR's length and type, then its width and height.
     for (int i = 0; i < 4; ++i) {
         png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
@@ -207,7 +207,8 @@ TEST(PictureTool, ACmykJpegIsTurnedIntoRgb) {
         {{0, 128, 255, 0}, {255, 127, 0}},
     };
     for (const Case& c : cases) {
-        const Result<RgbImage> read = decode_rgb_image(cmyk_jpeg(16, 8, c.inks), "cmyk.jpg");
+        const Result<RgbImage> read =
+            images::decode_rgb_image(cmyk_jpeg(16, 8, c.inks), "cmyk.jpg");
         ASSERT_TRUE(read) << read.error();
         EXPECT_EQ(read->width, 16);
         for (int channel = 0; channel < 3; ++channel) {
@@ -218,12 +219,12 @@ TEST(PictureTool, ACmykJpegIsTurnedIntoRgb) {
     }
 }
 
-TEST(PictureTool, ADeviceAsOutIsWrittenStraight) {
+TEST(PictureTool, ADeviceAsOutIsRefusedAndLeftAlone) {
     const fs::path picture = testing::built_sample_folder() / "LANTERNS.05H";
     std::string output;
     EXPECT_EQ(lanterns::testing::run_lanterns("picture --to-png " + picture.string() + " /dev/null",
                                               &output),
-              0)
+              2)
         << output;
     EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
 }

@@ -19,7 +19,7 @@ namespace lanterns::tools {
 namespace {
 
 std::string sha1(const std::vector<uint8_t>& bytes) {
-    frontend::Sha1 hash;
+    present::Sha1 hash;
     hash.update(bytes);
     return hash.hex_digest();
 }

@@ -75,7 +75,7 @@ struct Played {
     uint64_t end_us = 0;
     uint64_t handed_sound_frames = 0;
 };
-void play(Played& played, frontend::FrameRate rate, uint64_t refreshes, uint64_t change_every) {
+void play(Played& played, present::FrameRate rate, uint64_t refreshes, uint64_t change_every) {
     VideoSink sink(played.host, rate, refreshes);
     FakeInput input;
     uint64_t sound_frames = 0;
@@ -102,13 +102,13 @@ uint64_t rounded_us(uint64_t numerator, uint64_t denominator) {
 
 TEST(VideoSink, FramesAtTheRateTheirTimesAndTheLastOneEndsWithTheRun) {
     struct Case {
-        frontend::FrameRate rate;
+        present::FrameRate rate;
         uint64_t refreshes;
         uint64_t frames;
     };
     // 700 refreshes last 9.987 s: 700 frames at the show's rate, and by the
     // --fps rule 600 at 60 (the 600th ending early) and 280 at 28.
-    for (const Case& c : {Case{frontend::kShowFrameRate, 700, 700}, Case{{60, 1}, 700, 600},
+    for (const Case& c : {Case{present::kShowFrameRate, 700, 700}, Case{{60, 1}, 700, 600},
                           Case{{28, 1}, 700, 280}}) {
         SCOPED_TRACE(c.rate.frames);
         Played played;
@@ -131,7 +131,7 @@ TEST(VideoSink, FramesAtTheRateTheirTimesAndTheLastOneEndsWithTheRun) {
 
 TEST(VideoSink, APictureIsHandedOverOnlyWhenItChangesAsBlocksInI420) {
     Played played;
-    play(played, frontend::kShowFrameRate, 29, 10);
+    play(played, present::kShowFrameRate, 29, 10);
     // The red level changes at refreshes 10 and 20.
     ASSERT_EQ(played.host.pictures.size(), 3u);
     ASSERT_EQ(played.host.frames.size(), 29u);
@@ -142,8 +142,8 @@ TEST(VideoSink, APictureIsHandedOverOnlyWhenItChangesAsBlocksInI420) {
     ASSERT_EQ(planes.size(), size_t{kWidth} * kHeight * 3 / 2);
     // The bottom right pixel is a 5x6 block of colour 2 (white) in the luma
     // plane and in the last 3x3 samples of both chroma planes.
-    const frontend::Yuv8 white = frontend::rgb8_to_bt709(255, 255, 255);
-    const frontend::Yuv8 red = frontend::rgb8_to_bt709(machine::dac6_to_rgb8(2), 0, 0);
+    const present::Yuv8 white = present::rgb8_to_bt709(255, 255, 255);
+    const present::Yuv8 red = present::rgb8_to_bt709(machine::dac6_to_rgb8(2), 0, 0);
     const size_t luma = size_t{kWidth} * kHeight;
     EXPECT_EQ(planes[luma - 1], white.y);
     EXPECT_EQ(planes[luma - 5 - size_t{kWidth} * 5], white.y);
@@ -156,7 +156,7 @@ TEST(VideoSink, APictureIsHandedOverOnlyWhenItChangesAsBlocksInI420) {
 
 TEST(VideoSink, TheSoundStartsAtTheFirstPicturesInstantAndIsAllHandedOver) {
     Played played;
-    play(played, frontend::kShowFrameRate, 50, 1000);
+    play(played, present::kShowFrameRate, 50, 1000);
     const uint64_t first = player::frames_due(machine::refresh_start_ticks(1));
     EXPECT_EQ(played.host.samples.size(), 2 * (played.handed_sound_frames - first));
     // As long as the pictures, within a sample.
@@ -167,7 +167,7 @@ TEST(VideoSink, TheSoundStartsAtTheFirstPicturesInstantAndIsAllHandedOver) {
 TEST(VideoSink, ACancelStopsTheRunAndHandsOverNothingMore) {
     KeepingHost host;
     host.cancel_at_wait = 5;
-    VideoSink sink(host, frontend::kShowFrameRate, 100);
+    VideoSink sink(host, present::kShowFrameRate, 100);
     FakeInput input;
     for (uint64_t k = 1; k <= 8; ++k) sink.on_latch(image(k, static_cast<uint8_t>(k)), input);
     sink.on_audio(std::vector<float>(200, 0.25f));

@@ -69,7 +69,7 @@ EMSCRIPTEN_KEEPALIVE const char* lanterns_words_problem(int count, const char* c
         answer() = "no command";
     } else {
         answer() =
-            lanterns::apps::parse_play_options(list[0], {list.begin() + 1, list.end()}).error;
+            lanterns::run::parse_play_options(list[0], {list.begin() + 1, list.end()}).error();
     }
     return answer().c_str();
 }

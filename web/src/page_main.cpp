@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/exit_codes.h"
 #include "machine/timing.h"
 #include "present/digest_log.h"
 #include "present/key_table.h"
@@ -77,13 +78,13 @@ Page& page() {
 
 int play(const std::vector<std::string>& words, bool check, bool with_sound, int lead_refreshes) {
     std::optional<PageRun> planned = plan_page_run(words);
-    if (!planned) return 2;
+    if (!planned) return base::kExitUsage;
     run::RunPlan* plan = &planned->plan;
     with_sound = with_sound && !check && plan->audible;
 
     run::RunBuilder run(plan->settings, std::move(plan->song));
     BrowserHost host;
-    frontend::DigestLog digests;
+    present::DigestLog digests;
     CheckYield yield(host);
     PageAudio audio;
     PagePresenter presenter(host, with_sound ? lead_refreshes : 0);
@@ -102,7 +103,7 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
     }
     page().live = nullptr;
     page().digests = digests.text();
-    return run::report_machine_fault(outcome) ? 1 : outcome.exit_code;
+    return run::report_machine_fault(outcome) ? base::kExitFailure : outcome.exit_code;
 }
 
 }  // namespace
@@ -142,8 +143,8 @@ EMSCRIPTEN_KEEPALIVE const char* lanterns_digests() {
 // (nothing sent) for a key that alone puts nothing in the BIOS buffer.
 EMSCRIPTEN_KEEPALIVE int lanterns_key(const char* name, int shift, int ctrl, int caps_lock) {
     lanterns::web::PagePresenter* live = lanterns::web::page().live;
-    const auto code = lanterns::frontend::bios_key_code(
-        lanterns::frontend::usage_of_key_name(name),
+    const auto code = lanterns::present::bios_key_code(
+        lanterns::present::usage_of_key_name(name),
         {.shift = shift != 0, .ctrl = ctrl != 0, .caps_lock = caps_lock != 0});
     if (!code) return 0;
     if (live != nullptr) live->press_key(*code);
@@ -160,9 +161,9 @@ EMSCRIPTEN_KEEPALIVE void lanterns_animation_frame() {
 // height, and the whole-number prescale across and down.
 EMSCRIPTEN_KEEPALIVE void lanterns_layout(int canvas_width, int canvas_height, int source_width,
                                           int source_height, int* layout) {
-    const lanterns::frontend::ScreenLayout screen =
-        lanterns::frontend::layout_screen(canvas_width, canvas_height, source_width, source_height,
-                                          lanterns::frontend::Scaling::sharp);
+    const lanterns::present::ScreenLayout screen =
+        lanterns::present::layout_screen(canvas_width, canvas_height, source_width, source_height,
+                                         lanterns::present::Scaling::sharp);
     const int numbers[6] = {screen.picture.x,      screen.picture.y,  screen.picture.width,
                             screen.picture.height, screen.prescale_x, screen.prescale_y};
     std::copy(std::begin(numbers), std::end(numbers), layout);

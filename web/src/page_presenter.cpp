@@ -71,7 +71,7 @@ double PagePresenter::show_clock() {
     // A clock well past the newest latch starts again from there instead of
     // racing to catch up, as the window's pacer does.
     const double reached = static_cast<double>(latched_);
-    if (clock > reached + frontend::kMostBehindSeconds * machine::kRefreshHz) {
+    if (clock > reached + present::kMostBehindSeconds * machine::kRefreshHz) {
         host_.restart_show_clock(reached);
         return reached;
     }
@@ -110,7 +110,7 @@ void PagePresenter::animation_frame() {
 
 void PagePresenter::draw(const machine::LatchedImage& image) {
     if (image.mode == machine::VideoMode::graphics320x200) {
-        const frontend::DacColours colours = frontend::dac_colours(image.dac6);
+        const present::DacColours colours = present::dac_colours(image.dac6);
         for (size_t i = 0; i < colours.size(); ++i) {
             palette_[i * 4] = colours[i].red;
             palette_[i * 4 + 1] = colours[i].green;
@@ -119,7 +119,7 @@ void PagePresenter::draw(const machine::LatchedImage& image) {
         }
         host_.draw_indexed(image.pixels, palette_, image.refresh);
     } else {
-        frontend::render_text_rgb8(image, text_rgb_);
+        present::render_text_rgb8(image, text_rgb_);
         text_rgba_.resize(text_rgb_.size() / 3 * 4);
         for (size_t in = 0, out = 0; in < text_rgb_.size(); in += 3, out += 4) {
             text_rgba_[out] = text_rgb_[in];
@@ -127,7 +127,7 @@ void PagePresenter::draw(const machine::LatchedImage& image) {
             text_rgba_[out + 2] = text_rgb_[in + 2];
             text_rgba_[out + 3] = 0xFF;
         }
-        host_.draw_rgba(text_rgba_, frontend::kTextRenderWidth, frontend::kTextRenderHeight,
+        host_.draw_rgba(text_rgba_, present::kTextRenderWidth, present::kTextRenderHeight,
                         image.refresh);
     }
     last_drawn_ = image;

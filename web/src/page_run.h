@@ -14,7 +14,7 @@
 namespace lanterns::web {
 
 struct PageRun {
-    apps::PlayOptions options;
+    run::PlayOptions options;
     run::RunPlan plan;
 };
 

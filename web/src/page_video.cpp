@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/exit_codes.h"
 #include "present/frame_rate.h"
 #include "run/run_builder.h"
 #include "web/src/page_run.h"
@@ -79,22 +80,22 @@ class CountingYield : public machine::LatchSink {
 };
 
 int save_video(const std::vector<std::string>& words, const std::string& fps) {
-    frontend::FrameRate rate = frontend::kShowFrameRate;
+    present::FrameRate rate = present::kShowFrameRate;
     if (!fps.empty()) {
-        const Result<frontend::FrameRate> parsed = frontend::parse_frame_rate(fps);
+        const Result<present::FrameRate> parsed = present::parse_frame_rate(fps);
         if (!parsed) {
             std::cerr << "lanterns: --fps " << parsed.error() << "\n";
-            return 2;
+            return base::kExitUsage;
         }
         rate = *parsed;
     }
     std::optional<PageRun> planned = plan_page_run(words);
-    if (!planned) return 2;
+    if (!planned) return base::kExitUsage;
     run::RunPlan* plan = &planned->plan;
     auto counting_song = run::song_of(planned->options);
     if (!counting_song) {
         std::cerr << "lanterns: " << counting_song.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
 
     BrowserVideoHost host;
@@ -113,7 +114,7 @@ int save_video(const std::vector<std::string>& words, const std::string& fps) {
     if (plan->audible) run.attach_audio(&sink);
     run.attach(run::Phase::records, &sink);
     const run::RunOutcome outcome = run.play();
-    if (run::report_machine_fault(outcome)) return 1;
+    if (run::report_machine_fault(outcome)) return base::kExitFailure;
     sink.finish();
     return sink.cancelled() ? VideoSink::kCancelledExitCode : outcome.exit_code;
 }

@@ -14,7 +14,7 @@ uint64_t ticks_to_us(uint64_t ticks) {
 
 }  // namespace
 
-VideoSink::VideoSink(VideoHost& host, frontend::FrameRate rate, uint64_t run_refreshes)
+VideoSink::VideoSink(VideoHost& host, present::FrameRate rate, uint64_t run_refreshes)
     : host_(host),
       rate_(rate),
       run_refreshes_(run_refreshes),
@@ -28,7 +28,7 @@ uint64_t VideoSink::timestamp_us(uint64_t frame) const {
 
 void VideoSink::on_latch(const machine::LatchedImage& image, machine::InputPort& input) {
     if (cancelled_) return;
-    const frontend::FrameSchedule::Frames frames = schedule_.on_latch(image.refresh);
+    const present::FrameSchedule::Frames frames = schedule_.on_latch(image.refresh);
     if (frames.count > 0) {
         if (!sound_.started()) {
             // The sound starts with the first picture.

@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "base/exit_codes.h"
 #include "machine/latched_image.h"
 #include "player/audio_sink.h"
 #include "present/frame_rate.h"
@@ -49,10 +50,10 @@ class VideoSink : public machine::LatchSink, public player::AudioSink {
   public:
     // The exit code of a run the visitor cancelled, as of one a person ends
     // with Ctrl+C.
-    static constexpr int kCancelledExitCode = 130;
+    static constexpr int kCancelledExitCode = base::kExitInterrupted;
 
     // `run_refreshes`: how many refreshes the run latches, for the progress.
-    VideoSink(VideoHost& host, frontend::FrameRate rate, uint64_t run_refreshes);
+    VideoSink(VideoHost& host, present::FrameRate rate, uint64_t run_refreshes);
 
     void on_latch(const machine::LatchedImage& image, machine::InputPort& input) override;
     void on_audio(std::span<const float> stereo) override;
@@ -72,12 +73,12 @@ class VideoSink : public machine::LatchSink, public player::AudioSink {
     void hand_over_sound();
 
     VideoHost& host_;
-    frontend::FrameRate rate_;
+    present::FrameRate rate_;
     uint64_t run_refreshes_;
-    frontend::FrameSchedule schedule_;
-    frontend::SoundCut sound_;
-    frontend::VideoSize size_;
-    frontend::FramePainter painter_;
+    present::FrameSchedule schedule_;
+    present::SoundCut sound_;
+    present::VideoSize size_;
+    present::FramePainter painter_;
     std::vector<uint8_t> i420_;
     std::unique_ptr<machine::LatchedImage> painted_;  // the picture the browser holds
     std::optional<uint64_t> pending_frame_;           // handed over once its length is known

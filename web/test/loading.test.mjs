@@ -123,7 +123,7 @@ describe('loading', () => {
     }
   });
 
-  test('it can be installed: a manifest with icons of 192 and 512 pixels, a favicon and a preview', async () => {
+  test('it can be installed: a manifest with icons of 192 and 512 pixels (and a maskable one), a favicon and a preview', async () => {
     const page = await browser.newPage();
     try {
       await page.goto(server.url);
@@ -136,13 +136,26 @@ describe('loading', () => {
       }));
       const manifest = await (await fetch(head.manifest)).json();
       assert.equal(manifest.display, 'fullscreen');
+      assert.equal(manifest.orientation, 'landscape');
       assert.ok(manifest.name && manifest.start_url);
       const sizeOf = (name) => {
         const bytes = readFileSync(path.join(siteDir, name));
         return `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`;
       };
-      assert.deepEqual(manifest.icons.map(({ src, sizes }) => [sizes, sizeOf(src)]),
-                       [['192x192', '192x192'], ['512x512', '512x512']]);
+      assert.deepEqual(manifest.icons.map(({ src, sizes, purpose }) => [sizes, sizeOf(src), purpose || 'any']),
+                       [['192x192', '192x192', 'any'], ['512x512', '512x512', 'any'],
+                        ['512x512', '512x512', 'maskable']]);
+      // A maskable icon is opaque to its corners (a launcher shows no
+      // transparency there): colour type RGBA, every alpha 255.
+      const maskable = manifest.icons.find(({ purpose }) => purpose === 'maskable').src;
+      const seeThrough = await page.evaluate(async (src) => {
+        const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        return context.getImageData(0, 0, bitmap.width, bitmap.height).data.filter((value, i) => i % 4 === 3 && value !== 255).length;
+      }, maskable);
+      assert.equal(seeThrough, 0, 'every pixel opaque');
       assert.equal(sizeOf(path.basename(new URL(head.icon).pathname)), '32x32');
       assert.equal(sizeOf(head.image), '1200x630');
       assert.ok(head.title && head.description);

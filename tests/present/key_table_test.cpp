@@ -6,7 +6,7 @@
 
 #include "present/key_table.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 namespace {
 
 TEST(KeyTable, PressesBecomeTheBiosCodes) {
@@ -63,4 +63,4 @@ TEST(KeyTable, BrowserNamesAreUsbUsages) {
 }
 
 }  // namespace
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

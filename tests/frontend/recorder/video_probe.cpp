@@ -62,7 +62,7 @@ std::vector<uint8_t> as_shown(const machine::LatchedImage& image, int multiple) 
     const int height = 1200 * multiple;
     const bool text = image.mode == machine::VideoMode::text80x25;
     const std::vector<uint8_t> render =
-        text ? frontend::render_text_rgb8(image) : std::vector<uint8_t>();
+        text ? present::render_text_rgb8(image) : std::vector<uint8_t>();
     std::vector<uint8_t> rgb;
     rgb.reserve(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {

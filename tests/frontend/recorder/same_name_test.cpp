@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "recording/video_probe.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
+#include "video_probe.h"
 
 namespace lanterns {
 namespace {

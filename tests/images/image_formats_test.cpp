@@ -12,16 +12,15 @@
 #include "images/image_files.h"
 #include "support/jpeg_writer.h"
 #include "support/test_support.h"
-#include "tools_test_support.h"
 
-namespace lanterns::tools {
+namespace lanterns::images {
 namespace {
 
 // 6x4 pixels: four colours, each a quadrant but the corner pixel (0, 0).
-RgbImage quadrants() {
+tools::RgbImage quadrants() {
     const std::array<std::array<uint8_t, 3>, 5> colours = {
         {{200, 30, 40}, {20, 180, 60}, {30, 40, 220}, {250, 250, 250}, {0, 0, 0}}};
-    RgbImage image{6, 4, {}};
+    tools::RgbImage image{6, 4, {}};
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 6; ++x) {
             const auto& colour = colours[x == 0 && y == 0 ? 4 : (x >= 3) + 2 * (y >= 2)];
@@ -31,14 +30,14 @@ RgbImage quadrants() {
     return image;
 }
 
-std::array<uint8_t, 3> pixel(const RgbImage& image, int x, int y) {
+std::array<uint8_t, 3> pixel(const tools::RgbImage& image, int x, int y) {
     const size_t at = (static_cast<size_t>(y) * image.width + x) * 3;
     return {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
 }
 
 TEST(ImageFormats, WebpGifBmpAndTiffGiveThePixelsOfTheirPng) {
     lanterns::testing::TempDir dir;
-    const RgbImage image = quadrants();
+    const tools::RgbImage image = quadrants();
     const auto png = encode_png(image.width, image.height, image.rgb, {});
     ASSERT_TRUE(png);
     const std::string source = dir.write("q.png", *png).string();
@@ -53,7 +52,7 @@ TEST(ImageFormats, WebpGifBmpAndTiffGiveThePixelsOfTheirPng) {
                                                  options + " " + (dir.path() / name).string()),
                   0)
             << made;
-        const Result<RgbImage> read = read_rgb_image(dir.path() / name);
+        const Result<tools::RgbImage> read = read_rgb_image(dir.path() / name);
         ASSERT_TRUE(read) << read.error();
         EXPECT_EQ(read->width, 6) << name;
         EXPECT_EQ(read->height, 4) << name;
@@ -103,7 +102,7 @@ TEST(ImageFormats, ExifOrientationTurnsTheImageUpright) {
         {9, 32, 16, {2, 8}, {29, 8}},  // no such orientation: as stored
     };
     for (const Case& c : cases) {
-        const Result<RgbImage> read = decode_rgb_image(
+        const Result<tools::RgbImage> read = decode_rgb_image(
             with_segment(jpeg, 0xE1, exif_orientation(c.orientation)), "photo.jpg");
         ASSERT_TRUE(read) << read.error();
         EXPECT_EQ(read->width, c.width) << int(c.orientation);
@@ -152,7 +151,7 @@ TEST(ImageFormats, EmbeddedProfileColoursBecomeSrgb) {
         {"a profile that cannot be read", std::vector<uint8_t>(200, 7), 128},
     };
     for (const Case& c : cases) {
-        const Result<RgbImage> read =
+        const Result<tools::RgbImage> read =
             decode_rgb_image(with_segment(jpeg, 0xE2, icc_segment(c.profile)), "photo.jpg");
         ASSERT_TRUE(read) << read.error();
         for (int channel = 0; channel < 3; ++channel) {
@@ -170,16 +169,16 @@ TEST(ImageFormats, LargeOrDamagedFilesAreNamed) {
     bmp[18] = 0x20, bmp[19] = 0x4E;  // 20000
     bmp[22] = 0x20, bmp[23] = 0x4E;
     const std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0};
-    const Result<RgbImage> large = decode_rgb_image(bmp, "big.bmp");
+    const Result<tools::RgbImage> large = decode_rgb_image(bmp, "big.bmp");
     ASSERT_FALSE(large);
     EXPECT_EQ(large.error(),
               "big.bmp: 20000x20000 pixels, larger than an image that is read (16384 a side, 60 "
               "megapixels in all)");
-    const Result<RgbImage> damaged = decode_rgb_image(tiff, "empty.tiff");
+    const Result<tools::RgbImage> damaged = decode_rgb_image(tiff, "empty.tiff");
     ASSERT_FALSE(damaged);
     EXPECT_EQ(damaged.error().rfind("empty.tiff: cannot decode this TIFF image (", 0), 0u)
         << damaged.error();
 }
 
 }  // namespace
-}  // namespace lanterns::tools
+}  // namespace lanterns::images

@@ -1,4 +1,4 @@
-#include "window/x11_harness.h"
+#include "x11_harness.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>

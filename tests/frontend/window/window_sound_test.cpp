@@ -18,7 +18,7 @@
 #include "player/resident_player.h"
 #include "support/opening_sound.h"
 #include "support/test_support.h"
-#include "window/x11_harness.h"
+#include "x11_harness.h"
 
 namespace lanterns::testing {
 namespace {

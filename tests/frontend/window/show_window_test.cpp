@@ -14,7 +14,7 @@
 #include "present/screen_argb.h"
 #include "support/indexed_png.h"
 #include "support/test_support.h"
-#include "window/window_fixture.h"
+#include "window_fixture.h"
 
 namespace lanterns::testing {
 namespace {
@@ -43,8 +43,8 @@ std::vector<fs::path> frames_newest_first(const fs::path& folder) {
     return frames;
 }
 
-frontend::ArgbPicture picture_of(const IndexedPng& png) {
-    frontend::ArgbPicture picture{png.width, png.height, {}};
+present::ArgbPicture picture_of(const IndexedPng& png) {
+    present::ArgbPicture picture{png.width, png.height, {}};
     for (uint8_t index : png.pixels) {
         const auto& rgb = png.palette[index];
         picture.pixels.push_back(0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
@@ -55,7 +55,7 @@ frontend::ArgbPicture picture_of(const IndexedPng& png) {
 // The dumped frame that a screenshot of the window shows, if any: one of the
 // newest, as the window is at most a refresh or two behind the dump.
 std::optional<fs::path> frame_on_screen(const Screenshot& shot, const fs::path& frames) {
-    const frontend::PixelRect rect = four_by_three_in(shot.width, shot.height);
+    const present::PixelRect rect = four_by_three_in(shot.width, shot.height);
     const std::vector<fs::path> newest = frames_newest_first(frames);
     for (size_t i = 0; i < std::min<size_t>(newest.size(), 20); ++i) {
         const auto png = read_indexed_png(newest[i]);

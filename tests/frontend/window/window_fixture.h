@@ -10,7 +10,7 @@
 #include "present/screen_argb.h"
 #include "present/screen_layout.h"
 #include "run/program_table.h"
-#include "window/x11_harness.h"
+#include "x11_harness.h"
 
 namespace lanterns::testing {
 
@@ -32,11 +32,11 @@ struct PictureCheck {
 // centre lies at least `margin` window pixels from every border between
 // picture pixels must have its picture pixel's colour, and each pixel that
 // far outside `rect` must be black. Stops at the `most_wrong`th wrong pixel.
-PictureCheck check_screenshot(const Screenshot& shot, const frontend::ArgbPicture& picture,
-                              const frontend::PixelRect& rect, double margin,
+PictureCheck check_screenshot(const Screenshot& shot, const present::ArgbPicture& picture,
+                              const present::PixelRect& rect, double margin,
                               size_t most_wrong = SIZE_MAX);
 
 // The largest centred 4:3 rectangle in a window.
-frontend::PixelRect four_by_three_in(int width, int height);
+present::PixelRect four_by_three_in(int width, int height);
 
 }  // namespace lanterns::testing

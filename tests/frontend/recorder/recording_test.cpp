@@ -197,7 +197,7 @@ TEST(VideoRecorder, AFailedWriteStopsTheRunAndKeepsNoFile) {
 TEST(VideoPicture, Bt709LimitedRangeOfKnownColours) {
     struct Case {
         std::array<uint8_t, 3> rgb;
-        Yuv8 yuv;
+        present::Yuv8 yuv;
     };
     const Case cases[] = {
         {{0, 0, 0}, {16, 128, 128}},   {{255, 255, 255}, {235, 128, 128}},
@@ -205,7 +205,7 @@ TEST(VideoPicture, Bt709LimitedRangeOfKnownColours) {
         {{0, 0, 255}, {32, 240, 118}}, {{130, 130, 130}, {128, 128, 128}},
     };
     for (const Case& c : cases) {
-        const Yuv8 got = rgb8_to_bt709(c.rgb[0], c.rgb[1], c.rgb[2]);
+        const present::Yuv8 got = present::rgb8_to_bt709(c.rgb[0], c.rgb[1], c.rgb[2]);
         EXPECT_EQ((std::array<int, 3>{got.y, got.cb, got.cr}),
                   (std::array<int, 3>{c.yuv.y, c.yuv.cb, c.yuv.cr}))
             << int(c.rgb[0]) << "," << int(c.rgb[1]) << "," << int(c.rgb[2]);
@@ -229,7 +229,7 @@ TEST(VideoPicture, EveryFramePixelTakesThePixelUnderIt) {
     for (uint8_t& level : image.dac6) level = static_cast<uint8_t>(next() % 64);
     for (const int multiple : {1, 2}) {
         const int width = 1600 * multiple, height = 1200 * multiple;
-        FramePainter painter(width, height);
+        present::FramePainter painter(width, height);
         std::vector<uint8_t> luma(static_cast<size_t>(width) * height);
         std::vector<uint8_t> cb(luma.size() / 4), cr(luma.size() / 4), rgb(luma.size() * 3);
         painter.paint_yuv420_bt709(image, {luma.data(), width}, {cb.data(), width / 2},
@@ -247,19 +247,20 @@ TEST(VideoPicture, EveryFramePixelTakesThePixelUnderIt) {
             for (int x = 0; x < width; ++x) {
                 const auto c = colour(x, y);
                 const size_t at = static_cast<size_t>(y) * width + x;
-                wrong += luma[at] != rgb8_to_bt709(c[0], c[1], c[2]).y;
+                wrong += luma[at] != present::rgb8_to_bt709(c[0], c[1], c[2]).y;
                 wrong += !std::equal(c.begin(), c.end(), &rgb[at * 3]);
                 if (x % 2 != 0 || y % 2 != 0) continue;
                 int32_t sum_cb = 0, sum_cr = 0;
                 for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
                     const auto d = colour(x + dx, y + dy);
-                    const bt709::YuvFixed value = bt709::to_fixed(d[0], d[1], d[2]);
+                    const present::bt709::YuvFixed value =
+                        present::bt709::to_fixed(d[0], d[1], d[2]);
                     sum_cb += value.cb;
                     sum_cr += value.cr;
                 }
                 const size_t chroma = static_cast<size_t>(y / 2) * (width / 2) + x / 2;
-                wrong += cb[chroma] != bt709::round_fixed(sum_cb, 2);
-                wrong += cr[chroma] != bt709::round_fixed(sum_cr, 2);
+                wrong += cb[chroma] != present::bt709::round_fixed(sum_cb, 2);
+                wrong += cr[chroma] != present::bt709::round_fixed(sum_cr, 2);
             }
         }
         EXPECT_EQ(wrong, 0) << width << "x" << height;

@@ -12,7 +12,7 @@
 #include "present/frame_schedule.h"
 #include "present/video_size.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 namespace {
 
 TEST(FrameRate, ReadsWholeFractionalAndDecimalRatesAndRefusesTheRest) {
@@ -183,4 +183,4 @@ TEST(ClipRange, CountsTheRefreshesOnScreenInItAndRefusesAStartPastTheEnd) {
 }
 
 }  // namespace
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present

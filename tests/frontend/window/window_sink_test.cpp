@@ -16,7 +16,7 @@
 #include "present/digest_log.h"
 #include "run/run_builder.h"
 #include "support/child_process.h"
-#include "window/window_fixture.h"
+#include "window_fixture.h"
 
 namespace lanterns::frontend {
 namespace {
@@ -27,12 +27,12 @@ using Clock = std::chrono::steady_clock;
 // The digests of what the window put on screen, keyed by refresh.
 struct ShownImages {
     std::mutex mutex;
-    std::vector<std::string> lines;  // "refresh sha1", as a DigestLog writes them
+    std::vector<std::string> lines;  // "refresh sha1", as a present::DigestLog writes them
     std::vector<uint64_t> refreshes;
     void note(const machine::LatchedImage& image) {
         std::string name = frame_file_name(image.refresh);
         std::lock_guard lock(mutex);
-        lines.push_back(name.substr(0, name.size() - 4) + " " + image_digest(image));
+        lines.push_back(name.substr(0, name.size() - 4) + " " + present::image_digest(image));
         refreshes.push_back(image.refresh);
     }
 };
@@ -46,7 +46,7 @@ class WindowSinkTest : public ::testing::Test {
 
 TEST_F(WindowSinkTest, ShowsLatchedImagesAtTheShowsPace) {
     constexpr int kFrames = 140;  // two seconds at 70.086 Hz
-    DigestLog headless;
+    present::DigestLog headless;
     {
         machine::Machine machine(
             machine::MachineSettings{.start_mode = machine::VideoMode::graphics320x200});
@@ -85,7 +85,8 @@ TEST_F(WindowSinkTest, ShowsLatchedImagesAtTheShowsPace) {
 
 TEST_F(WindowSinkTest, DisplayPacingPresentsEveryLatchedImageOnce) {
     ShownImages shown;
-    WindowSettings settings{.title = "lanterns-test-display", .pacing = Pacing::display_refresh};
+    WindowSettings settings{.title = "lanterns-test-display",
+                            .pacing = present::Pacing::display_refresh};
     settings.on_shown = [&shown](const machine::LatchedImage& image) { shown.note(image); };
     machine::Machine machine(
         machine::MachineSettings{.start_mode = machine::VideoMode::graphics320x200});
@@ -102,18 +103,18 @@ TEST_F(WindowSinkTest, DisplayPacingPresentsEveryLatchedImageOnce) {
 
 struct PictureCase {
     const char* name;
-    Scaling scaling;
+    present::Scaling scaling;
     const char* renderer;  // SDL_RENDER_DRIVER, or empty for the window's own choice
     bool text_mode;
 };
 
 TEST_F(WindowSinkTest, ScreenshotIsTheLatchedPictureScaledAndAKeyEndsIt) {
     const PictureCase cases[] = {
-        {"sharp", Scaling::sharp, "", false},
-        {"integer", Scaling::integer, "", false},
-        {"text-integer", Scaling::integer, "", true},
-        {"sharp-opengl", Scaling::sharp, "opengl", false},
-        {"integer-opengl", Scaling::integer, "opengl", false},
+        {"sharp", present::Scaling::sharp, "", false},
+        {"integer", present::Scaling::integer, "", false},
+        {"text-integer", present::Scaling::integer, "", true},
+        {"sharp-opengl", present::Scaling::sharp, "opengl", false},
+        {"integer-opengl", present::Scaling::integer, "opengl", false},
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,20 +153,20 @@ TEST_F(WindowSinkTest, ScreenshotIsTheLatchedPictureScaledAndAKeyEndsIt) {
                     std::this_thread::sleep_for(20ms);
                     continue;
                 }
-                ArgbPicture expected;
+                present::ArgbPicture expected;
                 {
                     std::lock_guard lock(latest_mutex);
-                    render_argb(latest, expected);
+                    present::render_argb(latest, expected);
                 }
                 // Integer scaling's choice of multiples is the layout's own
                 // (tested on its own); sharp scaling fills the 4:3 frame.
-                const PixelRect rect =
-                    c.scaling == Scaling::integer
+                const present::PixelRect rect =
+                    c.scaling == present::Scaling::integer
                         ? layout_screen(shot->width, shot->height, expected.width, expected.height,
                                         c.scaling)
                               .picture
                         : testing::four_by_three_in(shot->width, shot->height);
-                const double margin = c.scaling == Scaling::integer ? 0 : 1.25;
+                const double margin = c.scaling == present::Scaling::integer ? 0 : 1.25;
                 best = testing::check_screenshot(*shot, expected, rect, margin);
                 if (best.compared > 0 && best.wrong == 0) break;
                 std::this_thread::sleep_for(100ms);

@@ -1,4 +1,4 @@
-#include "window/window_fixture.h"
+#include "window_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,8 +69,8 @@ void play_changing_frames(machine::Machine& machine, int frames) {
     machine.finish();
 }
 
-PictureCheck check_screenshot(const Screenshot& shot, const frontend::ArgbPicture& picture,
-                              const frontend::PixelRect& rect, double margin, size_t most_wrong) {
+PictureCheck check_screenshot(const Screenshot& shot, const present::ArgbPicture& picture,
+                              const present::PixelRect& rect, double margin, size_t most_wrong) {
     PictureCheck check;
     const double per_x = static_cast<double>(rect.width) / picture.width;
     const double per_y = static_cast<double>(rect.height) / picture.height;
@@ -107,7 +107,7 @@ PictureCheck check_screenshot(const Screenshot& shot, const frontend::ArgbPictur
     return check;
 }
 
-frontend::PixelRect four_by_three_in(int width, int height) {
+present::PixelRect four_by_three_in(int width, int height) {
     const int fitted_width = std::min(width, height * 4 / 3);
     const int fitted_height = fitted_width * 3 / 4;
     return {(width - fitted_width) / 2, (height - fitted_height) / 2, fitted_width, fitted_height};

@@ -4,22 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
-namespace lanterns::tools {
+namespace lanterns::packaging {
 namespace {
 
 using Rgb = std::array<uint8_t, 3>;
 using Rgba = std::array<uint8_t, 4>;
 
-RgbImage filled(int width, int height, Rgb colour) {
-    RgbImage image{width, height, {}};
+tools::RgbImage filled(int width, int height, Rgb colour) {
+    tools::RgbImage image{width, height, {}};
     for (int i = 0; i < width * height; ++i)
         image.rgb.insert(image.rgb.end(), colour.begin(), colour.end());
     return image;
 }
 
-void paint(RgbImage& image, int x, int y, Rgb colour) {
+void paint(tools::RgbImage& image, int x, int y, Rgb colour) {
     std::copy(colour.begin(), colour.end(),
               &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3]);
 }
@@ -34,7 +36,7 @@ constexpr Rgb kRed{200, 20, 10};
 
 TEST(IconPicture, CutsTheShapeOutOfTheBackgroundThatReachesTheBorder) {
     // A 10x6 red block in a green field, with a green hole inside it.
-    RgbImage picture = filled(40, 30, kGreen);
+    tools::RgbImage picture = filled(40, 30, kGreen);
     for (int y = 8; y < 14; ++y)
         for (int x = 12; x < 22; ++x) paint(picture, x, y, kRed);
     paint(picture, 15, 10, kGreen);
@@ -83,11 +85,40 @@ TEST(IconPicture, ScalingKeepsColoursAndWeighsByAlpha) {
     }
 }
 
+TEST(IconPicture, AMaskableIconKeepsItsShapeInsideTheSafeCircleOnOpaqueBlack) {
+    // A shape that fills its square (its corners the farthest out), and one
+    // of a single pixel in a corner: both scaled to reach the circle of 40%
+    // of the size in radius and no farther.
+    RgbaImage full{10, 10, {}};
+    for (int i = 0; i < 100; ++i) full.rgba.insert(full.rgba.end(), {200, 20, 10, 255});
+    RgbaImage corner{10, 10, std::vector<uint8_t>(400, 0)};
+    std::copy_n(Rgba{200, 20, 10, 255}.begin(), 4, corner.rgba.begin());
+    for (const RgbaImage* square : {&full, &corner}) {
+        const int size = 96;
+        const RgbaImage icon = maskable_square(*square, size);
+        ASSERT_EQ(icon.width, size);
+        double reach = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const Rgba p = pixel(icon, x, y);
+                ASSERT_EQ(p[3], 255) << x << "," << y;
+                if (p[0] == 0) continue;
+                // The pixel's far corner from the centre.
+                const double dx = std::max(std::abs(x - size / 2.0), std::abs(x + 1 - size / 2.0));
+                const double dy = std::max(std::abs(y - size / 2.0), std::abs(y + 1 - size / 2.0));
+                reach = std::max(reach, std::hypot(dx, dy));
+            }
+        }
+        EXPECT_LE(reach, 0.4 * size + 1e-9);
+        EXPECT_GE(reach, 0.4 * size - 2) << "the shape is as large as the circle lets it be";
+    }
+}
+
 TEST(IconPicture, WritesAnRgbaPng) {
     RgbaImage image{2, 1, {200, 20, 10, 255, 0, 255, 0, 0}};
     const auto png = encode_rgba_png(image);
     ASSERT_TRUE(png) << png.error();
-    const auto read = decode_rgb_image(*png, "icon");
+    const auto read = images::decode_rgb_image(*png, "icon");
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->width, 2);
     EXPECT_EQ(read->height, 1);
@@ -96,4 +127,4 @@ TEST(IconPicture, WritesAnRgbaPng) {
 }
 
 }  // namespace
-}  // namespace lanterns::tools
+}  // namespace lanterns::packaging

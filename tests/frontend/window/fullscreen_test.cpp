@@ -10,7 +10,7 @@
 
 #include "frontend/window/window_sink.h"
 #include "run/run_builder.h"
-#include "window/window_fixture.h"
+#include "window_fixture.h"
 
 namespace lanterns::frontend {
 namespace {
@@ -26,7 +26,7 @@ struct Size {
 
 // Waits for the window to have `size` (any size when empty) and to show the
 // picture filling its 4:3 frame; the size it had.
-Size wait_for_layout(const std::string& window, const ArgbPicture& expected, Size size,
+Size wait_for_layout(const std::string& window, const present::ArgbPicture& expected, Size size,
                      testing::PictureCheck& check) {
     Size seen;
     for (const auto give_up = Clock::now() + 5s; Clock::now() < give_up;) {
@@ -72,11 +72,11 @@ TEST(WindowFullscreen, FollowsTheRealWindowWithoutAWindowManager) {
     std::thread tester([&] {
         const auto id = testing::find_window(title, 10s);
         if (!id) return;
-        ArgbPicture expected;
+        present::ArgbPicture expected;
         std::this_thread::sleep_for(300ms);
         {
             std::lock_guard lock(keeper.mutex);
-            render_argb(keeper.latest, expected);
+            present::render_argb(keeper.latest, expected);
         }
         windowed = wait_for_layout(*id, expected, {}, windowed_check);
         testing::press_key_in(*id, "F11");

@@ -9,7 +9,7 @@
 #include "present/picture_scaler.h"
 #include "present/screen_layout.h"
 
-namespace lanterns::frontend {
+namespace lanterns::present {
 namespace {
 
 TEST(ScreenLayout, FitsFourByThreeOrWholeMultiples) {
@@ -193,4 +193,4 @@ TEST(PictureScaler, SharpScalingIsTheSeparableBlendExactly) {
 }
 
 }  // namespace
-}  // namespace lanterns::frontend
+}  // namespace lanterns::present
