@@ -33,16 +33,17 @@ std::string usage() {
 }
 
 int play_command(const std::string& command, const std::vector<std::string>& arguments) {
-    const lanterns::run::PlayParse parsed = lanterns::run::parse_play_options(command, arguments);
-    if (!parsed.options) {
-        std::cerr << "lanterns: " << parsed.error << "\n";
+    const lanterns::Result<lanterns::run::PlayOptions> parsed =
+        lanterns::run::parse_play_options(command, arguments);
+    if (!parsed) {
+        std::cerr << "lanterns: " << parsed.error() << "\n";
         return lanterns::base::kExitUsage;
     }
-    if (parsed.options->help) {
+    if (parsed->help) {
         std::cout << lanterns::run::play_usage();
         return 0;
     }
-    return lanterns::apps::play(*parsed.options);
+    return lanterns::apps::play(*parsed);
 }
 
 }  // namespace

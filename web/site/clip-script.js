@@ -200,7 +200,8 @@ export function clipKind(imageKind) {
       offerMade(facts.scriptFile, script, name);
       return `${name}: the strokes play it now (as ${facts.scriptFile}, which you can save): ` +
         `${figures.pass1Frames} frames, ${figures.strokes.toLocaleString('en')} strokes, ` +
-        `playing time ${figures.playingSeconds} s; the glow follows it at ${figures.glowCorrelation}`;
+        `playing time ${figures.playingSeconds} s; its edges follow it at ${figures.edgesCorrelation} ` +
+        `(brightness ${figures.glowCorrelation})` + (figures.longPass ? `; ${figures.longPass}` : '');
     },
   };
 }

@@ -10,18 +10,18 @@ std::optional<PageRun> plan_page_run(const std::vector<std::string>& words) {
         std::cerr << "lanterns: no command\n";
         return std::nullopt;
     }
-    run::PlayParse parse = run::parse_play_options(words[0], {words.begin() + 1, words.end()});
-    if (!parse.options) {
-        std::cerr << "lanterns: " << parse.error << "\n";
+    Result<run::PlayOptions> options =
+        run::parse_play_options(words[0], {words.begin() + 1, words.end()});
+    if (!options) {
+        std::cerr << "lanterns: " << options.error() << "\n";
         return std::nullopt;
     }
-    Result<run::RunPlan> plan =
-        run::plan_run(*parse.options, {.folder = "/data", .fallback = "/sample"});
+    Result<run::RunPlan> plan = run::plan_run(*options, {.folder = "/data", .fallback = "/sample"});
     if (!plan) {
         std::cerr << "lanterns: " << plan.error() << "\n";
         return std::nullopt;
     }
-    return PageRun{std::move(*parse.options), std::move(*plan)};
+    return PageRun{std::move(*options), std::move(*plan)};
 }
 
 }  // namespace lanterns::web
