@@ -3,6 +3,8 @@
 #include <iostream>
 #include <utility>
 
+#include "web/src/page_folders.h"
+
 namespace lanterns::web {
 
 std::optional<PageRun> plan_page_run(const std::vector<std::string>& words) {
@@ -16,7 +18,8 @@ std::optional<PageRun> plan_page_run(const std::vector<std::string>& words) {
         std::cerr << "lanterns: " << options.error() << "\n";
         return std::nullopt;
     }
-    Result<run::RunPlan> plan = run::plan_run(*options, {.folder = "/data", .fallback = "/sample"});
+    Result<run::RunPlan> plan =
+        run::plan_run(*options, {.folder = kDataFolder, .fallback = kSampleFolder});
     if (!plan) {
         std::cerr << "lanterns: " << plan.error() << "\n";
         return std::nullopt;
