@@ -123,7 +123,8 @@ Result<ReadInput> read_clip(const std::string& input, double from_seconds, ClipT
 Result<ReadInput> read_input(const std::string& input, double from_seconds,
                              ClipTimeline& timeline) {
     if (!clips::is_sequence_pattern(input)) {
-        const Result<std::vector<uint8_t>> head = files::read_input_head(input, images::kStillImageHeadBytes);
+        const Result<std::vector<uint8_t>> head =
+            files::read_input_head(input, images::kStillImageHeadBytes);
         if (!head) return Failure{head.error()};
         if (images::is_still_image(*head)) return read_still(input, timeline);
     }
