@@ -145,12 +145,14 @@ void print_made(const MakeOptions& options, const ReadInput& read, const MadeScr
                   "%s: stroke script from %s (%s; %s, %.2f s from %.2f s)\n"
                   "  pass 1 %d frames, pass 2 %d frames; %d strokes, %d records without effect; "
                   "playing time %.2f s\n"
-                  "  glow follows the input: mean brightness correlation %.3f over %d frames\n",
+                  "  edges follow the input: mean edge correlation %.3f over %d moments; "
+                  "mean brightness correlation %.3f over %d frames\n",
                   options.paths[1].c_str(), options.paths[0].c_str(), read.kind.c_str(),
                   options.framing == Framing::fill ? "filled" : "fitted",
                   refresh_seconds(made.pass1_frames), options.from_seconds, made.pass1_frames,
                   made.pass2_frames, made.strokes, made.filler_strokes, report.playing_seconds(),
-                  glow.mean_correlation, glow.frames_compared);
+                  glow.edges_correlation, glow.moments_compared, glow.mean_correlation,
+                  glow.frames_compared);
     std::cout << line;
 }
 

@@ -20,6 +20,7 @@ extern "C" {
 #include "clips/ordered_workers.h"
 #include "files/input_file.h"
 #include "tools/display_turn.h"
+#include "tools/frame_scaler.h"
 #include "tools/gif_reader.h"
 
 namespace lanterns::clips {
@@ -28,9 +29,6 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxPixels = 60'000'000;
-// Video frames are brought down to this many rows (or columns) as they are
-// converted; the window has 190 rows of 183 pixels.
-constexpr int kWorkingSide = 480;
 // A clip whose times never reach the wanted stretch still ends.
 constexpr int kMostFrames = 1'000'000;
 // Image sequences start at one of the first numbers, as FFmpeg's own reader
@@ -48,40 +46,92 @@ std::string too_large(const std::string& name, int width, int height) {
            " frames, larger than a clip that is read (16384 a side, 60 megapixels in all)";
 }
 
-// Frames as 8-bit RGBA, exact for palette and RGB frames, brought down to
-// the working size for video.
+// Frames as 8-bit RGB(A): palette and RGB frames converted exactly at their
+// size; video brought down to the working size by our own scaler
+// (tools/frame_scaler.h, the page's too), from its planes where they are
+// 8-bit Y'CbCr, else from FFmpeg's conversion of them to 8-bit 4:4:4.
 class RgbaConverter {
   public:
     tools::PixelView convert(const AVFrame& frame, double pixel_aspect) {
         const auto format = static_cast<AVPixelFormat>(frame.format);
         const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
-        const bool exact = descriptor != nullptr &&
-                           (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
-        int width = frame.width, height = frame.height;
-        const int shorter = std::min(width, height);
-        if (!exact && shorter > kWorkingSide) {
-            width =
-                std::max(1, static_cast<int>(std::lround(1.0 * width * kWorkingSide / shorter)));
-            height =
-                std::max(1, static_cast<int>(std::lround(1.0 * height * kWorkingSide / shorter)));
+        if (descriptor == nullptr) return {};
+        if (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) {
+            if (!exactly(frame, format, AV_PIX_FMT_RGBA)) return {};
+            return tools::PixelView{
+                frame.width,       frame.height, 4, static_cast<size_t>(frame.width) * 4,
+                converted_.data(), pixel_aspect};
         }
-        scaler_.reset(sws_getCachedContext(
-            scaler_.release(), frame.width, frame.height, format, width, height, AV_PIX_FMT_RGBA,
-            exact ? SWS_POINT : SWS_AREA, nullptr, nullptr, nullptr));
-        if (!scaler_) return {};
-        rgba_.resize(static_cast<size_t>(width) * height * 4);
-        uint8_t* planes[4] = {rgba_.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {width * 4, 0, 0, 0};
-        sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
-        const double aspect = pixel_aspect * (static_cast<double>(frame.width) / width) /
-                              (static_cast<double>(frame.height) / height);
-        return tools::PixelView{width,        height, 4, static_cast<size_t>(width) * 4,
-                                rgba_.data(), aspect};
+        if (!is_8_bit_ycbcr(format)) {
+            if (!exactly(frame, format, AV_PIX_FMT_YUV444P)) return {};
+            const uint8_t* planes[3] = {converted_.data(), converted_.data() + planar_size_,
+                                        converted_.data() + 2 * planar_size_};
+            const size_t width = static_cast<size_t>(frame.width);
+            return scale({frame.width, frame.height, 0, 0, planes[0], width, planes[1], width,
+                          planes[2], width, 1, frame.color_range == AVCOL_RANGE_JPEG,
+                          pixel_aspect});
+        }
+        const bool pairs = format == AV_PIX_FMT_NV12;
+        return scale(
+            {frame.width, frame.height, descriptor->log2_chroma_w, descriptor->log2_chroma_h,
+             frame.data[0], static_cast<size_t>(frame.linesize[0]), frame.data[1],
+             static_cast<size_t>(frame.linesize[1]), pairs ? frame.data[1] + 1 : frame.data[2],
+             static_cast<size_t>(frame.linesize[pairs ? 1 : 2]), pairs ? 2 : 1,
+             frame.color_range == AVCOL_RANGE_JPEG || is_full_range(format), pixel_aspect});
     }
 
   private:
-    ScalerHandle scaler_;
-    std::vector<uint8_t> rgba_;
+    static bool is_8_bit_ycbcr(AVPixelFormat format) {
+        switch (format) {
+            case AV_PIX_FMT_YUV420P:
+            case AV_PIX_FMT_YUVJ420P:
+            case AV_PIX_FMT_YUV422P:
+            case AV_PIX_FMT_YUVJ422P:
+            case AV_PIX_FMT_YUV444P:
+            case AV_PIX_FMT_YUVJ444P:
+            case AV_PIX_FMT_YUV440P:
+            case AV_PIX_FMT_YUVJ440P:
+            case AV_PIX_FMT_NV12:
+                return true;
+            default:
+                return false;
+        }
+    }
+    static bool is_full_range(AVPixelFormat format) {
+        return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+               format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P;
+    }
+
+    tools::PixelView scale(const tools::YuvFrame& planes) {
+        return scaler_.scale(planes, tools::working_size(planes.width, planes.height));
+    }
+
+    // The frame in `to` at its own size, with FFmpeg's conversion (nothing
+    // is scaled).
+    bool exactly(const AVFrame& frame, AVPixelFormat format, AVPixelFormat to) {
+        converter_.reset(sws_getCachedContext(converter_.release(), frame.width, frame.height,
+                                              format, frame.width, frame.height, to, SWS_POINT,
+                                              nullptr, nullptr, nullptr));
+        if (!converter_) return false;
+        const int width = frame.width;
+        planar_size_ = static_cast<size_t>(width) * frame.height;
+        converted_.resize(planar_size_ * (to == AV_PIX_FMT_RGBA ? 4 : 3));
+        uint8_t* planes[4] = {converted_.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {width * 4, 0, 0, 0};
+        if (to != AV_PIX_FMT_RGBA) {
+            for (int plane = 0; plane < 3; ++plane) {
+                planes[plane] = converted_.data() + plane * planar_size_;
+                strides[plane] = width;
+            }
+        }
+        sws_scale(converter_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+        return true;
+    }
+
+    ScalerHandle converter_;
+    std::vector<uint8_t> converted_;
+    size_t planar_size_ = 0;
+    tools::FrameScaler scaler_;
 };
 
 std::string kind_of(const AVCodecParameters& codec) {

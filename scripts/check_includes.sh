@@ -43,7 +43,7 @@ packaging/icons      images tools machine files                                 
 web                  run present machine common player player/tune tools tools/sample strokes std emscripten
 apps                 ALL                                                           std posix
 tests                ALL                                                           std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt lcms
-bench                ALL                                                           std posix benchmark
+bench                ALL                                                           std posix benchmark ffmpeg
 fuzz                 ALL                                                           std
 EOF
 )

@@ -63,9 +63,9 @@ class ScriptMake : public ::testing::Test {
 
 lanterns::testing::TempDir* ScriptMake::folder_ = nullptr;
 
-// The figure after "mean brightness correlation ", or -1 where there is none.
-double glow_figure(const std::string& output) {
-    const std::string label = "mean brightness correlation ";
+// The figure after `label` ("mean edge correlation ", "mean brightness
+// correlation "), or -1 where there is none.
+double figure(const std::string& output, const std::string& label) {
     const size_t at = output.find(label);
     if (at == std::string::npos) return -1;
     try {
@@ -80,13 +80,14 @@ TEST_F(ScriptMake, EveryInputKindMakesAValidScriptThatFollowsIt) {
         std::string input;
         std::string kind;
         double least_glow;
+        double least_edges;
     };
     const Case cases[] = {
-        {"disc.mp4", "h264 video 160x120, 3.00 s", 0.85},
-        {"disc.gif", "GIF 160x120, 3.0", 0.85},
-        {"disc%03d.png", "image sequence (png files 1 to 30) 160x120, 1.20 s", 0.85},
-        {"still.png", "still image 160x120", 0.7},
-        {"still.jpg", "still image 160x120", 0.7},
+        {"disc.mp4", "h264 video 160x120, 3.00 s", 0.85, 0.9},
+        {"disc.gif", "GIF 160x120, 3.0", 0.85, 0.9},
+        {"disc%03d.png", "image sequence (png files 1 to 30) 160x120, 1.20 s", 0.85, 0.9},
+        {"still.png", "still image 160x120", 0.7, 0.9},
+        {"still.jpg", "still image 160x120", 0.7, 0.9},
     };
     for (const Case& c : cases) {
         const fs::path out = out_.path() / "LANTERNS.04H";
@@ -99,7 +100,9 @@ TEST_F(ScriptMake, EveryInputKindMakesAValidScriptThatFollowsIt) {
         EXPECT_NE(output.find("(" + c.kind), std::string::npos) << output;
         EXPECT_NE(output.find("; fitted, 5.98 s from 0.00 s)"), std::string::npos) << output;
         EXPECT_NE(output.find("pass 1 419 frames"), std::string::npos) << output;
-        EXPECT_GE(glow_figure(output), c.least_glow) << output;
+        EXPECT_GE(figure(output, "mean brightness correlation "), c.least_glow) << output;
+        EXPECT_GE(figure(output, "mean edge correlation "), c.least_edges) << output;
+        EXPECT_NE(output.find("over 11 moments"), std::string::npos) << output;
         EXPECT_EQ(fs::file_size(out), strokes::kScriptFileBytes);
         std::string checked;
         EXPECT_EQ(run_lanterns("script check " + out.string(), &checked), 0) << checked;
