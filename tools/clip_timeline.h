@@ -39,6 +39,10 @@ class ClipTimeline {
     // The next frame in presentation order, beginning at `time_seconds` of
     // the input (times that go backwards are taken as the one before).
     void add_frame(double time_seconds, const PixelView& frame);
+    // The same for a frame already laid into the window (lay_into_window with
+    // this timeline's framing), which may be done on other threads meanwhile.
+    void add_laid_frame(double time_seconds, WindowImage laid);
+    Framing framing() const { return framing_; }
 
     int frames_added() const { return frames_added_; }
     // Whether any frame showed at or after the start time (or before it,
