@@ -207,9 +207,31 @@ EMSCRIPTEN_KEEPALIVE int lanterns_script_add_planes(ScriptMaking* making, int wi
                                                     int cb_stride, int cr_offset, int cr_stride,
                                                     int full_range, double ticks,
                                                     double duration_ticks) {
-    making->problem = lanterns::tools::image_too_large(static_cast<uint64_t>(width),
-                                                       static_cast<uint64_t>(height));
-    if (!making->problem.empty() || width <= 0 || height <= 0) return 0;
+    if (width <= 0 || height <= 0) {
+        making->problem = "a frame without pixels";
+        return 0;
+    }
+    if (const lanterns::Status size = lanterns::tools::check_image_size(
+            static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+        !size) {
+        making->problem = size.error();
+        return 0;
+    }
+    // Each plane within the room, as the browser laid them out.
+    const auto fits = [&](int offset, int stride, int columns, int rows) {
+        const int64_t last = int64_t{offset} + int64_t{stride} * (rows - 1) + columns;
+        return offset >= 0 && stride >= columns &&
+               last <= static_cast<int64_t>(making->room.size());
+    };
+    const int chroma_columns = ((width + (1 << shift_x) - 1) >> shift_x) * chroma_step;
+    const int chroma_rows = (height + (1 << shift_y) - 1) >> shift_y;
+    if (shift_x < 0 || shift_x > 1 || shift_y < 0 || shift_y > 1 || chroma_step < 1 ||
+        chroma_step > 2 || !fits(y_offset, y_stride, width, height) ||
+        !fits(cb_offset, cb_stride, chroma_columns - (chroma_step - 1), chroma_rows) ||
+        !fits(cr_offset, cr_stride, chroma_columns - (chroma_step - 1), chroma_rows)) {
+        making->problem = "a frame whose planes the browser laid out beyond its room";
+        return 0;
+    }
     const uint8_t* room = making->room.data();
     lanterns::tools::YuvFrame frame{width,
                                     height,
