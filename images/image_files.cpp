@@ -141,9 +141,10 @@ bool decode_png_into(const std::vector<uint8_t>& bytes, PngDecoding& out) {
     if (setjmp(png_jmpbuf(reader.png))) return false;
     png_set_read_fn(reader.png, &source, read_from_memory);
     png_read_info(reader.png, reader.info);
-    out.fault.why = tools::image_too_large(png_get_image_width(reader.png, reader.info),
-                                           png_get_image_height(reader.png, reader.info));
-    if (!out.fault.why.empty()) {
+    if (const Status size = tools::check_image_size(png_get_image_width(reader.png, reader.info),
+                                                    png_get_image_height(reader.png, reader.info));
+        !size) {
+        out.fault.why = size.error();
         out.fault.too_large = true;
         return false;
     }
@@ -263,8 +264,10 @@ bool decode_jpeg_into(const std::vector<uint8_t>& bytes, Decoded& out, DecodeFau
     const bool cmyk =
         reader.info.jpeg_color_space == JCS_CMYK || reader.info.jpeg_color_space == JCS_YCCK;
     reader.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    fault.why = tools::image_too_large(reader.info.image_width, reader.info.image_height);
-    if (!fault.why.empty()) {
+    if (const Status size =
+            tools::check_image_size(reader.info.image_width, reader.info.image_height);
+        !size) {
+        fault.why = size.error();
         fault.too_large = true;
         return false;
     }
@@ -315,9 +318,10 @@ Result<Decoded> decode_other(const std::vector<uint8_t>& bytes, StillFormat form
             std::pair{u32(18), static_cast<uint32_t>(height < 0 ? -int64_t{height} : height)};
     }
     if (decoded.metadata.size) {
-        fault.why =
-            tools::image_too_large(decoded.metadata.size->first, decoded.metadata.size->second);
-        if (!fault.why.empty()) {
+        if (const Status size = tools::check_image_size(decoded.metadata.size->first,
+                                                        decoded.metadata.size->second);
+            !size) {
+            fault.why = size.error();
             fault.too_large = true;
             return Failure{fault.why};
         }

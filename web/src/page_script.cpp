@@ -93,9 +93,12 @@ EMSCRIPTEN_KEEPALIVE uint8_t* lanterns_script_frame_room(ScriptMaking* making, i
         making->problem = "a frame without pixels";
         return nullptr;
     }
-    making->problem = lanterns::tools::image_too_large(static_cast<uint64_t>(width),
-                                                       static_cast<uint64_t>(height));
-    if (!making->problem.empty()) return nullptr;
+    if (const lanterns::Status size = lanterns::tools::check_image_size(
+            static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+        !size) {
+        making->problem = size.error();
+        return nullptr;
+    }
     making->room_width = width;
     making->room_height = height;
     making->room_channels = channels;
