@@ -77,6 +77,7 @@ const showStart = new ShowStart({
 });
 saveVideo = setUpSaveVideo({
   moduleReady, show: () => show, runFiles: () => runFiles, stopLive: () => liveRuns.stop(), say,
+  sayFailures: (failures, run) => runner.say(failures, run),
   done: () => (showStart.started ? endScreen : startScreen).classList.remove('hidden'),
 });
 
@@ -120,7 +121,7 @@ function animationFrame() {
     }
     if (params.has('save-video')) {
       startScreen.classList.add('hidden');
-      await saveVideoForTests(show, runFiles, params, say);
+      await saveVideoForTests(show, runFiles, params, say, (failures, run) => runner.say(failures, run));
       return;
     }
     requestAnimationFrame(animationFrame);
