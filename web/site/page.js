@@ -139,6 +139,7 @@ async function stopLive() {
 
 const saveVideo = setUpSaveVideo({
   module: () => lanterns, stopLive, params, say,
+  restSound: () => sound?.rest(),
   done: () => (started ? endScreen : startScreen).classList.remove('hidden'),
 });
 
@@ -160,6 +161,7 @@ async function runLive() {
     return;
   }
   if (sound) {
+    await sound.wake();
     sound.output.port.postMessage({ reset: true });
     clock = sound.newClock();
   } else {

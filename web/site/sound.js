@@ -89,6 +89,13 @@ export async function startSound({ muted, keepSeconds, onProblem, moduleReady })
     let keptArrived = null;
     const sound = {
       audio, output, gain,
+      // Between runs the output rests: a running output of WebKitGTK's
+      // (its sound pipeline, even playing silence) leaves its video encoder
+      // hardly any time, and a video is made with no sound playing. The
+      // next run wakes it (the browser took the start's gesture for the
+      // context, so no new one is needed).
+      rest: () => (audio.state === 'running' ? audio.suspend() : Promise.resolve()).catch(() => {}),
+      wake: () => (audio.state === 'suspended' ? audio.resume() : Promise.resolve()).catch(() => {}),
       newClock() {
         sound.clock = new SoundShowClock(audio, output, (kept) => keptArrived(kept), () => {
           // Its frames are no longer handed over: nothing would play them.

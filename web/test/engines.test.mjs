@@ -86,6 +86,37 @@ for (const engine of engines()) {
       });
     });
 
+    // A run started with sound, then saved as a video: the save finishes at
+    // least as fast as the run plays, also after a cancelled one, and the
+    // run after the cancel plays at once.
+    test('save as video after a start with sound finishes; after a cancel the next run plays at once', async () => {
+      await withPage('program=vectors', async (page) => {
+        await waitFor(page, () => window.lanternsStats && window.lanternsStats.startScreenMs !== null);
+        await page.click('#start');
+        await waitFor(page, () => window.lanternsStats.shownRefresh > 70, 30000);
+        if (await page.evaluate(() => document.getElementById('save-video').disabled)) return;
+        await page.click('#save-video');
+        await waitFor(page, () => document.getElementById('video-progress').value > 0.1, 60000);
+        await page.click('#video-cancel');
+        await waitFor(page, () => document.getElementById('video-making').classList.contains('hidden'), 30000);
+        await page.click('#again');
+        const again = Date.now();
+        await waitFor(page, () => window.lanternsStats.runs === 2 && window.lanternsStats.shownRefresh >= 70, 10000);
+        const playing = (Date.now() - again) / 1000;
+        assert.ok(playing < 2.5, `a second of the show took ${playing.toFixed(1)} s to show after the cancel`);
+        // The second save, from its click to the saved file.
+        const started = Date.now();
+        await page.click('#save-video');
+        const showSeconds = 34;  // vectors plays for 34.2 s
+        await waitFor(page, () => document.getElementById('video-making').classList.contains('hidden'),
+                      showSeconds * 1000);
+        const seconds = (Date.now() - started) / 1000;
+        const said = await page.evaluate(() => window.lanternsMessages.shown);
+        console.log(`${engine.name}: vectors saved in ${seconds.toFixed(1)} s after a start with sound`);
+        assert.ok(said.some((text) => /^saved lanterns-vectors\.(mp4|webm)/i.test(text)), JSON.stringify(said));
+      });
+    });
+
     test('a photo becomes the picture file, byte for byte as natively; a file that is none is refused', async () => {
       const out = path.join(scratch, 'photo.05H');
       await run(nativeRunner, ['picture', png, out]);
