@@ -1,4 +1,5 @@
 #include "apps/front_ends.h"
+#include "base/exit_codes.h"
 
 #include <cmath>
 #include <iostream>
@@ -34,10 +35,10 @@ Result<std::unique_ptr<FrontEnds>> FrontEnds::open(const run::PlayOptions& optio
     return front_ends;
 }
 
-void FrontEnds::attach_to(run::RunBuilder& run) {
-    if (audio_) run.attach_audio(audio_);
-    if (screenshot_) run.attach(run::Phase::observes, screenshot_.get());
-    if (window_) run.attach(run::Phase::paces, window_.get());
+void FrontEnds::watch(run::RunWatchers& watchers) {
+    if (audio_) watchers.add_audio(audio_);
+    if (screenshot_) watchers.add(run::Phase::observes, screenshot_.get());
+    if (window_) watchers.add(run::Phase::paces, window_.get());
 }
 
 int FrontEnds::exit_code_after_run(int exit_code) const {
@@ -55,8 +56,8 @@ int FrontEnds::exit_code_after_run(int exit_code) const {
     if (!screenshot_) return exit_code;
     if (!screenshot_->taken()) {
         std::cerr << "lanterns: --screenshot-at: the run ended before that time\n";
-    } else if (!screenshot_->written() && exit_code == 0) {
-        return 1;
+    } else if (!screenshot_->written() && exit_code == base::kExitSuccess) {
+        return base::kExitFailure;
     }
     return exit_code;
 }

@@ -6,6 +6,7 @@
 #include "apps/commands.h"
 #include "apps/play_command.h"
 #include "apps/version.h"
+#include "base/exit_codes.h"
 #include "files/guarded_main.h"
 #include "run/play_options.h"
 #include "run/program_table.h"
@@ -32,16 +33,17 @@ std::string usage() {
 }
 
 int play_command(const std::string& command, const std::vector<std::string>& arguments) {
-    const lanterns::run::PlayParse parsed = lanterns::run::parse_play_options(command, arguments);
-    if (!parsed.options) {
-        std::cerr << "lanterns: " << parsed.error << "\n";
-        return 2;
+    const lanterns::Result<lanterns::run::PlayOptions> parsed =
+        lanterns::run::parse_play_options(command, arguments);
+    if (!parsed) {
+        std::cerr << "lanterns: " << parsed.error() << "\n";
+        return lanterns::base::kExitUsage;
     }
-    if (parsed.options->help) {
+    if (parsed->help) {
         std::cout << lanterns::run::play_usage();
         return 0;
     }
-    return lanterns::apps::play(*parsed.options);
+    return lanterns::apps::play(*parsed);
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ int lanterns_main(int argc, char** argv) {
     if (command == "script") return lanterns::tools::script_command(rest);
     if (command.starts_with("-")) return play_command("show", words);
     std::cerr << "lanterns: unknown command " << command << " (try --help)\n";
-    return 2;
+    return lanterns::base::kExitUsage;
 }
 
 int main(int argc, char** argv) {

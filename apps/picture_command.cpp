@@ -3,9 +3,11 @@
 #include <optional>
 
 #include "apps/commands.h"
+#include "base/exit_codes.h"
 #include "common/picture.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
+#include "files/output_not_input.h"
 #include "images/image_files.h"
 #include "tools/picture_mapping.h"
 
@@ -28,8 +30,9 @@ const char kPictureUsage[] =
     "  --no-diffusion   nearest colours only, no error diffusion\n"
     "  -h, --help       this text\n"
     "\n"
-    "OUT may also be a device or FIFO (/dev/stdout), which is written straight;\n"
-    "anything else that is not a regular file is refused.\n"
+    "OUT must be a regular file or a new name: a folder, a device or a FIFO is\n"
+    "refused at once, and so is IN itself (by name, through a link or as the\n"
+    "same file), which is left as it is.\n"
     "\n"
     "Exit codes: 0 done, 1 IN cannot be read or decoded or writing OUT failed\n"
     "(nothing is left at OUT then), 2 bad options or an OUT that cannot be made.\n";
@@ -45,7 +48,7 @@ struct PictureOptions {
 
 int fail(const std::string& why) {
     std::cerr << "lanterns picture: " << why << "\n";
-    return 1;
+    return base::kExitFailure;
 }
 
 int picture_to_png(const std::string& in, files::OutputFile& output) {
@@ -128,15 +131,20 @@ int picture_command(const std::vector<std::string>& arguments) {
         std::cout << kPictureUsage;
         return 0;
     }
-    if (!options) return 2;
+    if (!options) return base::kExitUsage;
     // OUT is looked at before any work: one that may not be written is a bad
-    // argument. A device or FIFO named as OUT is written straight, since
-    // that is what naming it asks for (/dev/stdout into a pipe).
-    Result<files::OutputFile> output =
-        files::OutputFile::create(options->paths[1], files::Existing::write_streams);
+    // argument. A device or FIFO is refused rather than opened, since
+    // opening a FIFO that nothing reads waits for ever; IN itself is never
+    // written over.
+    if (const Status distinct = files::output_is_not_input(options->paths[1], options->paths[0]);
+        !distinct) {
+        std::cerr << "lanterns picture: " << distinct.error() << "\n";
+        return base::kExitUsage;
+    }
+    Result<files::OutputFile> output = files::OutputFile::create(options->paths[1]);
     if (!output) {
         std::cerr << "lanterns picture: " << output.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     if (options->to_png) return picture_to_png(options->paths[0], *output);
     return image_to_picture(*options, *output);

@@ -1,4 +1,5 @@
 #include "apps/play_command.h"
+#include "base/exit_codes.h"
 
 #include <iostream>
 #include <memory>
@@ -14,8 +15,8 @@
 #include "frontend/recorder/recording.h"
 #include "present/clip_range.h"
 #include "present/digest_log.h"
+#include "run/play_plan.h"
 #include "run/program_table.h"
-#include "run/run_builder.h"
 #include "run/run_plan.h"
 
 namespace lanterns::apps {
@@ -91,7 +92,7 @@ int play(const run::PlayOptions& options) {
         run::plan_run(options, {.folder = options.data_dir, .fallback = bundled_sample_folder()});
     if (!planned) {
         std::cerr << "lanterns: " << planned.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     run::RunSettings& settings = planned->settings;
     // The sample stands in only for what the data folder lacks, and says so.
@@ -111,14 +112,14 @@ int play(const run::PlayOptions& options) {
         if (const Status inside = present::check_clip_start(options.media.clip, *refreshes);
             !inside) {
             std::cerr << "lanterns: " << inside.error() << "\n";
-            return 2;
+            return base::kExitUsage;
         }
     }
     const bool with_sound = planned->audible;
     Result<std::unique_ptr<Outputs>> opened_outputs = open_outputs(options, with_sound);
     if (!opened_outputs) {
         std::cerr << "lanterns: " << opened_outputs.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     Outputs& outputs = **opened_outputs;
     frontend::Recording* const recording = outputs.recording.get();
@@ -127,7 +128,7 @@ int play(const run::PlayOptions& options) {
         options, options.whole_show ? "Lanterns" : "Lanterns: " + options.program, with_sound);
     if (!opened) {
         std::cerr << "lanterns: " << opened.error() << "\n";
-        return 1;
+        return base::kExitFailure;
     }
     const std::unique_ptr<FrontEnds> front_ends = std::move(*opened);
     // Said once the run can go ahead.
@@ -137,8 +138,8 @@ int play(const run::PlayOptions& options) {
         recording->set_run_refreshes(*refreshes);
     }
 
-    run::RunBuilder run(settings, std::move(planned->song));
-    if (with_sound && recording) run.attach_audio(recording->audio_sink());
+    run::RunWatchers watchers;
+    if (recording) watchers.add_audio(recording->audio_sink());
     // What writes files keeps to the clip; the recorder keeps to it itself,
     // since its first frame shows the image on screen at the clip's start.
     std::vector<std::unique_ptr<present::ClippedSink>> clipped;
@@ -147,17 +148,17 @@ int play(const run::PlayOptions& options) {
             clipped.push_back(std::make_unique<present::ClippedSink>(options.media.clip, *sink));
             sink = clipped.back().get();
         }
-        run.attach(run::Phase::observes, sink);
+        watchers.add(run::Phase::observes, sink);
     };
     if (outputs.dump) observe(outputs.dump.get());
     if (outputs.digests_file) observe(&outputs.digests);
-    if (recording) run.attach(run::Phase::records, recording);
-    run.attach(run::Phase::observes, &interrupt);
-    front_ends->attach_to(run);
+    if (recording) watchers.add(run::Phase::records, recording);
+    watchers.add(run::Phase::observes, &interrupt);
+    front_ends->watch(watchers);
 
-    const run::RunOutcome outcome = run.play();
-    if (run::report_machine_fault(outcome)) return 1;
-    if (!finish_outputs(outputs)) return 1;
+    const run::RunOutcome outcome = run::play_plan(*planned, watchers);
+    if (run::report_machine_fault(outcome)) return base::kExitFailure;
+    if (!finish_outputs(outputs)) return base::kExitFailure;
     return front_ends->exit_code_after_run(outcome.exit_code);
 }
 

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "apps/play_command.h"
+#include "base/exit_codes.h"
 #include "files/guarded_main.h"
 #include "run/play_options.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char**) {
         std::cerr << LANTERNS_PROGRAM
                   << " takes no arguments; `lanterns run " LANTERNS_PROGRAM
                      " --help` tells the options of the runner\n";
-        return 2;
+        return lanterns::base::kExitUsage;
     }
     return lanterns::files::guarded_main(LANTERNS_PROGRAM, [] {
         lanterns::run::PlayOptions options;

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "apps/commands.h"
+#include "base/exit_codes.h"
 #include "files/input_file.h"
 #include "strokes/stroke_format.h"
 #include "tools/script_check.h"
@@ -37,8 +38,9 @@ const char kScriptUsage[] =
     "  --length SECONDS   pass 1's playing time, at most 600 (default 20); a\n"
     "                     longer INPUT is cut, a shorter one starts over, a still\n"
     "                     holds\n"
-    "OUT may be a device or FIFO (/dev/stdout), which is written straight;\n"
-    "anything else that is not a regular file is refused. Exit codes: 0 made,\n"
+    "OUT must be a regular file or a new name: a folder, a device or a FIFO is\n"
+    "refused at once, and so is INPUT itself (by name, through a link or as the\n"
+    "same file), which is left as it is. Exit codes: 0 made,\n"
     "1 INPUT cannot be read or decoded or holds no frames, or writing OUT failed\n"
     "(nothing is left at OUT then), 2 bad options or an OUT that cannot be made.\n";
 
@@ -55,26 +57,26 @@ int script_command(const std::vector<std::string>& arguments) {
         (arguments[1].starts_with("-") && arguments[1].size() > 1)) {
         std::cerr << "lanterns script: expected: lanterns script check FILE, or lanterns script "
                      "make [options] INPUT OUT (try --help)\n";
-        return 2;
+        return base::kExitUsage;
     }
     const std::string& name = arguments[1];
     // A larger file is invalid by its size alone, which the size tells.
     const Result<uint64_t> size = files::input_file_size(name);
     if (!size) {
         std::cerr << "lanterns script: " << size.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     if (*size > strokes::kScriptFileBytes) {
         std::cout << name << ": invalid: " << *size << " bytes; a stroke script has exactly "
                   << strokes::kScriptFileBytes << " (" << *size - strokes::kScriptFileBytes
                   << " too many)\n";
-        return 1;
+        return base::kExitFailure;
     }
     const Result<std::vector<uint8_t>> bytes =
         files::read_input_file(name, {strokes::kScriptFileBytes, "a stroke script"});
     if (!bytes) {
         std::cerr << "lanterns script: " << bytes.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     const ScriptReport report = check_script(*bytes);
     std::cout << describe(report, name);

@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "apps/commands.h"
+#include "base/exit_codes.h"
 #include "clips/clip_decoder.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
+#include "files/output_not_input.h"
 #include "images/image_files.h"
 #include "strokes/stroke_format.h"
 #include "tools/clip_timeline.h"
@@ -32,7 +34,7 @@ struct MakeOptions {
 
 int fail(const std::string& why) {
     std::cerr << "lanterns script make: " << why << "\n";
-    return 1;
+    return base::kExitFailure;
 }
 
 // A number of seconds, or NaN for a word that is not one.
@@ -121,7 +123,7 @@ Result<ReadInput> read_clip(const std::string& input, double from_seconds, ClipT
 Result<ReadInput> read_input(const std::string& input, double from_seconds,
                              ClipTimeline& timeline) {
     if (!clips::is_sequence_pattern(input)) {
-        const Result<std::vector<uint8_t>> head = files::read_input_head(input, 16);
+        const Result<std::vector<uint8_t>> head = files::read_input_head(input, images::kStillImageHeadBytes);
         if (!head) return Failure{head.error()};
         if (images::is_still_image(*head)) return read_still(input, timeline);
     }
@@ -135,26 +137,41 @@ void print_made(const MakeOptions& options, const ReadInput& read, const MadeScr
                   "%s: stroke script from %s (%s; %s, %.2f s from %.2f s)\n"
                   "  pass 1 %d frames, pass 2 %d frames; %d strokes, %d records without effect; "
                   "playing time %.2f s\n"
-                  "  glow follows the input: mean brightness correlation %.3f over %d frames\n",
+                  "  edges follow the input: mean edge correlation %.3f over %d moments; "
+                  "mean brightness correlation %.3f over %d frames\n",
                   options.paths[1].c_str(), options.paths[0].c_str(), read.kind.c_str(),
                   options.framing == Framing::fill ? "filled" : "fitted",
                   refresh_seconds(made.pass1_frames), options.from_seconds, made.pass1_frames,
                   made.pass2_frames, made.strokes, made.filler_strokes, report.playing_seconds(),
-                  glow.mean_correlation, glow.frames_compared);
+                  glow.edges_correlation, glow.moments_compared, glow.mean_correlation,
+                  glow.frames_compared);
     std::cout << line;
+}
+
+// The input itself, or for an image sequence the file of it that OUT would
+// replace, is never written over.
+Status output_is_not_input(const std::string& out, const std::string& input) {
+    if (const Status distinct = files::output_is_not_input(out, input); !distinct) return distinct;
+    if (const std::optional<std::string> member = clips::sequence_file_like(input, out))
+        return files::output_is_not_input(out, *member);
+    return {};
 }
 
 }  // namespace
 
 int script_make_command(const std::vector<std::string>& words) {
     const std::optional<MakeOptions> options = parse(words);
-    if (!options) return 2;
+    if (!options) return base::kExitUsage;
     // OUT is looked at before any work, as `lanterns picture` does.
-    Result<files::OutputFile> output =
-        files::OutputFile::create(options->paths[1], files::Existing::write_streams);
+    if (const Status distinct = output_is_not_input(options->paths[1], options->paths[0]);
+        !distinct) {
+        std::cerr << "lanterns script make: " << distinct.error() << "\n";
+        return base::kExitUsage;
+    }
+    Result<files::OutputFile> output = files::OutputFile::create(options->paths[1]);
     if (!output) {
         std::cerr << "lanterns script make: " << output.error() << "\n";
-        return 2;
+        return base::kExitUsage;
     }
     const int refreshes = pass_refreshes(options->length_seconds);
     ClipTimeline timeline(options->from_seconds, refreshes, options->framing);

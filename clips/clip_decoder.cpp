@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -13,6 +15,10 @@ extern "C" {
 }
 
 #include "clips/ffmpeg_input.h"
+#include "files/input_file.h"
+#include "tools/display_turn.h"
+#include "tools/frame_scaler.h"
+#include "tools/gif_reader.h"
 
 namespace lanterns::clips {
 
@@ -20,14 +26,13 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxPixels = 60'000'000;
-// Video frames are brought down to this many rows (or columns) as they are
-// converted; the window has 190 rows of 183 pixels.
-constexpr int kWorkingSide = 480;
 // A clip whose times never reach the wanted stretch still ends.
 constexpr int kMostFrames = 1'000'000;
 // Image sequences start at one of the first numbers, as FFmpeg's own reader
 // of them looks for.
 constexpr int kSequenceFirstNumbers = 5;
+// The largest GIF read, as the page takes a clip.
+constexpr uint64_t kGifLargestBytes = 256u << 20;
 
 // Empty for a size that is read, or not known yet (0).
 std::string too_large(const std::string& name, int width, int height) {
@@ -38,40 +43,92 @@ std::string too_large(const std::string& name, int width, int height) {
            " frames, larger than a clip that is read (16384 a side, 60 megapixels in all)";
 }
 
-// Frames as 8-bit RGBA, exact for palette and RGB frames, brought down to
-// the working size for video.
+// Frames as 8-bit RGB(A): palette and RGB frames converted exactly at their
+// size; video brought down to the working size by our own scaler
+// (tools/frame_scaler.h, the page's too), from its planes where they are
+// 8-bit Y'CbCr, else from FFmpeg's conversion of them to 8-bit 4:4:4.
 class RgbaConverter {
   public:
     tools::PixelView convert(const AVFrame& frame, double pixel_aspect) {
         const auto format = static_cast<AVPixelFormat>(frame.format);
         const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
-        const bool exact = descriptor != nullptr &&
-                           (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
-        int width = frame.width, height = frame.height;
-        const int shorter = std::min(width, height);
-        if (!exact && shorter > kWorkingSide) {
-            width =
-                std::max(1, static_cast<int>(std::lround(1.0 * width * kWorkingSide / shorter)));
-            height =
-                std::max(1, static_cast<int>(std::lround(1.0 * height * kWorkingSide / shorter)));
+        if (descriptor == nullptr) return {};
+        if (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) {
+            if (!exactly(frame, format, AV_PIX_FMT_RGBA)) return {};
+            return tools::PixelView{
+                frame.width,       frame.height, 4, static_cast<size_t>(frame.width) * 4,
+                converted_.data(), pixel_aspect};
         }
-        scaler_.reset(sws_getCachedContext(
-            scaler_.release(), frame.width, frame.height, format, width, height, AV_PIX_FMT_RGBA,
-            exact ? SWS_POINT : SWS_AREA, nullptr, nullptr, nullptr));
-        if (!scaler_) return {};
-        rgba_.resize(static_cast<size_t>(width) * height * 4);
-        uint8_t* planes[4] = {rgba_.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {width * 4, 0, 0, 0};
-        sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
-        const double aspect = pixel_aspect * (static_cast<double>(frame.width) / width) /
-                              (static_cast<double>(frame.height) / height);
-        return tools::PixelView{width,        height, 4, static_cast<size_t>(width) * 4,
-                                rgba_.data(), aspect};
+        if (!is_8_bit_ycbcr(format)) {
+            if (!exactly(frame, format, AV_PIX_FMT_YUV444P)) return {};
+            const uint8_t* planes[3] = {converted_.data(), converted_.data() + planar_size_,
+                                        converted_.data() + 2 * planar_size_};
+            const size_t width = static_cast<size_t>(frame.width);
+            return scale({frame.width, frame.height, 0, 0, planes[0], width, planes[1], width,
+                          planes[2], width, 1, frame.color_range == AVCOL_RANGE_JPEG,
+                          pixel_aspect});
+        }
+        const bool pairs = format == AV_PIX_FMT_NV12;
+        return scale(
+            {frame.width, frame.height, descriptor->log2_chroma_w, descriptor->log2_chroma_h,
+             frame.data[0], static_cast<size_t>(frame.linesize[0]), frame.data[1],
+             static_cast<size_t>(frame.linesize[1]), pairs ? frame.data[1] + 1 : frame.data[2],
+             static_cast<size_t>(frame.linesize[pairs ? 1 : 2]), pairs ? 2 : 1,
+             frame.color_range == AVCOL_RANGE_JPEG || is_full_range(format), pixel_aspect});
     }
 
   private:
-    ScalerHandle scaler_;
-    std::vector<uint8_t> rgba_;
+    static bool is_8_bit_ycbcr(AVPixelFormat format) {
+        switch (format) {
+            case AV_PIX_FMT_YUV420P:
+            case AV_PIX_FMT_YUVJ420P:
+            case AV_PIX_FMT_YUV422P:
+            case AV_PIX_FMT_YUVJ422P:
+            case AV_PIX_FMT_YUV444P:
+            case AV_PIX_FMT_YUVJ444P:
+            case AV_PIX_FMT_YUV440P:
+            case AV_PIX_FMT_YUVJ440P:
+            case AV_PIX_FMT_NV12:
+                return true;
+            default:
+                return false;
+        }
+    }
+    static bool is_full_range(AVPixelFormat format) {
+        return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+               format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P;
+    }
+
+    tools::PixelView scale(const tools::YuvFrame& planes) {
+        return scaler_.scale(planes, tools::working_size(planes.width, planes.height));
+    }
+
+    // The frame in `to` at its own size, with FFmpeg's conversion (nothing
+    // is scaled).
+    bool exactly(const AVFrame& frame, AVPixelFormat format, AVPixelFormat to) {
+        converter_.reset(sws_getCachedContext(converter_.release(), frame.width, frame.height,
+                                              format, frame.width, frame.height, to, SWS_POINT,
+                                              nullptr, nullptr, nullptr));
+        if (!converter_) return false;
+        const int width = frame.width;
+        planar_size_ = static_cast<size_t>(width) * frame.height;
+        converted_.resize(planar_size_ * (to == AV_PIX_FMT_RGBA ? 4 : 3));
+        uint8_t* planes[4] = {converted_.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {width * 4, 0, 0, 0};
+        if (to != AV_PIX_FMT_RGBA) {
+            for (int plane = 0; plane < 3; ++plane) {
+                planes[plane] = converted_.data() + plane * planar_size_;
+                strides[plane] = width;
+            }
+        }
+        sws_scale(converter_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+        return true;
+    }
+
+    ScalerHandle converter_;
+    std::vector<uint8_t> converted_;
+    size_t planar_size_ = 0;
+    tools::FrameScaler scaler_;
 };
 
 std::string kind_of(const AVCodecParameters& codec) {
@@ -116,6 +173,13 @@ Result<OpenedVideo> open_video(AVFormatContext* format, const std::string& name)
     return video;
 }
 
+// The turn of a display matrix as FFmpeg hands it.
+tools::DisplayTurn turn_of(const uint8_t* side_data) {
+    std::array<int32_t, 9> matrix{};
+    std::memcpy(matrix.data(), side_data, sizeof matrix);
+    return tools::turn_of_matrix(matrix);
+}
+
 // Decodes the input's video stream from `from_seconds` on, handing each frame
 // to the sink until it says stop, the stream ends or `most_frames` came.
 class StreamDecoder {
@@ -131,6 +195,10 @@ class StreamDecoder {
         const AVRational sar =
             av_guess_sample_aspect_ratio(format_, format_->streams[video_.stream], nullptr);
         pixel_aspect_ = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1;
+        size_t matrix_bytes = 0;
+        const uint8_t* matrix =
+            av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &matrix_bytes);
+        if (matrix_bytes >= sizeof(int32_t) * 9) stream_turn_ = turn_of(matrix);
     }
 
     Result<ClipSummary> run(double from_seconds, const FrameSink& sink, int most_frames);
@@ -139,6 +207,13 @@ class StreamDecoder {
     // Hands the frames the decoder has ready to the sink; false once it
     // says stop.
     Result<bool> drain(const FrameSink& sink, ClipSummary& summary, int most_frames);
+    // A frame's own display matrix (a codec's orientation message) before
+    // the container's.
+    tools::DisplayTurn turn_of_frame(const AVFrame& frame) const {
+        const AVFrameSideData* side = av_frame_get_side_data(&frame, AV_FRAME_DATA_DISPLAYMATRIX);
+        if (side == nullptr || side->size < sizeof(int32_t) * 9) return stream_turn_;
+        return turn_of(side->data);
+    }
 
     AVFormatContext* format_;
     OpenedVideo video_;
@@ -150,6 +225,8 @@ class StreamDecoder {
     double next_time_ = 0;
     std::string last_error_;
     RgbaConverter converter_;
+    tools::DisplayTurn stream_turn_;
+    tools::FrameTurner turner_;
     FrameHandle frame_{av_frame_alloc()};
 };
 
@@ -171,10 +248,12 @@ Result<bool> StreamDecoder::drain(const FrameSink& sink, ClipSummary& summary, i
                                     ? static_cast<double>(frame.pkt_duration) * time_base_
                                     : frame_seconds_;
         next_time_ = time + duration;
-        summary.width = frame.width;
-        summary.height = frame.height;
+        const tools::DisplayTurn turn = turn_of_frame(frame);
+        // The size as it shows.
+        summary.width = turn.swaps_sides ? frame.height : frame.width;
+        summary.height = turn.swaps_sides ? frame.width : frame.height;
         summary.end_seconds = std::max(summary.end_seconds, next_time_);
-        const tools::PixelView view = converter_.convert(frame, pixel_aspect_);
+        const tools::PixelView view = turner_.turn(converter_.convert(frame, pixel_aspect_), turn);
         av_frame_unref(frame_.get());
         if (view.data == nullptr) return Failure{name_ + ": cannot convert its frames to RGB"};
         ++summary.frames;
@@ -228,8 +307,49 @@ Result<ClipSummary> StreamDecoder::run(double from_seconds, const FrameSink& sin
     return summary;
 }
 
+// A GIF is read by our own reader (tools/gif_reader.h), by the rule the
+// page reads it with too; its frames from the start, the sink passing over
+// those before `from_seconds`.
+Result<ClipSummary> decode_gif(const std::string& path, const FrameSink& sink, int most_frames) {
+    const Result<std::vector<uint8_t>> bytes =
+        files::read_input_file(path, {kGifLargestBytes, "a GIF"});
+    if (!bytes) return Failure{bytes.error()};
+    Result<tools::GifReader> reader = tools::GifReader::open(*bytes, path);
+    if (!reader) return Failure{reader.error()};
+    ClipSummary summary;
+    summary.kind = "GIF";
+    summary.width = reader->width();
+    summary.height = reader->height();
+    for (;;) {
+        const Result<bool> next = reader->next_frame();
+        if (!next) return Failure{next.error()};
+        if (!*next) break;
+        const double time = static_cast<double>(reader->start_hundredths()) * 0.01;
+        summary.end_seconds = time + reader->delay_hundredths() * 0.01;
+        summary.width = reader->width();
+        summary.height = reader->height();
+        ++summary.frames;
+        if (!sink(time, reader->frame())) {
+            summary.reached_end = false;
+            break;
+        }
+        if (summary.frames >= most_frames) {
+            if (most_frames == 1) {
+                summary.reached_end = false;
+                break;
+            }
+            return Failure{path + ": more than " + std::to_string(most_frames) +
+                           " frames before the stretch wanted ends"};
+        }
+    }
+    return summary;
+}
+
 Result<ClipSummary> decode_file(const std::string& path, double from_seconds, const FrameSink& sink,
                                 int most_frames) {
+    if (const Result<std::vector<uint8_t>> head = files::read_input_head(path, 6);
+        head && tools::is_gif(*head))
+        return decode_gif(path, sink, most_frames);
     Result<FfmpegInput> input = FfmpegInput::open(path);
     if (!input) return Failure{input.error()};
     Result<OpenedVideo> video = open_video(input->format(), path);
@@ -323,6 +443,25 @@ Result<ClipSummary> decode_sequence(const std::string& pattern, double from_seco
 
 bool is_sequence_pattern(const std::string& path) {
     return parse_pattern(path).has_value();
+}
+
+std::optional<std::string> sequence_file_like(const std::string& pattern, const std::string& path) {
+    const std::optional<SequenceName> sequence = parse_pattern(pattern);
+    if (!sequence) return std::nullopt;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string before = std::filesystem::path(sequence->before + "0").filename().string();
+    const std::string prefix = before.substr(0, before.size() - 1);
+    if (name.size() <= prefix.size() + sequence->after.size() || !name.starts_with(prefix) ||
+        !name.ends_with(sequence->after))
+        return std::nullopt;
+    const std::string digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - sequence->after.size());
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const std::string member = sequence->name(std::stoi(digits));
+    if (std::filesystem::path(member).filename() != name) return std::nullopt;
+    return member;
 }
 
 Result<ClipSummary> decode_clip(const std::string& path, double from_seconds,

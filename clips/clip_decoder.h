@@ -1,14 +1,17 @@
-// Reading the frames of a clip with FFmpeg's libraries: a video in any
-// container and codec they know, an animated GIF, or an image sequence named
-// with a number pattern (frame%03d.png). The frames come out in presentation
-// order as 8-bit RGBA.
+// Reading the frames of a clip: a video in any container and codec FFmpeg's
+// libraries know, an animated GIF (our own reader, tools/gif_reader.h, by the
+// rule the page reads it with), or an image sequence named with a number
+// pattern (frame%03d.png). The frames come out in presentation order as
+// 8-bit RGB or RGBA.
 //
 // The files are opened here, never by FFmpeg: each must be a regular file
 // (a FIFO would wait for ever, a device never end), and FFmpeg reads it only
 // through the descriptor opened for it, so a name is never taken for a
-// protocol (a colon in it) and a playlist cannot make FFmpeg open other
-// files. Frames larger than 16384 pixels a side or 60 megapixels are refused
-// before they are decoded.
+// protocol (a colon in it). The demuxer is chosen by the file's content
+// from a list of containers and image formats (MP4/MOV, Matroska/WebM, AVI,
+// MPEG-TS, Ogg, GIF, APNG, still images); lists and playlists, which name
+// other files or addresses, are refused before anything is opened. Frames larger than 16384 pixels
+// a side or 60 megapixels are refused before they are decoded.
 //
 // Palette and RGB frames (GIF, PNG) are converted exactly; frames of video
 // (YUV) are made no larger than 480 rows (or columns, whichever is fewer) by
@@ -17,9 +20,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "tools/stroke_window.h"
 
 namespace lanterns::clips {
@@ -43,6 +47,11 @@ using FrameSink = std::function<bool(double time_seconds, const tools::PixelView
 // Whether `path` names an image sequence: a file name with one number
 // pattern, %d or %0Nd.
 bool is_sequence_pattern(const std::string& path);
+
+// For an image sequence's pattern and the name of another file: the file of
+// the sequence, in the pattern's folder, whose name is that file's name, when
+// the name fits the pattern (a writer checks that it does not replace one).
+std::optional<std::string> sequence_file_like(const std::string& pattern, const std::string& path);
 
 // Decodes from the frame that shows at `from_seconds` on (seeking there when
 // the clip allows it) until the sink says stop. One line naming the input when

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "files/file_kind.h"
 
@@ -38,6 +40,67 @@ int64_t seek_to(void* opaque, int64_t offset, int whence) {
 // A demuxer that wants another file gets none.
 int refuse_other_files(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
     return AVERROR(EPERM);
+}
+
+// The demuxers an input may be read with: containers of video and the image
+// formats, none of which names other files or addresses. A format is chosen
+// by the input's content alone and must be one of these; lists and playlists
+// (concat, HLS, DASH, SDP, ...) are not, and neither is the image2 reader of
+// numbered files (a sequence is read here file by file, see clip_decoder.cpp).
+constexpr const char* kAllowedDemuxers[] = {
+    "mov,mp4,m4a,3gp,3g2,mj2",
+    "matroska,webm",
+    "avi",
+    "mpegts",
+    "ogg",
+    "gif",
+    "apng",
+    "png_pipe",
+    "jpeg_pipe",
+    "webp_pipe",
+    "bmp_pipe",
+    "tiff_pipe",
+    "gif_pipe",
+    "qoi_pipe",
+    "pam_pipe",
+    "pbm_pipe",
+    "pgm_pipe",
+    "ppm_pipe",
+    "pgx_pipe",
+    "jpegls_pipe",
+    "j2k_pipe",
+};
+
+bool allowed_demuxer(const char* name) {
+    for (const char* allowed : kAllowedDemuxers)
+        if (std::strcmp(name, allowed) == 0) return true;
+    return false;
+}
+
+// The allowed demuxers' names, as FFmpeg's whitelist takes them.
+std::string demuxer_whitelist() {
+    std::string list;
+    for (const char* allowed : kAllowedDemuxers)
+        list += std::string(list.empty() ? "" : ",") + allowed;
+    return list;
+}
+
+// The demuxer that the content of the input asks for (its name is not looked
+// at), or one line saying that it is none that is read.
+Result<const AVInputFormat*> demuxer_by_content(AVIOContext* io, const std::string& path) {
+    const AVInputFormat* format = nullptr;
+    const int probed = av_probe_input_buffer2(io, &format, "", nullptr, 0, 0);
+    if (probed < 0 || format == nullptr) {
+        return Failure{path + ": not a video, GIF or image that FFmpeg can read (" +
+                       av_error_text(probed) + ")"};
+    }
+    if (!allowed_demuxer(format->name)) {
+        return Failure{path + ": " + (format->long_name ? format->long_name : format->name) + " (" +
+                       format->name +
+                       "): not a format that is read; videos, GIFs and images are, never lists "
+                       "or playlists that name other files"};
+    }
+    return format;
 }
 
 }  // namespace
@@ -84,8 +147,17 @@ Result<FfmpegInput> FfmpegInput::open(const std::string& path) {
     state->format->pb = state->io;
     state->format->flags |= AVFMT_FLAG_CUSTOM_IO;
     state->format->io_open = refuse_other_files;
-    // The name only helps the probe (by its extension); nothing opens it.
-    const int opened = avformat_open_input(&state->format, path.c_str(), nullptr, nullptr);
+    // Whatever the chosen demuxer opens (a nested demuxer takes these lists
+    // over) may only be these formats, and through no protocol but files.
+    const std::string whitelist = demuxer_whitelist();
+    state->format->format_whitelist = av_strdup(whitelist.c_str());
+    state->format->protocol_whitelist = av_strdup("file");
+    if (state->format->format_whitelist == nullptr || state->format->protocol_whitelist == nullptr)
+        return Failure{path + ": out of memory"};
+    const Result<const AVInputFormat*> demuxer = demuxer_by_content(state->io, path);
+    if (!demuxer) return Failure{demuxer.error()};
+    // The name is not opened by anything: the descriptor is read.
+    const int opened = avformat_open_input(&state->format, path.c_str(), *demuxer, nullptr);
     if (opened < 0) {
         return Failure{path + ": not a video, GIF or image that FFmpeg can read (" +
                        av_error_text(opened) + ")"};

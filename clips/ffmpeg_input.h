@@ -1,14 +1,14 @@
 // One input file opened for FFmpeg's demuxers: the file is opened here and
 // checked to be a regular file, and FFmpeg reads it through callbacks on
-// that descriptor alone; any other file a demuxer asks for (a playlist's
-// entries, an image2 pattern) is refused.
+// that descriptor alone; its demuxer is chosen by content from an allowed
+// list, and any other file a demuxer asks for is refused.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "av/ffmpeg_handles.h"
-#include "machine/result.h"
+#include "base/result.h"
 
 namespace lanterns::clips {
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <new>
 
+#include "base/exit_codes.h"
 #include "files/partial_files.h"
 
 namespace lanterns::files {
@@ -26,7 +27,7 @@ int guarded_main(const char* program, Body&& body) noexcept {
     } catch (...) {
         std::cerr << program << ": internal error\n";
     }
-    return 1;
+    return base::kExitFailure;
 }
 
 }  // namespace lanterns::files

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/result.h"
+#include "base/result.h"
 
 namespace lanterns::files {
 

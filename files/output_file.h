@@ -15,7 +15,7 @@
 // folder, a device, a FIFO, a socket or a link to nothing is refused with one
 // line, except where the caller says that writing into a stream is plainly
 // what was asked for (Existing::write_streams, for the one file a command
-// line names: `lanterns picture IN /dev/stdout`); then a character device or
+// line names: `--digests /dev/stdout`); then a character device or
 // a FIFO is written straight, with no temporary file.
 //
 // commit() also finds out whether the output was changed underneath the
@@ -31,7 +31,7 @@
 #include <memory>
 #include <span>
 
-#include "machine/result.h"
+#include "base/result.h"
 
 namespace lanterns::files {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "machine/latched_image.h"
-#include "machine/result.h"
 
 namespace lanterns::frontend {
 

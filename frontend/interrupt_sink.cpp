@@ -1,4 +1,5 @@
 #include "frontend/interrupt_sink.h"
+#include "base/exit_codes.h"
 
 #include <atomic>
 
@@ -45,7 +46,7 @@ InterruptSink::~InterruptSink() {
 void InterruptSink::on_latch(const machine::LatchedImage&, machine::InputPort& input) {
     latching.store(true);
     if (const int signal_number = first_signal.load(); signal_number != 0) {
-        input.request_stop(exit_code_for_signal(signal_number));
+        input.request_stop(base::exit_code_for_signal(signal_number));
     }
 }
 

@@ -24,11 +24,6 @@
 
 namespace lanterns::frontend {
 
-// The exit code of a run ended by `signal_number`.
-constexpr int exit_code_for_signal(int signal_number) {
-    return 128 + signal_number;
-}
-
 class InterruptSink : public machine::LatchSink {
   public:
     // Installs the handlers; the destructor puts back the ones before them.

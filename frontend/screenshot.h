@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/result.h"
 #include "machine/latched_image.h"
-#include "machine/result.h"
 #include "present/clip_range.h"
 #include "present/video_size.h"
 

@@ -107,13 +107,13 @@ void check_accepted(const std::string& command, const run::PlayOptions& options)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string command = data[0] % 2 == 0 ? "run" : "show";
-    const run::PlayParse parsed = run::parse_play_options(
+    const Result<run::PlayOptions> parsed = run::parse_play_options(
         command, size > 1 ? words_of(data + 1, size - 1) : std::vector<std::string>{});
-    if (parsed.options) {
-        require(parsed.error.empty());
-        check_accepted(command, *parsed.options);
+    if (parsed) {
+        require(parsed.error().empty());
+        check_accepted(command, *parsed);
     } else {
-        require(!parsed.error.empty());
+        require(!parsed.error().empty());
     }
     return 0;
 }

@@ -66,6 +66,19 @@ std::string kind_name(ImageKind kind) {
     return format_name(*still_format(kind));
 }
 
+// An animated PNG says so in an acTL chunk before its first image data.
+bool is_animated_png(std::span<const uint8_t> head) {
+    for (size_t at = 8; at + 8 <= head.size();) {
+        const uint32_t length = static_cast<uint32_t>(head[at]) << 24 | head[at + 1] << 16 |
+                                head[at + 2] << 8 | head[at + 3];
+        const std::string_view type(reinterpret_cast<const char*>(head.data() + at + 4), 4);
+        if (type == "acTL") return true;
+        if (type == "IDAT" || length > head.size()) return false;
+        at += 12 + static_cast<size_t>(length);  // length, type, data, checksum
+    }
+    return false;
+}
+
 struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -399,7 +412,7 @@ Result<tools::RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes,
 
 bool is_still_image(std::span<const uint8_t> head) {
     const std::optional<ImageKind> kind = kind_of_image(head);
-    return kind && *kind != ImageKind::gif;
+    return kind && *kind != ImageKind::gif && !(*kind == ImageKind::png && is_animated_png(head));
 }
 
 Result<std::vector<uint8_t>> encode_png(int width, int height, std::span<const uint8_t> pixels,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "tools/rgb_image.h"
 
 namespace lanterns::images {
@@ -24,7 +24,9 @@ Result<tools::RgbImage> decode_rgb_image(const std::vector<uint8_t>& bytes,
                                          const std::string& name);
 
 // Whether the first bytes of a file are those of a still image that
-// read_rgb_image reads (GIFs, which may move, are not counted).
+// read_rgb_image reads (GIFs, which may move, and animated PNGs are not
+// counted; an animated PNG tells itself within kStillImageHeadBytes).
+inline constexpr size_t kStillImageHeadBytes = 65536;
 bool is_still_image(std::span<const uint8_t> head);
 
 // Encodes an 8-bit PNG, the one PNG writer of the project: indexed when

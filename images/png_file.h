@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <span>
 
+#include "base/result.h"
 #include "machine/latched_image.h"
-#include "machine/result.h"
 
 namespace lanterns::images {
 

@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "files/input_file.h"
-#include "machine/result.h"
 #include "player/music_source.h"
 #include "player/song.h"
 #include "player/sound_track.h"

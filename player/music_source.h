@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "player/audio_sink.h"
 
 namespace openmpt {

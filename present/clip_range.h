@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "machine/latched_image.h"
-#include "machine/result.h"
 
 namespace lanterns::present {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/result.h"
+#include "base/result.h"
 
 namespace lanterns::present {
 

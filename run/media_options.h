@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "present/clip_range.h"
 #include "present/frame_rate.h"
 #include "present/video_size.h"

@@ -105,8 +105,8 @@ std::optional<double> parse_number(const std::string& text) {
     return value;
 }
 
-PlayParse failure(std::string why) {
-    return PlayParse{std::nullopt, std::move(why)};
+Failure failure(std::string why) {
+    return Failure{std::move(why)};
 }
 
 // An option without a value: the setting it turns on.
@@ -237,15 +237,15 @@ Result<uint64_t> time_of_option(std::string_view option, const std::string& valu
     return *ticks;
 }
 
-PlayParse parse_play_options(const std::string& command,
-                             const std::vector<std::string>& arguments) {
+Result<PlayOptions> parse_play_options(const std::string& command,
+                                       const std::vector<std::string>& arguments) {
     PlayOptions options;
     options.whole_show = command == "show";
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "-h" || argument == "--help") {
             options.help = true;
-            return PlayParse{options, {}};
+            return options;
         }
         if (argument.starts_with("-")) {
             // "--option value" or "--option=value".
@@ -285,7 +285,7 @@ PlayParse parse_play_options(const std::string& command,
         return failure("--music: the player plays it, and --no-player leaves the player out");
     }
     if (const Status agreed = check_media_options(options); !agreed) return failure(agreed.error());
-    return PlayParse{options, {}};
+    return options;
 }
 
 }  // namespace lanterns::run

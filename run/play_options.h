@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "machine/settings.h"
 #include "present/pacing.h"
 #include "present/screen_layout.h"
@@ -47,13 +47,10 @@ struct PlayOptions {
     MediaOptions media;  // the recording's rate and size, the stretch written
 };
 
-struct PlayParse {
-    std::optional<PlayOptions> options;
-    std::string error;  // one line naming the culprit when options is empty
-};
-
-// `command` is "run" or "show"; `arguments` are the words after it.
-PlayParse parse_play_options(const std::string& command, const std::vector<std::string>& arguments);
+// `command` is "run" or "show"; `arguments` are the words after it. A bad
+// command line fails with one line naming its culprit.
+Result<PlayOptions> parse_play_options(const std::string& command,
+                                       const std::vector<std::string>& arguments);
 
 // `lanterns run --help` and `lanterns show --help`.
 std::string play_usage();

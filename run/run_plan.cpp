@@ -33,4 +33,13 @@ Result<RunPlan> plan_run(const PlayOptions& options, const UnnamedData& unnamed)
     return plan;
 }
 
+Result<PlannedRun> plan_words(const std::vector<std::string>& words, const UnnamedData& unnamed) {
+    if (words.empty()) return Failure{"no command"};
+    Result<PlayOptions> options = parse_play_options(words[0], {words.begin() + 1, words.end()});
+    if (!options) return Failure{options.error()};
+    Result<RunPlan> plan = plan_run(*options, unnamed);
+    if (!plan) return Failure{plan.error()};
+    return PlannedRun{std::move(*options), std::move(*plan)};
+}
+
 }  // namespace lanterns::run

@@ -7,7 +7,8 @@
 # libraries (<...>) must be named in the row. A quoted include that names a
 # file beside the including row's folder ("fixture.h", or "window/fixture.h"
 # inside tests/) is always allowed. Fails on any other include, and on a C++
-# file that no row holds.
+# file that no row holds. Every row may include base/, the vocabulary of
+# results, exit codes and invariants, which itself includes none of ours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,7 @@ programs="lenses vectors strokes textscreens"
 
 # folder             our folders it may include (besides its own)                outside libraries
 table=$(cat <<EOF
+base                                                                               std
 machine                                                                            std
 protocol                                                                           std
 common               machine                                                       std
@@ -41,7 +43,7 @@ packaging/icons      images tools machine files                                 
 web                  run present machine common player player/tune tools tools/sample strokes std emscripten
 apps                 ALL                                                           std posix
 tests                ALL                                                           std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt lcms
-bench                ALL                                                           std posix benchmark
+bench                ALL                                                           std posix benchmark ffmpeg
 fuzz                 ALL                                                           std
 EOF
 )
@@ -78,6 +80,7 @@ while read -r folder rest; do
       *) [ "$word" = ALL ] && ours+=" $all_rows" || ours+=" $word" ;;
     esac
   done
+  [ "$folder" = base ] || ours=" base$ours"
   allowed_ours[$folder]=" $folder$ours "
   allowed_libraries[$folder]="$libraries "
 done <<<"$table"

@@ -57,4 +57,21 @@ double exact_cbrt(double x) {
     return x < 0 ? -exact_root(-x, 3) : exact_root(x, 3);
 }
 
+double exact_exp(double x) {
+    // Halve x until the series converges fast, then square back up: each
+    // halving and squaring is one exact operation or one rounding.
+    int halvings = 0;
+    while (x > 0.5 || x < -0.5) {
+        x /= 2;
+        ++halvings;
+    }
+    double term = 1, sum = 1;
+    for (int k = 1; k <= 20; ++k) {
+        term = term * x / k;
+        sum += term;
+    }
+    for (int i = 0; i < halvings; ++i) sum *= sum;
+    return sum;
+}
+
 }  // namespace lanterns::tools

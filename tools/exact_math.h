@@ -17,4 +17,7 @@ double exact_root(double x, int n);
 // The cube root of any x.
 double exact_cbrt(double x);
 
+// e to the power x, for |x| up to a few hundred.
+double exact_exp(double x);
+
 }  // namespace lanterns::tools

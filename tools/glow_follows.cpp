@@ -5,6 +5,8 @@
 
 #include "strokes/frame_step.h"
 #include "strokes/stroke_script.h"
+#include "tools/clip_timeline.h"
+#include "tools/edge_strength.h"
 
 namespace lanterns::tools {
 
@@ -19,6 +21,10 @@ bool flat(const WindowImage& image) {
 }
 
 }  // namespace
+
+int edge_moment_refresh(int moment) {
+    return static_cast<int>(std::floor(moment * kEdgeMomentSeconds / refresh_seconds(1)));
+}
 
 double brightness_correlation(const WindowImage& shown, const WindowImage& input) {
     double sum_x = 0, sum_y = 0;
@@ -46,12 +52,24 @@ GlowFollows glow_follows(std::span<const uint8_t> script,
     double total = 0;
     size_t frame = 0;
     size_t pass2_first_frame = 0;  // frames that end before pass 2's start
+    bool in_pass1 = true;
+    int next_moment = 1;
+    double edges_total = 0;
     const auto step = [&] {
         strokes::blur_canvas(canvas.data(), output.data());
         strokes::decay_into_canvas(output.data(), canvas.data());
         if (frame < frames.size() && !flat(*frames[frame])) {
             total += brightness_correlation(shown_window(output.data()), *frames[frame]);
             ++result.frames_compared;
+        }
+        if (in_pass1 && next_moment <= kEdgeMoments &&
+            static_cast<int>(frame) == edge_moment_refresh(next_moment)) {
+            ++next_moment;
+            const std::vector<double> wanted = edge_strength(*frames[frame]);
+            if (has_edges(wanted)) {
+                edges_total += edge_correlation(edge_strength(shown_window(output.data())), wanted);
+                ++result.moments_compared;
+            }
         }
         ++frame;
     };
@@ -65,8 +83,11 @@ GlowFollows glow_follows(std::span<const uint8_t> script,
             strokes::draw_stroke(canvas_span, record);
         });
     frame = pass2_first_frame;
+    in_pass1 = false;
     strokes::play_script_pass(script, strokes::kSecondPass, canvas_span, step);
     if (result.frames_compared > 0) result.mean_correlation = total / result.frames_compared;
+    if (result.moments_compared > 0)
+        result.edges_correlation = edges_total / result.moments_compared;
     return result;
 }
 

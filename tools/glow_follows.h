@@ -5,6 +5,10 @@
 // correlation of their brightness. Pass 1's refreshes show the input's
 // frames in turn; pass 2 replays the stretch from byte 986, so its frames are
 // compared with the input frames that stretch was made from.
+//
+// The edges figure (edge_strength.h) compares the outlines instead, at
+// moments every half second of the first 12 seconds of pass 1: what a
+// person sees of the input's shapes and their motion.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +21,16 @@ namespace lanterns::tools {
 struct GlowFollows {
     double mean_correlation = 0;
     int frames_compared = 0;  // frames whose input is not one flat brightness
+    double edges_correlation = 0;
+    int moments_compared = 0;  // moments whose input has an outline
 };
+
+// The moments of the edges figure: every half second, from 0.5 s to 12 s.
+inline constexpr double kEdgeMomentSeconds = 0.5;
+inline constexpr int kEdgeMoments = 24;
+
+// The refresh of pass 1 that shows moment m (1..kEdgeMoments).
+int edge_moment_refresh(int moment);
 
 // Pearson's correlation of two brightness images; 0 when the first is flat.
 double brightness_correlation(const WindowImage& shown, const WindowImage& input);

@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "base/invariant.h"
 #include "common/frame.h"
-#include "common/invariant.h"
 
 namespace lanterns::vectors {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "machine/result.h"
+#include "base/result.h"
 #include "player/audio_sink.h"
 #include "present/sound_cut.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "machine/result.h"
+#include "base/result.h"
 
 struct AVCodecContext;
 struct AVFormatContext;

@@ -1,4 +1,5 @@
 #include "frontend/recorder/recording.h"
+#include "base/exit_codes.h"
 
 #include <cstdio>
 
@@ -48,7 +49,7 @@ int Recording::finish() {
             "lanterns: --record %s: writing failed (%s); the run stopped and nothing was left at "
             "that name\n",
             name.c_str(), done.error().c_str());
-        return 1;
+        return base::kExitFailure;
     }
     const present::FrameRate rate = settings_.rate;
     const double show_seconds =

@@ -30,8 +30,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/result.h"
 #include "machine/latched_image.h"
-#include "machine/result.h"
 #include "player/audio_sink.h"
 #include "present/clip_range.h"
 #include "present/frame_rate.h"

@@ -19,8 +19,8 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
 #include "frontend/sound/sound_queue.h"
-#include "machine/result.h"
 #include "player/audio_sink.h"
 
 namespace lanterns::frontend {

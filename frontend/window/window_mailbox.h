@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "frontend/sound/audio_device.h"
 #include "frontend/window/window_settings.h"
 #include "machine/latched_image.h"
-#include "machine/result.h"
 
 namespace lanterns::frontend {
 

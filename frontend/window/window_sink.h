@@ -24,11 +24,11 @@
 #include <string>
 #include <thread>
 
+#include "base/result.h"
 #include "frontend/sound/audio_device.h"
 #include "frontend/window/wall_clock_pacer.h"
 #include "frontend/window/window_settings.h"
 #include "machine/latched_image.h"
-#include "machine/result.h"
 
 namespace lanterns::frontend {
 

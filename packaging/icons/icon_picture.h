@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/result.h"
 #include "images/image_files.h"
-#include "machine/result.h"
 
 namespace lanterns::packaging {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exit_codes.h"
 #include "files/output_file.h"
 #include "images/image_files.h"
 #include "packaging/icons/icon_picture.h"
@@ -28,7 +29,7 @@ std::optional<int> parse_count(const std::string& text) {
 
 int fail(const std::string& why) {
     std::cerr << "make_icons: " << why << "\n";
-    return 1;
+    return lanterns::base::kExitFailure;
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     if (words.size() < 7) {
         std::cerr
             << "usage: make_icons SCREENSHOT LEFT TOP WIDTH HEIGHT OUTDIR SIZE[-maskable]...\n";
-        return 2;
+        return lanterns::base::kExitUsage;
     }
     static const std::string kMaskable = "-maskable";
     std::vector<int> numbers;
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
         const auto number = parse_count(word);
         if (!number) {
             std::cerr << "make_icons: not a pixel count: " << words[i] << "\n";
-            return 2;
+            return lanterns::base::kExitUsage;
         }
         numbers.push_back(*number);
     }

@@ -8,7 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "machine/result.h"
+#include "base/exit_codes.h"
+#include "base/result.h"
 
 #include "player/tune/tune_from_score.h"
 
@@ -42,12 +43,12 @@ std::string embedding(const std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::cerr << "usage: make_tune SCORE OUT.xm OUT.cpp\n";
-        return 2;
+        return lanterns::base::kExitUsage;
     }
     std::ifstream score_file(argv[1]);
     if (!score_file) {
         std::cerr << "make_tune: cannot read " << argv[1] << "\n";
-        return 1;
+        return lanterns::base::kExitFailure;
     }
     std::stringstream score;
     score << score_file.rdbuf();
@@ -58,12 +59,12 @@ int main(int argc, char** argv) {
               std::pair{argv[3], embedding(bytes)}}) {
             if (const lanterns::Status written = write_file(path, text); !written) {
                 std::cerr << "make_tune: " << written.error() << "\n";
-                return 1;
+                return lanterns::base::kExitFailure;
             }
         }
     } catch (const std::exception& error) {
         std::cerr << "make_tune: " << argv[1] << ": " << error.what() << "\n";
-        return 1;
+        return lanterns::base::kExitFailure;
     }
     return 0;
 }

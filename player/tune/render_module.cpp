@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/exit_codes.h"
 #include "files/guarded_main.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
@@ -27,23 +28,23 @@ bool read_seconds(const std::string& text, double& seconds) {
 int render_module(int argc, char** argv) {
     if (argc != 4) {
         std::cerr << "usage: render_module MODULE OUT.wav SECONDS\n";
-        return 2;
+        return lanterns::base::kExitUsage;
     }
     double seconds = 0;
     if (!read_seconds(argv[3], seconds)) {
         std::cerr << "render_module: " << argv[3] << ": not a length in seconds (0 to 3600)\n";
-        return 2;
+        return lanterns::base::kExitUsage;
     }
     lanterns::Result<std::vector<uint8_t>> bytes =
         lanterns::files::read_input_file(argv[1], lanterns::player::kModuleFileLimit);
     if (!bytes) {
         std::cerr << "render_module: " << bytes.error() << "\n";
-        return 1;
+        return lanterns::base::kExitFailure;
     }
     auto source = lanterns::player::MusicSource::open(std::move(*bytes), argv[1]);
     if (!source) {
         std::cerr << "render_module: " << source.error() << "\n";
-        return 1;
+        return lanterns::base::kExitFailure;
     }
     const uint64_t frames = static_cast<uint64_t>(seconds * lanterns::player::kSampleRateHz);
     std::vector<float> audio(frames * 2);
@@ -53,7 +54,7 @@ int render_module(int argc, char** argv) {
         lanterns::files::Existing::write_streams);
     if (!written) {
         std::cerr << "render_module: " << written.error() << "\n";
-        return 1;
+        return lanterns::base::kExitFailure;
     }
     std::cout << source->title() << ": " << source->ticks_passed() << " ticks in " << frames
               << " frames\n";

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,75 @@ TEST_F(HostileInput, OutputsReplaceOnlyRegularFiles) {
     ASSERT_EQ(::lstat((frames / "000001.png").c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
     EXPECT_EQ(std::distance(fs::directory_iterator(frames), fs::directory_iterator()), 1);
+}
+
+std::vector<uint8_t> read_bytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST_F(HostileInput, AToolNeverWritesOverItsOwnInput) {
+    std::vector<uint8_t> grey(32 * 24 * 3);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i * 7);
+    const fs::path photo = dir_.write("photo.jpg", testing::encode_jpeg(32, 24, 3, grey, 90));
+    const fs::path picture = dir_.path() / "pic.05h";
+    fs::copy_file(kSample + "/LANTERNS.05H", picture);
+    for (const char* frame : {"frame001.jpg", "frame002.jpg"})
+        fs::copy_file(photo, dir_.path() / frame);
+    fs::create_symlink("photo.jpg", dir_.path() / "link.jpg");
+    fs::create_symlink("pic.05h", dir_.path() / "link.05h");
+    fs::create_hard_link(photo, dir_.path() / "hard.jpg");
+    fs::create_directory_symlink(".", dir_.path() / "here");
+    const std::vector<fs::path> inputs = {photo, picture, dir_.path() / "frame002.jpg"};
+    std::vector<std::vector<uint8_t>> before;
+    for (const fs::path& input : inputs) before.push_back(read_bytes(input));
+    const std::string is = ": is the input ";
+    expect_cases(dir_.path(),
+                 {
+                     {"script make photo.jpg photo.jpg", 2,
+                      "photo.jpg" + is + "photo.jpg (the same name); it is left as it is"},
+                     {"script make --fit photo.jpg ./folder/../photo.jpg", 2,
+                      "./folder/../photo.jpg" + is + "photo.jpg (the same name)"},
+                     {"script make link.jpg photo.jpg", 2,
+                      "photo.jpg" + is + "link.jpg (by another name or through a link)"},
+                     {"script make photo.jpg here/photo.jpg", 2, "through a link"},
+                     {"script make photo.jpg hard.jpg", 2,
+                      "hard.jpg" + is + "photo.jpg (the same file under another name)"},
+                     {"script make --length 1 frame%03d.jpg frame002.jpg", 2,
+                      "frame002.jpg" + is + "frame002.jpg"},
+                     {"script make frame%03d.jpg here/frame001.jpg", 2,
+                      "here/frame001.jpg" + is + "frame001.jpg"},
+                     {"picture photo.jpg photo.jpg", 2, "photo.jpg" + is + "photo.jpg"},
+                     {"picture --fit --no-diffusion photo.jpg hard.jpg", 2,
+                      "(the same file under another name)"},
+                     {"picture --to-png pic.05h link.05h", 2,
+                      "link.05h" + is + "pic.05h (by another name or through a link)"},
+                     {"picture --to-png link.05h pic.05h", 2, "pic.05h" + is + "link.05h"},
+                 });
+    for (size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(read_bytes(inputs[i]), before[i]) << inputs[i];
+    // A name that only looks like the sequence's is written as any other.
+    expect_cases(dir_.path(),
+                 {{"script make --length 1 frame%03d.jpg frame01.jpg", 0, "frame01.jpg"}});
+}
+
+TEST_F(HostileInput, AToolsOutputThatIsNoFileIsRefusedAtOnce) {
+    // A FIFO that nothing reads would otherwise hold the tool for ever.
+    std::vector<uint8_t> grey(16 * 16 * 3, 128);
+    dir_.write("photo.jpg", testing::encode_jpeg(16, 16, 3, grey, 90));
+    fs::copy_file(kSample + "/LANTERNS.05H", dir_.path() / "pic.05h");
+    const std::string not_replaced = ", not a regular file; not replaced";
+    expect_cases(
+        dir_.path(),
+        {
+            {"script make photo.jpg fifo", 2, "fifo: a FIFO" + not_replaced},
+            {"script make photo.jpg /dev/null", 2, "/dev/null: a character device" + not_replaced},
+            {"script make photo.jpg folder", 2, "folder: is a folder"},
+            {"picture photo.jpg fifo", 2, "fifo: a FIFO" + not_replaced},
+            {"picture --to-png pic.05h fifo", 2, "fifo: a FIFO" + not_replaced},
+            {"picture photo.jpg /dev/null", 2, "a character device" + not_replaced},
+            {"picture --to-png pic.05h folder", 2, "folder: is a folder"},
+        });
 }
 
 TEST(ToolSignals, ASignalMidWayLeavesNothingPartial) {

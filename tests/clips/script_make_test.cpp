@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "strokes/stroke_format.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace lanterns::clips {
@@ -32,12 +34,17 @@ class ScriptMake : public ::testing::Test {
         folder_ = new lanterns::testing::TempDir;
         const std::string in = folder_->path().string() + "/";
         const std::string ffmpeg = "ffmpeg -loglevel error -y ";
-        for (const std::string& made : {ffmpeg + kDisc + " -pix_fmt yuv420p " + in + "disc.mp4",
-                                        ffmpeg + kDisc + " " + in + "disc.gif",
-                                        ffmpeg + kDisc + " -frames:v 30 " + in + "disc%03d.png",
-                                        ffmpeg + kDisc + " -frames:v 1 " + in + "still.png",
-                                        ffmpeg + kDisc + " -frames:v 1 " + in + "still.jpg",
-                                        ffmpeg + "-f lavfi -i sine=d=1 " + in + "tone.wav"}) {
+        const std::string short_disc = ffmpeg + kDisc + " -frames:v 20 -pix_fmt yuv420p " + in;
+        for (const std::string& made :
+             {ffmpeg + kDisc + " -pix_fmt yuv420p " + in + "disc.mp4", short_disc + "disc.mkv",
+              short_disc + "disc.webm", short_disc + "disc.avi", short_disc + "disc.ts",
+              short_disc + "disc.mov", short_disc + "disc.ogv",
+              ffmpeg + kDisc + " -frames:v 20 " + in + "disc.apng",
+              ffmpeg + kDisc + " " + in + "disc.gif",
+              ffmpeg + kDisc + " -frames:v 30 " + in + "disc%03d.png",
+              ffmpeg + kDisc + " -frames:v 1 " + in + "still.png",
+              ffmpeg + kDisc + " -frames:v 1 " + in + "still.jpg",
+              ffmpeg + "-f lavfi -i sine=d=1 " + in + "tone.wav"}) {
             ASSERT_EQ(run_command(made), 0) << made;
         }
     }
@@ -55,9 +62,9 @@ class ScriptMake : public ::testing::Test {
 
 lanterns::testing::TempDir* ScriptMake::folder_ = nullptr;
 
-// The figure after "mean brightness correlation ", or -1 where there is none.
-double glow_figure(const std::string& output) {
-    const std::string label = "mean brightness correlation ";
+// The figure after `label` ("mean edge correlation ", "mean brightness
+// correlation "), or -1 where there is none.
+double figure(const std::string& output, const std::string& label) {
     const size_t at = output.find(label);
     if (at == std::string::npos) return -1;
     try {
@@ -72,13 +79,14 @@ TEST_F(ScriptMake, EveryInputKindMakesAValidScriptThatFollowsIt) {
         std::string input;
         std::string kind;
         double least_glow;
+        double least_edges;
     };
     const Case cases[] = {
-        {"disc.mp4", "h264 video 160x120, 3.00 s", 0.85},
-        {"disc.gif", "GIF 160x120, 3.0", 0.85},
-        {"disc%03d.png", "image sequence (png files 1 to 30) 160x120, 1.20 s", 0.85},
-        {"still.png", "still image 160x120", 0.7},
-        {"still.jpg", "still image 160x120", 0.7},
+        {"disc.mp4", "h264 video 160x120, 3.00 s", 0.85, 0.9},
+        {"disc.gif", "GIF 160x120, 3.0", 0.85, 0.9},
+        {"disc%03d.png", "image sequence (png files 1 to 30) 160x120, 1.20 s", 0.85, 0.9},
+        {"still.png", "still image 160x120", 0.7, 0.9},
+        {"still.jpg", "still image 160x120", 0.7, 0.9},
     };
     for (const Case& c : cases) {
         const fs::path out = out_.path() / "LANTERNS.04H";
@@ -91,7 +99,9 @@ TEST_F(ScriptMake, EveryInputKindMakesAValidScriptThatFollowsIt) {
         EXPECT_NE(output.find("(" + c.kind), std::string::npos) << output;
         EXPECT_NE(output.find("; fitted, 5.98 s from 0.00 s)"), std::string::npos) << output;
         EXPECT_NE(output.find("pass 1 419 frames"), std::string::npos) << output;
-        EXPECT_GE(glow_figure(output), c.least_glow) << output;
+        EXPECT_GE(figure(output, "mean brightness correlation "), c.least_glow) << output;
+        EXPECT_GE(figure(output, "mean edge correlation "), c.least_edges) << output;
+        EXPECT_NE(output.find("over 11 moments"), std::string::npos) << output;
         EXPECT_EQ(fs::file_size(out), strokes::kScriptFileBytes);
         std::string checked;
         EXPECT_EQ(run_lanterns("script check " + out.string(), &checked), 0) << checked;
@@ -122,6 +132,56 @@ TEST_F(ScriptMake, FromAndLengthChooseTheStretchPlayed) {
               std::string(std::istreambuf_iterator<char>(b), {}));
 }
 
+TEST_F(ScriptMake, EveryContainerOfVideoIsReadByItsContent) {
+    // Named .gif, whatever they hold: the content decides.
+    const std::pair<const char*, const char*> cases[] = {
+        {"disc.mkv", "h264 video"},      {"disc.webm", "vp9 video"}, {"disc.avi", "mpeg4 video"},
+        {"disc.ts", "mpeg2video video"}, {"disc.mov", "h264 video"}, {"disc.ogv", "theora video"},
+        {"disc.apng", "apng video"}};
+    for (const auto& [name, kind] : cases) {
+        const fs::path renamed = out_.path() / (std::string(name) + ".gif");
+        fs::copy_file(input(name), renamed);
+        std::string output;
+        EXPECT_EQ(run_lanterns("script make --length 1 " + renamed.string() + " " +
+                                   (out_.path() / "OUT").string(),
+                               &output),
+                  0)
+            << output;
+        EXPECT_NE(output.find(std::string("(") + kind + " 160x120, 0.6"), std::string::npos)
+            << output;
+    }
+}
+
+TEST_F(ScriptMake, ListsAndPlaylistsAreRefusedAndOpenNothing) {
+    // Each names a FIFO that nothing writes: opening it would wait for ever.
+    const fs::path fifo = out_.path() / "fifo.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::copy_file(input("disc.mp4"), out_.path() / "other.mp4");
+    const auto text = [](const std::string& words) {
+        return std::vector<uint8_t>(words.begin(), words.end());
+    };
+    const std::pair<fs::path, std::string> cases[] = {
+        {out_.write("list.gif", text("ffconcat version 1.0\nfile other.mp4\n")), "(concat)"},
+        {out_.write("fifo-list.mp4", text("ffconcat version 1.0\nfile fifo.mp4\n")), "(concat)"},
+        {out_.write("play.m3u8", text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfifo.mp4\n"
+                                      "#EXT-X-ENDLIST\n")),
+         "(hls)"},
+        {out_.write("session.sdp", text("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=x\r\nc=IN IP4 "
+                                        "127.0.0.1\r\nt=0 0\r\nm=video 5004 RTP/AVP 96\r\n")),
+         "(sdp)"},
+    };
+    for (const auto& [list, format] : cases) {
+        lanterns::testing::ChildProcess make(std::string(LANTERNS_BIN_DIR) + "/lanterns",
+                                             {"script", "make", list.string(), "OUT"}, out_.path());
+        EXPECT_EQ(make.wait_for_exit(std::chrono::seconds(20)), 1) << list;
+        const std::string said = make.error_output();
+        EXPECT_EQ(said.rfind("lanterns script make: " + list.string() + ": ", 0), 0u) << said;
+        EXPECT_NE(said.find(format + ": not a format that is read;"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_FALSE(fs::exists(out_.path() / "OUT"));
+    }
+}
+
 // A GIF whose screen is 65535 pixels square, holding one pixel.
 std::vector<uint8_t> huge_gif() {
     return {'G', 'I', 'F',  '8',  '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0, 0,  // screen
@@ -143,8 +203,8 @@ TEST_F(ScriptMake, BadInputIsOneLineAndLeavesNothing) {
         {out_.path().string(), "is a folder"},
         {fifo.string(), "a FIFO, not a regular file"},
         {text.string(), "not a video, GIF or image that FFmpeg can read"},
-        {input("tone.wav").string(), "holds no video"},
-        {huge.string(), "65535x65535 frames, larger than a clip that is read"},
+        {input("tone.wav").string(), "(wav): not a format that is read"},
+        {huge.string(), "65535x65535 pixels, larger than an image that is read"},
         {(out_.path() / "none%03d.png").string(), "no file of the sequence"},
         {"--from 5 " + input("disc.mp4").string(), "nothing to show from 5"},
     };

@@ -18,7 +18,7 @@ namespace {
 using Words = std::vector<std::string>;
 
 // The words of a command line, the command first.
-PlayParse parse(const Words& words) {
+Result<PlayOptions> parse(const Words& words) {
     return parse_play_options(words.at(0), {words.begin() + 1, words.end()});
 }
 
@@ -102,9 +102,9 @@ TEST(PlayOptions, GoodCommandLinesAskForWhatTheySay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(line_of(c.words));
-        const PlayParse parsed = parse(c.words);
-        ASSERT_TRUE(parsed.options) << parsed.error;
-        c.check(*parsed.options);
+        const Result<PlayOptions> parsed = parse(c.words);
+        ASSERT_TRUE(parsed) << parsed.error();
+        c.check(*parsed);
     }
 }
 
@@ -174,9 +174,9 @@ TEST(PlayOptions, EachBadCommandLineIsRefusedWithTheLineThatNamesItsCulprit) {
          "--to: the first picture comes at 0.0143 seconds"},
     };
     for (const Case& c : cases) {
-        const PlayParse parsed = parse(c.words);
-        EXPECT_FALSE(parsed.options) << line_of(c.words);
-        EXPECT_EQ(parsed.error, c.line) << line_of(c.words);
+        const Result<PlayOptions> parsed = parse(c.words);
+        EXPECT_FALSE(parsed) << line_of(c.words);
+        EXPECT_EQ(parsed.error(), c.line) << line_of(c.words);
     }
 }
 

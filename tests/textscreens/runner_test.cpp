@@ -48,11 +48,11 @@ TEST(TextScreenRunner, WithoutThePlayerBothScreensLeaveTheStartScreenAndExitZero
         EXPECT_EQ(frame_files(folder.path()), std::vector<std::string>{"000001.png"}) << program;
         EXPECT_EQ(output, "") << program;
     }
-    const run::PlayParse parsed =
+    const Result<run::PlayOptions> parsed =
         run::parse_play_options("run", {"closing", "--no-player", "--data", "."});
-    ASSERT_TRUE(parsed.options);
-    EXPECT_TRUE(parsed.options->no_player);
-    EXPECT_FALSE(run::parse_play_options("run", {"closing"}).options->no_player);
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(parsed->no_player);
+    EXPECT_FALSE(run::parse_play_options("run", {"closing"})->no_player);
 }
 
 }  // namespace

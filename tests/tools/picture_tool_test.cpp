@@ -219,12 +219,12 @@ TEST(PictureTool, ACmykJpegIsTurnedIntoRgb) {
     }
 }
 
-TEST(PictureTool, ADeviceAsOutIsWrittenStraight) {
+TEST(PictureTool, ADeviceAsOutIsRefusedAndLeftAlone) {
     const fs::path picture = testing::built_sample_folder() / "LANTERNS.05H";
     std::string output;
     EXPECT_EQ(lanterns::testing::run_lanterns("picture --to-png " + picture.string() + " /dev/null",
                                               &output),
-              0)
+              2)
         << output;
     EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
 }

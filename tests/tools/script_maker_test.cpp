@@ -11,6 +11,7 @@
 #include "strokes/strokes.h"
 #include "support/test_support.h"
 #include "tools/clip_timeline.h"
+#include "tools/edge_strength.h"
 #include "tools/glow_follows.h"
 #include "tools/gradient_runs.h"
 #include "tools/script_check.h"
@@ -83,6 +84,7 @@ TEST(ScriptMaker, MovingDiscPlaysAsAGlowThatFollowsIt) {
     const GlowFollows glow = glow_follows(made.bytes, frames);
     EXPECT_EQ(glow.frames_compared, made.pass1_frames + made.pass2_frames);
     EXPECT_GT(glow.mean_correlation, 0.85);
+    EXPECT_GT(glow.edges_correlation, 0.9);
 
     // The program itself, played on the machine: in nearly every frame of
     // pass 1 the glow's centre is where the disc is (fitted: the 160x120
@@ -204,6 +206,59 @@ TEST(ScriptMaker, FillCropsAndFitShowsAllOnBlack) {
         lay_into_window(PixelView{200, 100, 3, 600, rgb.data(), 2.0}, Framing::fit);
     EXPECT_EQ(at(wide, 10, 70), 0);
     EXPECT_EQ(at(wide, 10, 95), 255);
+}
+
+// A window image of a bright square on grey, and the same laid out in other
+// ways, for the edges figure.
+WindowImage square_on(int background, int square, int left, int top) {
+    WindowImage image(kWindowPixels, static_cast<uint8_t>(background));
+    for (int y = top; y < top + 40; ++y) {
+        for (int x = left; x < left + 40; ++x)
+            image[y * kWindowWidth + x] = static_cast<uint8_t>(square);
+    }
+    return image;
+}
+
+TEST(EdgesFollow, SeesOutlinesNotBrightness) {
+    const std::vector<double> input = edge_strength(square_on(40, 255, 70, 70));
+    ASSERT_TRUE(has_edges(input));
+    // The square's rows lit across the whole window: as bright where the
+    // square is, but its sides are gone.
+    WindowImage streaks(kWindowPixels, 40);
+    std::fill(streaks.begin() + 70 * kWindowWidth, streaks.begin() + 110 * kWindowWidth, 255);
+    struct Case {
+        const char* what;
+        WindowImage shown;
+        double least, most;
+    };
+    const Case cases[] = {
+        {"the input itself", square_on(40, 255, 70, 70), 0.999, 1.001},
+        {"dimmer, on black", square_on(0, 120, 70, 70), 0.999, 1.001},
+        {"two pixels up", square_on(40, 255, 70, 68), 0.7, 0.95},
+        {"elsewhere", square_on(40, 255, 10, 130), -0.3, 0.1},
+        {"rows lit across", streaks, -0.2, 0.5},
+        {"nothing shown", WindowImage(kWindowPixels, 0), 0, 0},
+    };
+    for (const Case& c : cases) {
+        const double r = edge_correlation(edge_strength(c.shown), input);
+        EXPECT_GE(r, c.least) << c.what;
+        EXPECT_LE(r, c.most) << c.what;
+    }
+    EXPECT_FALSE(has_edges(edge_strength(WindowImage(kWindowPixels, 200))));
+}
+
+TEST(EdgesFollow, MomentsAreEveryHalfSecondOfTheFirstTwelve) {
+    EXPECT_EQ(edge_moment_refresh(1), 35);  // 0.5 s: refresh 35 begins at 0.4994 s
+    EXPECT_EQ(edge_moment_refresh(kEdgeMoments), 841);
+    // A pass of 6 seconds compares the 11 moments inside it; a flat input
+    // none.
+    const auto timeline = disc_timeline(6);
+    const std::vector<const WindowImage*> frames = timeline->refresh_frames(3.0);
+    const MadeScript made = make_stroke_script(frames);
+    EXPECT_EQ(glow_follows(made.bytes, frames).moments_compared, 11);
+    const WindowImage grey(kWindowPixels, 90);
+    const std::vector<const WindowImage*> flat(frames.size(), &grey);
+    EXPECT_EQ(glow_follows(make_stroke_script(flat).bytes, flat).moments_compared, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "base/exit_codes.h"
 #include "common/picture.h"
 #include "files/output_file.h"
 #include "strokes/stroke_format.h"
@@ -11,14 +12,14 @@
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_sample_data FOLDER\n";
-        return 2;
+        return lanterns::base::kExitUsage;
     }
     const std::filesystem::path folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
         std::cerr << "make_sample_data: " << folder.string() << ": " << error.message() << "\n";
-        return 1;
+        return lanterns::base::kExitFailure;
     }
     for (const auto& [name, bytes] :
          {std::pair{lanterns::common::kPictureFileName, lanterns::tools::make_sample_picture()},
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
         const lanterns::Status written = lanterns::files::write_output_file(folder / name, bytes);
         if (!written) {
             std::cerr << "make_sample_data: " << written.error() << "\n";
-            return 1;
+            return lanterns::base::kExitFailure;
         }
     }
     return 0;

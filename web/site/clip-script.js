@@ -9,37 +9,13 @@
 // laid over black, exact; times counted in the format's hundredths of a
 // second. A clip's frames are drawn no larger than 480 on the short side, as
 // the native decoder brings video down.
-import { textAt } from './module-memory.js';
+import { isGif } from './file-sniffer.js';
 import { offerMade } from './made-files.js';
 
-const kScriptName = 'LANTERNS.04H';
-// The page holds the whole clip in memory while it decodes it.
-const kClipLimitBytes = 256 << 20;
 // Video is brought down to this many rows (or columns) before the window.
 const kWorkingSide = 480;
 // A clip plays this much faster than its own speed while its frames are read.
 const kReadingRate = 2;
-
-function startsWith(head, text, at = 0) {
-  return [...text].every((char, i) => head[at + i] === char.charCodeAt(0));
-}
-
-function isGif(head) {
-  return startsWith(head, 'GIF87a') || startsWith(head, 'GIF89a');
-}
-
-// Containers of video a browser plays: Matroska/WebM, ISO (MP4, MOV) but not
-// its still-image brands, Ogg.
-function isClip(head) {
-  if (head[0] === 0x1A && head[1] === 0x45 && head[2] === 0xDF && head[3] === 0xA3) return true;
-  if (startsWith(head, 'OggS')) return true;
-  if (!startsWith(head, 'ftyp', 4)) return false;
-  const boxEnd = Math.min(head.length, new DataView(head.buffer, head.byteOffset).getUint32(0));
-  for (let at = 8; at + 4 <= boxEnd; at += 4) {
-    if (['avif', 'avis', 'heic', 'heix', 'mif1'].some((brand) => startsWith(head, brand, at))) return false;
-  }
-  return true;
-}
 
 function frameCanvas(width, height) {
   const canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(width, height)
@@ -51,18 +27,15 @@ function frameCanvas(width, height) {
 // One making in the module: frames go in, the script and its figures come
 // out; its problems are said naming the input.
 class Making {
-  constructor(lanterns, fit, shownName) {
-    this.lanterns = lanterns;
+  constructor(show, fit, shownName) {
     this.shownName = shownName;
-    this.making = lanterns._lanterns_script_making(fit ? 1 : 0);
+    this.making = show.scriptMaking(fit);
   }
 
-  wants(seconds) { return this.lanterns._lanterns_script_wants(this.making, seconds) === 1; }
+  wants(seconds) { return this.making.wants(seconds); }
 
   // Draws `image` at `width`x`height` on black and hands its pixels over.
   add(image, width, height, timeSeconds, durationSeconds, smooth) {
-    const room = this.lanterns._lanterns_script_frame_room(this.making, width, height, 4);
-    if (!room) throw new Error(`${this.shownName}: ${this.problem()}`);
     const { context } = this.drawing && this.drawing.width === width && this.drawing.height === height
       ? this.drawing : (this.drawing = { ...frameCanvas(width, height), width, height });
     context.imageSmoothingEnabled = smooth;
@@ -70,22 +43,20 @@ class Making {
     context.fillStyle = '#000';
     context.fillRect(0, 0, width, height);
     context.drawImage(image, 0, 0, width, height);
-    this.lanterns.HEAPU8.set(context.getImageData(0, 0, width, height).data, room);
-    this.lanterns._lanterns_script_add_frame(this.making, timeSeconds, durationSeconds);
+    const pixels = context.getImageData(0, 0, width, height).data;
+    if (!this.making.addFrame(pixels, width, height, timeSeconds, durationSeconds)) {
+      throw new Error(`${this.shownName}: ${this.making.problem()}`);
+    }
   }
 
   // { bytes, figures }; throws an Error in words when nothing could be made.
   make(holds) {
-    const made = this.lanterns._lanterns_script_make(this.making, holds ? 1 : 0);
-    if (!made) throw new Error(`${this.shownName}: ${this.problem()}`);
-    const size = this.lanterns._lanterns_script_size(this.making);
-    return { bytes: this.lanterns.HEAPU8.slice(made, made + size),
-             figures: JSON.parse(textAt(this.lanterns, this.lanterns._lanterns_script_figures(this.making))) };
+    const made = this.making.make(holds);
+    if (!made) throw new Error(`${this.shownName}: ${this.making.problem()}`);
+    return made;
   }
 
-  problem() { return textAt(this.lanterns, this.lanterns._lanterns_script_problem(this.making)); }
-
-  end() { this.lanterns._lanterns_script_making_end(this.making); }
+  end() { this.making.end(); }
 }
 
 // The GIF's frames into the making, as the native reader has them: each
@@ -187,8 +158,8 @@ async function readClip(video, making, shownName) {
 // The stroke script of an animated GIF (`gif`, opened) or of the clip in
 // `bytes`: { bytes, figures }. `fit` shows the input whole, else it fills
 // the window and is cropped.
-async function makeStrokeScript(lanterns, { gif, bytes }, shownName, fit) {
-  const making = new Making(lanterns, fit, shownName);
+async function makeStrokeScript(show, { gif, bytes }, shownName, fit) {
+  const making = new Making(show, fit, shownName);
   try {
     let ranOut;
     if (gif) {
@@ -204,34 +175,33 @@ async function makeStrokeScript(lanterns, { gif, bytes }, shownName, fit) {
 }
 
 // The entry of the page's table of file kinds for clips and animated GIFs.
-// A GIF of one frame is an image: `imageKind` takes it. What is made goes
-// into `ownFiles` as the visitor's own script.
-export function clipKind(imageKind, ownFiles) {
+// A GIF of one frame is an image: `imageKind` takes it. What is made becomes
+// the visitor's own script.
+export function clipKind(imageKind) {
   return {
     what: 'a clip',
-    matches: (head) => isGif(head) || isClip(head),
-    limitBytes: () => kClipLimitBytes,
-    async take(bytes, name, lanterns, known) {
+    limitBytes: (facts) => facts.limits.clipBytes,
+    async take(bytes, name, show, facts, ownFiles) {
       // Where the browser cannot read a GIF's frames, it is a picture.
       const gif = isGif(bytes) && typeof ImageDecoder === 'function' ? await openGif(bytes, name) : null;
       if (isGif(bytes) && !(gif?.count > 1)) {
         gif?.decoder.close();
-        if (bytes.length > imageKind.limitBytes(known)) throw new Error(`${name}: larger than an image the page takes`);
-        return imageKind.take(bytes, name, lanterns, known);
+        if (bytes.length > imageKind.limitBytes(facts)) throw new Error(`${name}: larger than an image the page takes`);
+        return imageKind.take(bytes, name, show, facts, ownFiles);
       }
       let made;
       try {
-        made = await makeStrokeScript(lanterns, { gif, bytes }, name, false);
+        made = await makeStrokeScript(show, { gif, bytes }, name, false);
       } finally {
         gif?.decoder.close();
       }
       const { bytes: script, figures } = made;
-      ownFiles.data.set(kScriptName, script);
-      ownFiles.names.set(kScriptName, `the stroke script made from ${name}`);
-      offerMade(kScriptName, script, name);
-      return `${name}: the strokes play it now (as ${kScriptName}, which you can save): ` +
+      ownFiles.setData(facts.scriptFile, script, `the stroke script made from ${name}`);
+      offerMade(facts.scriptFile, script, name);
+      return `${name}: the strokes play it now (as ${facts.scriptFile}, which you can save): ` +
         `${figures.pass1Frames} frames, ${figures.strokes.toLocaleString('en')} strokes, ` +
-        `playing time ${figures.playingSeconds} s; the glow follows it at ${figures.glowCorrelation}`;
+        `playing time ${figures.playingSeconds} s; its edges follow it at ${figures.edgesCorrelation} ` +
+        `(brightness ${figures.glowCorrelation})` + (figures.longPass ? `; ${figures.longPass}` : '');
     },
   };
 }

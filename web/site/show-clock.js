@@ -8,7 +8,7 @@ export const kSampleRate = 48000;
 // The show's refreshes a second (70.086), as the module says; known once the
 // module has loaded (takeShowRate), before any clock runs.
 export let refreshesPerSecond = NaN;
-export function takeShowRate(module) { refreshesPerSecond = module._lanterns_refresh_hz(); }
+export function takeShowRate(facts) { refreshesPerSecond = facts.refreshHz; }
 
 // Without sound: the browser's clock, standing still while the tab is hidden.
 export class WallShowClock {

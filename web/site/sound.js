@@ -2,6 +2,7 @@
 // is not a secure context, as a script processor on the page's thread, with
 // a port of its own that works as the worklet's does.
 import { kSampleRate, refreshesPerSecond, SoundShowClock } from './show-clock.js';
+import { SoundQueue } from './sound-queue.js';
 import { stats } from './stats.js';
 
 // The sound queued ahead of the output, beyond the output's own latency.
@@ -49,7 +50,8 @@ function soundWithin(setUp) {
   return Promise.race([setUp, late]).finally(() => clearTimeout(timer));
 }
 
-// The page's sound: { audio, output, gain, clock, newClock() }, or null where
+// The page's sound: { audio, output, gain, clock, newClock(), queue(samples),
+// end(), reset(), plays(), setMuted(muted), rest(), wake() }, or null where
 // there is none, said through `onProblem`. Called in the event that starts
 // the show (a phone's browser starts sound only there), it asks for the
 // sound at once. `keepSeconds` (keep-sound): the output keeps the first
@@ -95,7 +97,24 @@ export async function startSound({ muted, keepSeconds, onProblem, moduleReady })
       // next run wakes it (the browser took the start's gesture for the
       // context, so no new one is needed).
       rest: () => (audio.state === 'running' ? audio.suspend() : Promise.resolve()).catch(() => {}),
-      wake: () => (audio.state === 'suspended' ? audio.resume() : Promise.resolve()).catch(() => {}),
+      // (A hidden tab's stays suspended: the clock resumes it on coming back.)
+      wake: () => (audio.state === 'suspended' && !document.hidden ? audio.resume() : Promise.resolve())
+        .catch(() => {}),
+      // Sound goes to the output while it plays; not once its clock stood still.
+      plays: () => !sound.clock.stoodStill,
+      // The next block of the run's sound, left and right in turn.
+      queue(samples) {
+        sound.clock.posted += samples.length / 2;
+        output.port.postMessage({ samples }, [samples.buffer]);
+      },
+      // No more sound comes for this run.
+      end() {
+        sound.clock.ended = true;
+        output.port.postMessage({ end: true });
+      },
+      // A new run: what the last left queued goes.
+      reset() { output.port.postMessage({ reset: true }); },
+      setMuted(muted) { gain.gain.value = muted ? 0 : 1; },
       newClock() {
         sound.clock = new SoundShowClock(audio, output, (kept) => keptArrived(kept), () => {
           // Its frames are no longer handed over: nothing would play them.

@@ -68,7 +68,8 @@ EMSCRIPTEN_KEEPALIVE const char* lanterns_words_problem(int count, const char* c
     if (list.empty()) {
         answer() = "no command";
     } else {
-        answer() = lanterns::run::parse_play_options(list[0], {list.begin() + 1, list.end()}).error;
+        answer() =
+            lanterns::run::parse_play_options(list[0], {list.begin() + 1, list.end()}).error();
     }
     return answer().c_str();
 }

@@ -11,18 +11,17 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <iostream>
 #include <iterator>
-#include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "base/exit_codes.h"
 #include "machine/timing.h"
 #include "present/digest_log.h"
 #include "present/key_table.h"
 #include "present/screen_layout.h"
-#include "run/run_builder.h"
+#include "run/play_plan.h"
 #include "web/src/check_yield.h"
 #include "web/src/page_audio.h"
 #include "web/src/page_presenter.h"
@@ -76,33 +75,36 @@ Page& page() {
 }
 
 int play(const std::vector<std::string>& words, bool check, bool with_sound, int lead_refreshes) {
-    std::optional<PageRun> planned = plan_page_run(words);
-    if (!planned) return 2;
-    run::RunPlan* plan = &planned->plan;
-    with_sound = with_sound && !check && plan->audible;
+    Result<run::PlannedRun> planned = plan_page_run(words);
+    if (!planned) {
+        std::cerr << "lanterns: " << planned.error() << "\n";
+        return base::kExitUsage;
+    }
+    run::RunPlan& plan = planned->plan;
+    with_sound = with_sound && !check && plan.audible;
 
-    run::RunBuilder run(plan->settings, std::move(plan->song));
     BrowserHost host;
     present::DigestLog digests;
     CheckYield yield(host);
     PageAudio audio;
     PagePresenter presenter(host, with_sound ? lead_refreshes : 0);
+    run::RunWatchers watchers;
     if (check) {
-        run.attach(run::Phase::observes, &digests);
-        run.attach(run::Phase::paces, &yield);
+        watchers.add(run::Phase::observes, &digests);
+        watchers.add(run::Phase::paces, &yield);
     } else {
-        if (with_sound) run.attach_audio(&audio);
-        run.attach(run::Phase::paces, &presenter);
+        if (with_sound) watchers.add_audio(&audio);
+        watchers.add(run::Phase::paces, &presenter);
         page().live = &presenter;
     }
-    const run::RunOutcome outcome = run.play();
+    const run::RunOutcome outcome = run::play_plan(plan, watchers);
     if (!check) {
         host.sound_ended();
         presenter.finish();
     }
     page().live = nullptr;
     page().digests = digests.text();
-    return run::report_machine_fault(outcome) ? 1 : outcome.exit_code;
+    return run::report_machine_fault(outcome) ? base::kExitFailure : outcome.exit_code;
 }
 
 }  // namespace

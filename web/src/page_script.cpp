@@ -52,12 +52,14 @@ std::string figures_of(const ScriptMaking& making, const lanterns::tools::MadeSc
     std::snprintf(text, sizeof text,
                   "{\"framing\":\"%s\",\"passSeconds\":%.2f,\"framesGiven\":%d,"
                   "\"pass1Frames\":%d,\"pass2Frames\":%d,\"strokes\":%d,\"fillerStrokes\":%d,"
-                  "\"playingSeconds\":%.2f,\"glowCorrelation\":%.3f,\"framesCompared\":%d}",
+                  "\"playingSeconds\":%.2f,\"edgesCorrelation\":%.3f,\"momentsCompared\":%d,"
+                  "\"glowCorrelation\":%.3f,\"framesCompared\":%d}",
                   making.framing == Framing::fill ? "filled" : "fitted",
                   lanterns::tools::refresh_seconds(made.pass1_frames),
                   making.timeline.frames_added(), made.pass1_frames, made.pass2_frames,
                   made.strokes, made.filler_strokes, report.playing_seconds(),
-                  glow.mean_correlation, glow.frames_compared);
+                  glow.edges_correlation, glow.moments_compared, glow.mean_correlation,
+                  glow.frames_compared);
     return text;
 }
 

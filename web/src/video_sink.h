@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "base/exit_codes.h"
 #include "machine/latched_image.h"
 #include "player/audio_sink.h"
 #include "present/frame_rate.h"
@@ -49,7 +50,7 @@ class VideoSink : public machine::LatchSink, public player::AudioSink {
   public:
     // The exit code of a run the visitor cancelled, as of one a person ends
     // with Ctrl+C.
-    static constexpr int kCancelledExitCode = 130;
+    static constexpr int kCancelledExitCode = base::kExitInterrupted;
 
     // `run_refreshes`: how many refreshes the run latches, for the progress.
     VideoSink(VideoHost& host, present::FrameRate rate, uint64_t run_refreshes);

@@ -66,7 +66,7 @@ describe('stroke script from a clip', () => {
     return readFileSync(out);
   }
   const said = (name) => new RegExp(`^${name.replace('.', '\\.')}: the strokes play it now \\(as LANTERNS\\.04H, ` +
-    'which you can save\\): \\d+ frames, [\\d,]+ strokes, playing time [\\d.]+ s; the glow follows it at 0\\.\\d+$');
+    'which you can save\\): \\d+ frames, [\\d,]+ strokes, playing time [\\d.]+ s; its edges follow it at -?[01]\\.\\d+ \\(brightness -?[01]\\.\\d+\\)(; .+)?$');
 
   test('a GIF gives the native script, byte for byte, and the strokes play it as natively', async () => {
     const gifs = [

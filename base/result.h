@@ -7,13 +7,16 @@
 //     auto picture = read_picture(path);
 //     if (!picture) return Failure{picture.error()};
 //     use(*picture);
+//
+// LANTERNS_TRY(operation) does the same for a result whose value the caller
+// does not need: it hands the failure on, unchanged, to its own caller.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <utility>
 
-namespace lanterns {
+namespace lanterns::base {
 
 // The failure side of a Result: one line, no trailing newline.
 struct Failure {
@@ -63,4 +66,20 @@ class [[nodiscard]] Result<void> {
 
 using Status = Result<void>;
 
+}  // namespace lanterns::base
+
+// Every folder speaks of results, so they are part of the project's own
+// namespace rather than spelled base:: at each of their hundreds of uses.
+namespace lanterns {
+using base::Failure;
+using base::Result;
+using base::Status;
 }  // namespace lanterns
+
+// Evaluates `operation` (a Result or a Status) once; when it failed, returns
+// its failure from the enclosing function, which returns a Result or Status.
+#define LANTERNS_TRY(operation)                                             \
+    do {                                                                    \
+        if (auto lanterns_try_result_ = (operation); !lanterns_try_result_) \
+            return ::lanterns::base::Failure{lanterns_try_result_.error()}; \
+    } while (false)

@@ -10,20 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace lanterns::common {
+namespace lanterns::base {
 
 [[noreturn]] inline void invariant_failed(const char* condition, const char* file, int line) {
     std::fprintf(stderr, "%s:%d: invariant failed: %s\n", file, line, condition);
     std::abort();
 }
 
-}  // namespace lanterns::common
+}  // namespace lanterns::base
 
 #ifndef LANTERNS_ASSERT
 #if defined(LANTERNS_CHECKS) || !defined(NDEBUG)
 #define LANTERNS_ASSERT(condition)      \
     ((condition) ? static_cast<void>(0) \
-                 : ::lanterns::common::invariant_failed(#condition, __FILE__, __LINE__))
+                 : ::lanterns::base::invariant_failed(#condition, __FILE__, __LINE__))
 #else
 #define LANTERNS_ASSERT(condition) static_cast<void>(0)
 #endif
