@@ -19,7 +19,9 @@ struct TiffReader {
     bool fits(uint64_t at, uint64_t count) const { return at + count <= bytes.size(); }
     uint32_t u16(uint64_t at) const {
         if (!fits(at, 2)) return 0;
-        return little ? bytes[at] | bytes[at + 1] << 8 : bytes[at] << 8 | bytes[at + 1];
+        // Within the bytes, so within size_t (32 bits in the page's build).
+        const auto i = static_cast<size_t>(at);
+        return little ? bytes[i] | bytes[i + 1] << 8 : bytes[i] << 8 | bytes[i + 1];
     }
     uint32_t u32(uint64_t at) const {
         return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);

@@ -40,7 +40,7 @@ frontend/sound       machine player                                             
 frontend/window      frontend frontend/sound present machine player                std posix sdl x11
 frontend/recorder    frontend present machine player files av                      std posix ffmpeg
 packaging/icons      images tools machine files                                    std png
-web                  run present machine common player player/tune tools tools/sample strokes std emscripten
+web                  run present images machine common player player/tune tools tools/sample strokes std emscripten
 apps                 ALL                                                           std posix
 tests                ALL                                                           std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt lcms
 bench                ALL                                                           std posix benchmark ffmpeg
