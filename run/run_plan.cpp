@@ -22,9 +22,7 @@ Result<RunPlan> plan_run(const PlayOptions& options, const UnnamedData& unnamed)
         return Failure{"--data " + machine.current_directory.string() + ": no such folder"};
     }
     // The player's music, read before anything runs.
-    Result<std::unique_ptr<player::MusicSong>> song = song_of(options);
-    if (!song) return Failure{song.error()};
-    plan.song = std::move(*song);
+    plan.song = LANTERNS_TRY(song_of(options));
     plan.audible = plan.song && !options.mute;
     plan.settings.programs = programs_to_play(options);
     machine.memory_pool_bytes = options.memory_bytes;
@@ -35,11 +33,10 @@ Result<RunPlan> plan_run(const PlayOptions& options, const UnnamedData& unnamed)
 
 Result<PlannedRun> plan_words(const std::vector<std::string>& words, const UnnamedData& unnamed) {
     if (words.empty()) return Failure{"no command"};
-    Result<PlayOptions> options = parse_play_options(words[0], {words.begin() + 1, words.end()});
-    if (!options) return Failure{options.error()};
-    Result<RunPlan> plan = plan_run(*options, unnamed);
-    if (!plan) return Failure{plan.error()};
-    return PlannedRun{std::move(*options), std::move(*plan)};
+    PlayOptions options =
+        LANTERNS_TRY(parse_play_options(words[0], {words.begin() + 1, words.end()}));
+    RunPlan plan = LANTERNS_TRY(plan_run(options, unnamed));
+    return PlannedRun{std::move(options), std::move(plan)};
 }
 
 }  // namespace lanterns::run

@@ -45,9 +45,12 @@ EMSCRIPTEN_KEEPALIVE uint8_t* lanterns_image_room(int width, int height) {
         now.problem = "an image without pixels";
         return nullptr;
     }
-    now.problem = lanterns::tools::image_too_large(static_cast<uint64_t>(width),
-                                                   static_cast<uint64_t>(height));
-    if (!now.problem.empty()) return nullptr;
+    if (const lanterns::Status size = lanterns::tools::check_image_size(
+            static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+        !size) {
+        now.problem = size.error();
+        return nullptr;
+    }
     now.width = width;
     now.height = height;
     now.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
