@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 #include <queue>
-#include <stdexcept>
 #include <string>
 
+#include "base/invariant.h"
 #include "strokes/frame_step.h"
 #include "strokes/stroke_format.h"
 #include "strokes/stroke_script.h"
@@ -125,10 +125,8 @@ std::array<Stretch, 3> lay_out_stretches(const std::vector<double>& share) {
         Stretch& stretch = stretches[k];
         const uint32_t bytes = kStretchEnds[k] - begin;
         const int count = stretch.end_frame - stretch.first_frame;
-        if (count % 4 != 1 || count * strokes::kMarkerBytes > bytes) {
-            throw std::logic_error("stroke script: a stretch of " + std::to_string(count) +
-                                   " frames cannot fill " + std::to_string(bytes) + " bytes");
-        }
+        // The stretch's frames can fill its bytes.
+        LANTERNS_ASSERT(count % 4 == 1 && count * strokes::kMarkerBytes <= bytes);
         stretch.records = records_of(bytes, count);
         begin = kStretchEnds[k];
     }
@@ -276,10 +274,7 @@ MadeScript make_stroke_script(std::span<const WindowImage* const> frames) {
     }
     // The last two bytes are never read as items.
     strokes::append_frame_marker(made.bytes);
-    if (made.bytes.size() != strokes::kScriptFileBytes) {
-        throw std::logic_error("stroke script: made " + std::to_string(made.bytes.size()) +
-                               " bytes");
-    }
+    LANTERNS_ASSERT(made.bytes.size() == strokes::kScriptFileBytes);
     return made;
 }
 
