@@ -7,12 +7,11 @@
 //   1  the rest is two names split at its first NUL, an image sequence's
 //      pattern and a file: whether the first is a pattern, and which file of
 //      it the second names.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "clips/clip_decoder.h"
@@ -23,12 +22,10 @@ using namespace lanterns;
 
 // One file for every input of this process, written over each time.
 const std::string& input_path() {
-    static const std::string path = [] {
-        char name[] = "/tmp/lanterns-fuzz-clip-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd >= 0) ::close(fd);
-        return std::string(name);
-    }();
+    static const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("lanterns-fuzz-clip-" + std::to_string(std::random_device{}())))
+            .string();
     return path;
 }
 
