@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "clips/clip_decoder.h"
 
@@ -20,12 +21,20 @@ namespace {
 
 using namespace lanterns;
 
-// One file for every input of this process, written over each time.
+// One file for every input of this process, written over each time and
+// removed at the end.
+struct InputFile {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("lanterns-fuzz-clip-" + std::to_string(std::random_device{}()));
+    ~InputFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
 const std::string& input_path() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() /
-         ("lanterns-fuzz-clip-" + std::to_string(std::random_device{}())))
-            .string();
+    static const InputFile file;
+    static const std::string path = file.path.string();
     return path;
 }
 
