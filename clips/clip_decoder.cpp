@@ -19,6 +19,7 @@ extern "C" {
 #include "clips/ffmpeg_input.h"
 #include "clips/ordered_workers.h"
 #include "files/input_file.h"
+#include "tools/clip_timeline.h"
 #include "tools/display_turn.h"
 #include "tools/frame_scaler.h"
 #include "tools/gif_reader.h"
@@ -244,6 +245,7 @@ class StreamDecoder {
     double frame_seconds_ = 0.04;
     double pixel_aspect_ = 1;
     double next_time_ = 0;
+    double last_time_ = 0;
     std::string last_error_;
     tools::DisplayTurn stream_turn_;
     std::vector<WorkerTools> tools_;  // one a worker
@@ -288,10 +290,15 @@ Result<bool> StreamDecoder::drain(const FrameSink& sink, ClipSummary& summary, i
         double time = next_time_;
         if (frame.best_effort_timestamp != AV_NOPTS_VALUE)
             time = static_cast<double>(frame.best_effort_timestamp - start_) * time_base_;
-        const double duration = frame.pkt_duration > 0
-                                    ? static_cast<double>(frame.pkt_duration) * time_base_
-                                    : frame_seconds_;
-        next_time_ = time + duration;
+        const double stated = frame.pkt_duration > 0
+                                  ? static_cast<double>(frame.pkt_duration) * time_base_
+                                  : frame_seconds_;
+        // A frame after the first lasts as long as the gap before it, so
+        // that the clip ends one gap after its last frame whatever the
+        // container says of that frame's length (the page reckons the same
+        // from the same timestamps: tools::next_frame_end).
+        next_time_ = tools::next_frame_end(summary.frames > 0, last_time_, time, stated);
+        last_time_ = time;
         const tools::DisplayTurn turn = turn_of_frame(frame);
         // The size as it shows.
         summary.width = turn.swaps_sides ? frame.height : frame.width;

@@ -24,6 +24,13 @@ double refresh_seconds(int refresh) {
     return refresh * kRefreshSeconds;
 }
 
+double next_frame_end(bool after_first, double previous_seconds, double time_seconds,
+                      double stated_seconds) {
+    if (after_first && time_seconds > previous_seconds)
+        return time_seconds + (time_seconds - previous_seconds);
+    return time_seconds + stated_seconds;
+}
+
 ClipTimeline::ClipTimeline(double from_seconds, int refreshes, Framing framing)
     : from_seconds_(from_seconds), refreshes_(refreshes), framing_(framing) {}
 

@@ -19,6 +19,15 @@ namespace lanterns::tools {
 // The seconds from the start of the pass to the start of refresh k.
 double refresh_seconds(int refresh);
 
+// Where a clip's frame that starts at `time_seconds` ends: the first frame
+// (`after_first` false) as long as its container says (`stated_seconds`),
+// every later one as long as the gap from the frame before it (at
+// `previous_seconds`), or as said where there is no gap. So the clip ends
+// one gap after its last frame, reckoned from timestamps alone, which every
+// demuxer reads alike.
+double next_frame_end(bool after_first, double previous_seconds, double time_seconds,
+                      double stated_seconds);
+
 class ClipTimeline {
   public:
     // The pass shows the input from `from_seconds` for `refreshes` refreshes.

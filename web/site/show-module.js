@@ -92,19 +92,14 @@ export class ShowModule {
 
   // ---- Facts ---------------------------------------------------------------
 
-  // What the page needs to know of the show, read once.
+  // What the page needs to know of the show, from the module (page_facts.cpp):
+  // { refreshHz, sampleRate, pictureFile, pictureBytes, scriptFile,
+  // scriptBytes, moduleHeaderBytes, limits: { moduleBytes, imageBytes,
+  // clipBytes }, screen and video: { width, height }, exitCodes: { success,
+  // failure, usage, interrupted }, folders: { data, sample, music, tune },
+  // tuneFile, programs }.
   facts() {
-    if (this.known) return this.known;
-    const bytesOf = (name) => this.withString(name, (text) => this.module._lanterns_data_file_bytes(text));
-    this.known = {
-      refreshHz: this.module._lanterns_refresh_hz(),
-      pictureFile: 'LANTERNS.05H', scriptFile: 'LANTERNS.04H',
-      pictureBytes: bytesOf('LANTERNS.05H'), scriptBytes: bytesOf('LANTERNS.04H'),
-      moduleHeaderBytes: this.module._lanterns_module_header_bytes(),
-      // The page holds a whole module, image or clip in memory, twice while it is read.
-      limits: { moduleBytes: 64 << 20, imageBytes: 64 << 20, clipBytes: 256 << 20 },
-      folders: { data: '/data', music: '/music', sample: '/sample' },
-    };
+    this.known ??= JSON.parse(this.text(this.module._lanterns_facts()));
     return this.known;
   }
 
@@ -187,42 +182,6 @@ export class ShowModule {
     fill((firstPixel, rgba) => this.module.HEAPU8.set(rgba, room + firstPixel * 4));
     return this.copyOut(this.module._lanterns_make_picture(), pictureBytes);
   }
-
-  // A stroke script in the making, from frames handed over one at a time.
-  scriptMaking(fit) { return new ScriptMaking(this, fit); }
-}
-
-// One making of a stroke script in the module (page_script.cpp).
-class ScriptMaking {
-  constructor(show, fit) {
-    this.show = show;
-    this.exports = show.module;
-    this.making = this.exports._lanterns_script_making(fit ? 1 : 0);
-  }
-
-  wants(seconds) { return this.exports._lanterns_script_wants(this.making, seconds) === 1; }
-
-  // Hands over a frame of `width` x `height` R, G, B, A pixels; false (and
-  // nothing taken) where the making refuses a frame of that size.
-  addFrame(rgba, width, height, timeSeconds, durationSeconds) {
-    const room = this.exports._lanterns_script_frame_room(this.making, width, height, 4);
-    if (!room) return false;
-    this.exports.HEAPU8.set(rgba, room);
-    this.exports._lanterns_script_add_frame(this.making, timeSeconds, durationSeconds);
-    return true;
-  }
-
-  // { bytes, figures }, or null when nothing could be made (problem() says why).
-  make(holds) {
-    const made = this.exports._lanterns_script_make(this.making, holds ? 1 : 0);
-    if (!made) return null;
-    return { bytes: this.show.copyOut(made, this.exports._lanterns_script_size(this.making)),
-             figures: JSON.parse(this.show.text(this.exports._lanterns_script_figures(this.making))) };
-  }
-
-  problem() { return this.show.text(this.exports._lanterns_script_problem(this.making)); }
-
-  end() { this.exports._lanterns_script_making_end(this.making); }
 }
 
 function terminated(text) {

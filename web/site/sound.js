@@ -1,10 +1,14 @@
 // The sound output (sound-output.js) as an audio worklet, or, in a page that
 // is not a secure context, as a script processor on the page's thread, with
 // a port of its own that works as the worklet's does.
-import { kSampleRate, refreshesPerSecond, SoundShowClock } from './show-clock.js';
+import { refreshesPerSecond, sampleRate, SoundShowClock } from './show-clock.js';
 import { SoundQueue } from './sound-queue.js';
 import { stats } from './stats.js';
 
+// The rate the page asks the browser's sound for, in the event that starts
+// the show, which may come before the module has loaded: checked against
+// the module's own (its sound's frames a second) once it has.
+const kOutputRateHz = 48000;
 // The sound queued ahead of the output, beyond the output's own latency.
 const kSoundCushionRefreshes = 10;
 // Frames of each call of the script processor, where there are no worklets;
@@ -14,7 +18,7 @@ const kScriptFrames = 2048;
 const kScriptCushionFrames = 2 * kScriptFrames;
 
 async function soundOutput(audio, keepFrames) {
-  let cushionFrames = Math.ceil(kSoundCushionRefreshes * kSampleRate / refreshesPerSecond);
+  let cushionFrames = Math.ceil(kSoundCushionRefreshes * sampleRate / refreshesPerSecond);
   if (audio.audioWorklet) {
     await audio.audioWorklet.addModule('sound-output.js');
     const node = new AudioWorkletNode(audio, 'lanterns-output', {
@@ -37,7 +41,7 @@ async function soundOutput(audio, keepFrames) {
     queue.fill(out.getChannelData(0), out.getChannelData(1));
     if (port.onmessage) port.onmessage({ data: queue.report(event.playbackTime + out.duration) });
   };
-  return { node, port, kind: 'script', bufferSeconds: kScriptFrames / kSampleRate, cushionFrames };
+  return { node, port, kind: 'script', bufferSeconds: kScriptFrames / sampleRate, cushionFrames };
 }
 
 // How long the browser has to start its sound: past that the show starts
@@ -67,11 +71,14 @@ export async function startSound({ muted, keepSeconds, onProblem, moduleReady })
   try {
     // Made and asked to start at once, while the person's tap, click or key
     // still counts.
-    audio = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
+    audio = new AudioContext({ sampleRate: kOutputRateHz, latencyHint: 'interactive' });
     const resumed = audio.resume();
     resumed.catch(() => {});  // said below, by the state
     await moduleReady;
-    const keepFrames = Math.round(keepSeconds * kSampleRate) || 0;
+    if (audio.sampleRate !== sampleRate) {
+      throw new Error(`the sound plays at ${audio.sampleRate} Hz, the show's at ${sampleRate} Hz`);
+    }
+    const keepFrames = Math.round(keepSeconds * sampleRate) || 0;
     const setUp = (async () => {
       const output = await soundOutput(audio, keepFrames);
       await resumed;
