@@ -45,28 +45,28 @@ std::string facts_json() {
     const present::VideoSize video;
     std::ostringstream out;
     out.precision(17);
-    out << "{\"refreshHz\":" << machine::kRefreshHz                               //
-        << ",\"sampleRate\":" << player::kSampleRateHz                            //
-        << ",\"pictureFile\":" << quoted(common::kPictureFileName)                //
-        << ",\"pictureBytes\":" << common::kPictureFileBytes                      //
-        << ",\"scriptFile\":" << quoted(strokes::kScriptFileName)                 //
-        << ",\"scriptBytes\":" << strokes::kScriptFileBytes                       //
-        << ",\"moduleHeaderBytes\":" << player::module_header_bytes()             //
-        << ",\"limits\":{\"moduleBytes\":" << kModuleLimitBytes                   //
-        << ",\"imageBytes\":" << kImageLimitBytes                                 //
-        << ",\"clipBytes\":" << kClipLimitBytes << "}"                            //
-        << ",\"screen\":{\"width\":" << machine::kScreenWidth                     //
-        << ",\"height\":" << machine::kScreenHeight << "}"                        //
+    out << "{\"refreshHz\":" << machine::kRefreshHz                    //
+        << ",\"sampleRate\":" << player::kSampleRateHz                 //
+        << ",\"pictureFile\":" << quoted(common::kPictureFileName)     //
+        << ",\"pictureBytes\":" << common::kPictureFileBytes           //
+        << ",\"scriptFile\":" << quoted(strokes::kScriptFileName)      //
+        << ",\"scriptBytes\":" << strokes::kScriptFileBytes            //
+        << ",\"moduleHeaderBytes\":" << player::module_header_bytes()  //
+        << ",\"limits\":{\"moduleBytes\":" << kModuleLimitBytes        //
+        << ",\"imageBytes\":" << kImageLimitBytes                      //
+        << ",\"clipBytes\":" << kClipLimitBytes << "}"                 //
+        << ",\"screen\":{\"width\":" << machine::kScreenWidth          //
+        << ",\"height\":" << machine::kScreenHeight << "}"             //
         << ",\"video\":{\"width\":" << video.width << ",\"height\":" << video.height << "}"
-        << ",\"exitCodes\":{\"success\":" << base::kExitSuccess                   //
-        << ",\"failure\":" << base::kExitFailure                                  //
-        << ",\"usage\":" << base::kExitUsage                                      //
-        << ",\"interrupted\":" << base::kExitInterrupted << "}"                   //
-        << ",\"folders\":{\"data\":" << quoted(kDataFolder)                       //
-        << ",\"sample\":" << quoted(kSampleFolder)                                //
-        << ",\"music\":" << quoted(kMusicFolder)                                  //
-        << ",\"tune\":" << quoted(kTuneFolder) << "}"                             //
-        << ",\"tuneFile\":" << quoted(kTuneFile)                                  //
+        << ",\"exitCodes\":{\"success\":" << base::kExitSuccess  //
+        << ",\"failure\":" << base::kExitFailure                 //
+        << ",\"usage\":" << base::kExitUsage                     //
+        << ",\"interrupted\":" << base::kExitInterrupted << "}"  //
+        << ",\"folders\":{\"data\":" << quoted(kDataFolder)      //
+        << ",\"sample\":" << quoted(kSampleFolder)               //
+        << ",\"music\":" << quoted(kMusicFolder)                 //
+        << ",\"tune\":" << quoted(kTuneFolder) << "}"            //
+        << ",\"tuneFile\":" << quoted(kTuneFile)                 //
         << ",\"programs\":[";
     const char* separator = "";
     for (const run::Program& program : run::show_programs()) {
