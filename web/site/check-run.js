@@ -3,14 +3,13 @@
 // for the tests, as the native runner's --digests has it.
 import { prepared } from './live-runs.js';
 
-// The exit code of words the runner would refuse (as its own usage error).
-const kUsageExitCode = 2;
-
 // `page`: { show, runFiles, runner, messages }.
 export async function runCheck(page) {
   const words = await prepared(page, true);
   const started = performance.now();
-  const exitCode = words ? await page.show.play(words, { check: true, sound: false, leadRefreshes: 0 }) : kUsageExitCode;
+  // Words the runner refuses end as its usage error does.
+  const exitCode = words ? await page.show.play(words, { check: true, sound: false, leadRefreshes: 0 })
+    : page.show.facts().exitCodes.usage;
   window.lanternsResult = { exitCode, digests: words ? page.show.digests() : [],
                             seconds: (performance.now() - started) / 1000, messages: page.runner.lines };
 }

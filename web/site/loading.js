@@ -83,9 +83,13 @@ export async function loadShow(bar, options) {
       return {};
     },
   });
-  const [module, files] = await Promise.race([Promise.all([lanterns, makers]), failure]);
+  const [module, made] = await Promise.race([Promise.all([lanterns, makers]), failure]);
   const show = new ShowModule(module);
-  for (const { path, bytes } of files) show.writeFile(path, bytes);
+  // Where the player reads its bundled tune and the runs their sample data.
+  const { folders, tuneFile, pictureFile, scriptFile } = show.facts();
+  show.writeFile(`${folders.tune}/${tuneFile}`, made.tune);
+  show.writeFile(`${folders.sample}/${pictureFile}`, made.picture);
+  show.writeFile(`${folders.sample}/${scriptFile}`, made.script);
   bar.value = bar.max;
   return show;
 }

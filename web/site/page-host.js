@@ -1,7 +1,7 @@
 // The browser side of a run (web/src/page_host.h): the show clock, the
 // canvas and the sound output, as the run's C++ calls them. It owns the
 // clock of the run that plays and the sound, once there is sound.
-import { kSampleRate, refreshesPerSecond, WallShowClock } from './show-clock.js';
+import { refreshesPerSecond, sampleRate, WallShowClock } from './show-clock.js';
 import { stats } from './stats.js';
 
 // At most this many picture/sound offsets are kept for the measurements.
@@ -49,7 +49,7 @@ export class PageHost {
   leadRefreshes() {
     const sound = this.sound;
     if (!sound) return 0;
-    return Math.ceil((sound.output.cushionFrames / kSampleRate + sound.clock.latency()) * refreshesPerSecond);
+    return Math.ceil((sound.output.cushionFrames / sampleRate + sound.clock.latency()) * refreshesPerSecond);
   }
 
   soundPlays() { return this.sound !== null && this.sound.plays(); }
@@ -58,7 +58,7 @@ export class PageHost {
   shown(refresh) {
     if (!this.soundPlays() || this.offsetsNoted >= kOffsetsKept) return;
     this.offsetsNoted += 1;
-    stats.offsetsMs.push((this.sound.clock.heardFrames() / kSampleRate - refresh / refreshesPerSecond) * 1000);
+    stats.offsetsMs.push((this.sound.clock.heardFrames() / sampleRate - refresh / refreshesPerSecond) * 1000);
   }
 
   // ---- page_host.h -------------------------------------------------------

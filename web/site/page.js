@@ -76,7 +76,8 @@ const showStart = new ShowStart({
   hideStart: () => startScreen.classList.add('hidden'),
 });
 saveVideo = setUpSaveVideo({
-  show: () => show, runFiles: () => runFiles, stopLive: () => liveRuns.stop(), say,
+  moduleReady, show: () => show, runFiles: () => runFiles, stopLive: () => liveRuns.stop(), say,
+  restSound: () => host.sound?.rest(),
   done: () => (showStart.started ? endScreen : startScreen).classList.remove('hidden'),
 });
 

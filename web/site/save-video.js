@@ -11,14 +11,12 @@
 import { refreshesPerSecond } from './show-clock.js';
 import { VideoFile, videoAbilities } from './video-file.js';
 
-// Exit code of a run the visitor cancelled (web/src/video_sink.h).
-const kCancelled = 130;
-
 // The file of the run `words` on `show` (the ShowModule): { bytes, mimeType,
 // exitCode }, or null once `signal` has cancelled it. `onProgress(share)`
 // from 0 to 1.
 export async function makeVideo(show, words, { sixty, onProgress, signal }) {
-  const abilities = await videoAbilities(sixty ? 60 : refreshesPerSecond);
+  const facts = show.facts();
+  const abilities = await videoAbilities(videoFormat(facts), sixty ? 60 : refreshesPerSecond);
   if (abilities.why) throw new Error(`no video: ${abilities.why}`);
   const file = new VideoFile(abilities);
   let begun = false;
@@ -42,7 +40,8 @@ export async function makeVideo(show, words, { sixty, onProgress, signal }) {
   try {
     const exitCode = await show.saveVideo(words, sixty ? '60' : '', host);
     if (file.failure) throw file.failure;
-    if (signal.aborted || exitCode === kCancelled) { await file.cancel(); return null; }
+    // The exit code of a run the visitor cancelled (web/src/video_sink.h).
+    if (signal.aborted || exitCode === facts.exitCodes.interrupted) { await file.cancel(); return null; }
     // Words the runner refuses: its line went to the page's messages.
     if (!begun) throw new Error(`the run did not start (exit code ${exitCode})`);
     const made = await file.finish();
@@ -52,6 +51,11 @@ export async function makeVideo(show, words, { sixty, onProgress, signal }) {
     await file.cancel();
     throw error;
   }
+}
+
+// The video's size and its sound's rate, as the module makes them.
+function videoFormat(facts) {
+  return { ...facts.video, sampleRate: facts.sampleRate };
 }
 
 // The download's name: the run's, "lanterns-show.mp4", "lanterns-lenses-60fps.webm".
@@ -91,9 +95,10 @@ export async function saveVideoForTests(show, runFiles, params, say) {
 }
 
 // The buttons (on the bar and the end screen), the 60 fps choice, the
-// progress bar and the cancel button. `page`: { show() and runFiles() (null
-// until the module has loaded), stopLive() (ends a live run, resolves once
-// it has), done() (after a file, or a cancel), say(text) }.
+// progress bar and the cancel button. `page`: { moduleReady, show() and
+// runFiles() (null until the module has loaded), stopLive() (ends a live
+// run, resolves once it has), restSound() (stills the sound output until
+// the next run), done() (after a file, or a cancel), say(text) }.
 export function setUpSaveVideo(page) {
   const buttons = [document.getElementById('save-video'), document.getElementById('save-video-end')];
   const sixtyBox = document.getElementById('video-sixty');
@@ -101,14 +106,14 @@ export function setUpSaveVideo(page) {
   const bar = document.getElementById('video-progress');
   let controller = null;
 
-  // Whether the browser encodes 1600x1200 at all, at an ordinary rate.
-  videoAbilities(60).then(({ why }) => {
+  // Whether the browser encodes the video at all, at an ordinary rate.
+  page.moduleReady.then(() => videoAbilities(videoFormat(page.show().facts()), 60)).then(({ why }) => {
     if (!why) return;
     for (const button of buttons) {
       button.disabled = true;
       button.textContent = `No video: ${why}`;
     }
-  });
+  }, () => {});  // a module that did not load is said where the page loads it
 
   async function save(event) {
     event.stopPropagation();
@@ -122,6 +127,7 @@ export function setUpSaveVideo(page) {
     bar.value = 0;
     try {
       await page.stopLive();
+      await page.restSound();
       const sixty = sixtyBox.checked;
       const { words, problems } = await page.runFiles().prepare({ check: false });
       problems.forEach(page.say);

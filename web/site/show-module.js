@@ -92,19 +92,14 @@ export class ShowModule {
 
   // ---- Facts ---------------------------------------------------------------
 
-  // What the page needs to know of the show, read once.
+  // What the page needs to know of the show, from the module (page_facts.cpp):
+  // { refreshHz, sampleRate, pictureFile, pictureBytes, scriptFile,
+  // scriptBytes, moduleHeaderBytes, limits: { moduleBytes, imageBytes,
+  // clipBytes }, screen and video: { width, height }, exitCodes: { success,
+  // failure, usage, interrupted }, folders: { data, sample, music, tune },
+  // tuneFile, programs }.
   facts() {
-    if (this.known) return this.known;
-    const bytesOf = (name) => this.withString(name, (text) => this.module._lanterns_data_file_bytes(text));
-    this.known = {
-      refreshHz: this.module._lanterns_refresh_hz(),
-      pictureFile: 'LANTERNS.05H', scriptFile: 'LANTERNS.04H',
-      pictureBytes: bytesOf('LANTERNS.05H'), scriptBytes: bytesOf('LANTERNS.04H'),
-      moduleHeaderBytes: this.module._lanterns_module_header_bytes(),
-      // The page holds a whole module, image or clip in memory, twice while it is read.
-      limits: { moduleBytes: 64 << 20, imageBytes: 64 << 20, clipBytes: 256 << 20 },
-      folders: { data: '/data', music: '/music', sample: '/sample' },
-    };
+    this.known ??= JSON.parse(this.text(this.module._lanterns_facts()));
     return this.known;
   }
 
@@ -186,6 +181,16 @@ export class ShowModule {
     if (!room) throw new Error(`${shownName}: ${this.text(this.module._lanterns_picture_problem())}`);
     fill((firstPixel, rgba) => this.module.HEAPU8.set(rgba, room + firstPixel * 4));
     return this.copyOut(this.module._lanterns_make_picture(), pictureBytes);
+  }
+
+  // The picture file of the PNG or JPEG file `bytes`, decoded by the
+  // module as natively. Throws an Error in the native tool's words (naming
+  // `shownName`) for a file it refuses.
+  pictureOfFile(bytes, shownName, pictureBytes) {
+    const made = this.withBytes(bytes, (pointer, length) => this.withString(shownName,
+      (name) => this.module._lanterns_make_picture_of_file(pointer, length, name)));
+    if (!made) throw new Error(this.text(this.module._lanterns_picture_problem()));
+    return this.copyOut(made, pictureBytes);
   }
 }
 

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "base/exit_codes.h"
-#include "machine/timing.h"
 #include "present/digest_log.h"
 #include "present/key_table.h"
 #include "present/screen_layout.h"
@@ -128,11 +127,6 @@ EMSCRIPTEN_KEEPALIVE int lanterns_play(int count, const char* const* words, int 
                                        int lead_refreshes) {
     return lanterns::web::play({words, words + std::max(count, 0)}, check != 0, sound != 0,
                                lead_refreshes);
-}
-
-// The show's refreshes a second, for the page's clocks.
-EMSCRIPTEN_KEEPALIVE double lanterns_refresh_hz() {
-    return lanterns::machine::kRefreshHz;
 }
 
 // The digest lines of the last check run.
