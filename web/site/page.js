@@ -77,6 +77,7 @@ const showStart = new ShowStart({
 });
 saveVideo = setUpSaveVideo({
   moduleReady, show: () => show, runFiles: () => runFiles, stopLive: () => liveRuns.stop(), say,
+  restSound: () => host.sound?.rest(),
   done: () => (showStart.started ? endScreen : startScreen).classList.remove('hidden'),
 });
 
