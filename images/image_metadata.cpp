@@ -20,9 +20,11 @@ struct TiffReader {
     bool little = true;
 
     bool fits(uint64_t at, uint64_t count) const { return at + count <= bytes.size(); }
+    // Within the bytes, a place is within size_t (32 bits in the page's build).
+    uint32_t byte(uint64_t at) const { return fits(at, 1) ? bytes[static_cast<size_t>(at)] : 0; }
     uint32_t u16(uint64_t at) const {
         if (!fits(at, 2)) return 0;
-        return little ? bytes[at] | bytes[at + 1] << 8 : bytes[at] << 8 | bytes[at + 1];
+        return little ? byte(at) | byte(at + 1) << 8 : byte(at) << 8 | byte(at + 1);
     }
     uint32_t u32(uint64_t at) const {
         return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
@@ -36,10 +38,10 @@ struct TiffReader {
         const uint64_t at = entry + 8;
         switch (type) {
             case kByteType:
-                return fits(at, 1) ? std::optional<uint32_t>(bytes[at]) : std::nullopt;
+                return fits(at, 1) ? std::optional<uint32_t>(byte(at)) : std::nullopt;
             case kSignedByteType:
-                if (!fits(at, 1) || bytes[at] >= 0x80) return std::nullopt;
-                return bytes[at];
+                if (!fits(at, 1) || byte(at) >= 0x80) return std::nullopt;
+                return byte(at);
             case kShortType:
                 return u16(at);
             case kSignedShortType:

@@ -85,7 +85,7 @@ export async function fetchUrlFiles(show, params, check) {
     jobs.push((async () => {
       try {
         const bytes = await fetchLimited(url, facts.limits.imageBytes, 'an image');
-        got.picture = await makePictureFile(show, new Blob([bytes]), given('picture'), facts.pictureBytes);
+        got.picture = await makePictureFile(show, bytes, given('picture'), facts.pictureBytes);
         offerMade(facts.pictureFile, got.picture, given('picture'));
       } catch (error) {
         got.problems.push(`${afterParameter(given('picture'), error)}; the show plays with its own picture`);

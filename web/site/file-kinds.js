@@ -16,7 +16,7 @@ const imageKind = {
   what: 'an image',
   limitBytes: (facts) => facts.limits.imageBytes,
   async take(bytes, name, show, facts, ownFiles) {
-    const picture = await makePictureFile(show, new Blob([bytes]), name, facts.pictureBytes);
+    const picture = await makePictureFile(show, bytes, name, facts.pictureBytes);
     ownFiles.setData(facts.pictureFile, picture, `the picture made from ${name}`);
     offerMade(facts.pictureFile, picture, name);
     return `${name}: the lenses and the roller show it now (as ${facts.pictureFile}, which you can save)`;

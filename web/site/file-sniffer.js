@@ -23,10 +23,14 @@ export function isGif(head) {
   return startsWith(head, 'GIF87a') || startsWith(head, 'GIF89a');
 }
 
+// The formats the show's module decodes itself, as the native tool does.
+export function isPngOrJpeg(head) {
+  return startsWith(head, [0xFF, 0xD8, 0xFF]) || startsWith(head, kPngSignature);
+}
+
 // The image formats browsers decode: JPEG, PNG, GIF, WebP, AVIF.
 export function isImage(head) {
-  if (startsWith(head, [0xFF, 0xD8, 0xFF]) || startsWith(head, kPngSignature)) return true;
-  if (isGif(head)) return true;
+  if (isPngOrJpeg(head) || isGif(head)) return true;
   if (startsWith(head, 'RIFF') && startsWith(head, 'WEBP', 8)) return true;
   const brands = isoBrands(head);
   return brands !== null && (brands.includes('avif') || brands.includes('avis'));

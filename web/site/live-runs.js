@@ -28,6 +28,7 @@ export class LiveRuns {
     if (this.page.videoBusy()) return;
     const asked = ++this.asked;
     await this.stop();
+    await host.sound?.wake();  // it rests while a video is made
     screens.hideEnd();
     const words = await prepared(this.page, false);
     if (asked !== this.asked) return;

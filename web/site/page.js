@@ -77,7 +77,7 @@ const showStart = new ShowStart({
 });
 saveVideo = setUpSaveVideo({
   moduleReady, show: () => show, runFiles: () => runFiles, stopLive: () => liveRuns.stop(), say,
-  sayFailures: (failures, run) => runner.say(failures, run),
+  sayFailures: (failures, run) => runner.say(failures, run), restSound: () => host.sound?.rest(),
   done: () => (showStart.started ? endScreen : startScreen).classList.remove('hidden'),
 });
 

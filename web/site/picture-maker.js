@@ -1,8 +1,12 @@
-// A person's image turned into the picture file: the browser decodes it (any
-// format it knows, turned as it shows it by its EXIF orientation, its colours
-// as stored, without a colour profile applied, as the native reader takes
-// them) and the show's module makes the picture of the pixels, with the same
-// C++ as `lanterns picture`.
+// A person's image turned into the picture file, with the same C++ as
+// `lanterns picture`. A PNG or JPEG file the show's module decodes itself,
+// with the native tool's decoders: a browser's decoder takes a damaged file
+// for a partial or a black picture without saying so, and a file is refused
+// or taken here as natively, byte for byte. Other formats the browser
+// decodes (any it knows, turned as it shows them by their EXIF orientation,
+// their colours as stored) and the module makes the picture of the pixels.
+import { isPngOrJpeg } from './file-sniffer.js';
+
 // Rows are read in bands of at most this many pixels: some browsers (the
 // phones') refuse canvases much larger, and a photograph is.
 const kBandPixels = 1 << 22;
@@ -42,10 +46,11 @@ function copyPixels(bitmap, put) {
   }
 }
 
-// The bytes of the picture file made from the image in `blob`; throws an
+// The bytes of the picture file made from the image file `bytes`; throws an
 // Error in words naming `shownName` for an image that cannot be made one.
-export async function makePictureFile(show, blob, shownName, pictureBytes) {
-  const bitmap = await decode(blob, shownName);
+export async function makePictureFile(show, bytes, shownName, pictureBytes) {
+  if (isPngOrJpeg(bytes)) return show.pictureOfFile(bytes, shownName, pictureBytes);
+  const bitmap = await decode(new Blob([bytes]), shownName);
   try {
     return show.pictureFile(bitmap.width, bitmap.height, (put) => copyPixels(bitmap, put), shownName, pictureBytes);
   } finally {

@@ -100,7 +100,8 @@ export async function saveVideoForTests(show, runFiles, params, say, sayFailures
 // The buttons (on the bar and the end screen), the 60 fps choice, the
 // progress bar and the cancel button. `page`: { moduleReady, show() and
 // runFiles() (null until the module has loaded), stopLive() (ends a live
-// run, resolves once it has), done() (after a file, or a cancel), say(text),
+// run, resolves once it has), restSound() (stills the sound output until
+// the next run), done() (after a file, or a cancel), say(text),
 // sayFailures(failures, run) }.
 export function setUpSaveVideo(page) {
   const buttons = [document.getElementById('save-video'), document.getElementById('save-video-end')];
@@ -130,6 +131,7 @@ export function setUpSaveVideo(page) {
     bar.value = 0;
     try {
       await page.stopLive();
+      await page.restSound();
       const sixty = sixtyBox.checked;
       const { words, run, problems } = await page.runFiles().prepare({ check: false });
       problems.forEach(page.say);

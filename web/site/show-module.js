@@ -188,6 +188,16 @@ export class ShowModule {
     fill((firstPixel, rgba) => this.module.HEAPU8.set(rgba, room + firstPixel * 4));
     return this.copyOut(this.module._lanterns_make_picture(), pictureBytes);
   }
+
+  // The picture file of the PNG or JPEG file `bytes`, decoded by the
+  // module as natively. Throws an Error in the native tool's words (naming
+  // `shownName`) for a file it refuses.
+  pictureOfFile(bytes, shownName, pictureBytes) {
+    const made = this.withBytes(bytes, (pointer, length) => this.withString(shownName,
+      (name) => this.module._lanterns_make_picture_of_file(pointer, length, name)));
+    if (!made) throw new Error(this.text(this.module._lanterns_picture_problem()));
+    return this.copyOut(made, pictureBytes);
+  }
 }
 
 function terminated(text) {

@@ -55,7 +55,7 @@ function soundWithin(setUp) {
 }
 
 // The page's sound: { audio, output, gain, clock, newClock(), queue(samples),
-// end(), reset(), plays(), setMuted(muted) }, or null where
+// end(), reset(), plays(), setMuted(muted), rest(), wake() }, or null where
 // there is none, said through `onProblem`. Called in the event that starts
 // the show (a phone's browser starts sound only there), it asks for the
 // sound at once. `keepSeconds` (keep-sound): the output keeps the first
@@ -98,6 +98,15 @@ export async function startSound({ muted, keepSeconds, onProblem, moduleReady })
     let keptArrived = null;
     const sound = {
       audio, output, gain,
+      // Between runs the output rests: a running output of WebKitGTK's
+      // (its sound pipeline, even playing silence) leaves its video encoder
+      // hardly any time, and a video is made with no sound playing. The
+      // next run wakes it (the browser took the start's gesture for the
+      // context, so no new one is needed).
+      rest: () => (audio.state === 'running' ? audio.suspend() : Promise.resolve()).catch(() => {}),
+      // (A hidden tab's stays suspended: the clock resumes it on coming back.)
+      wake: () => (audio.state === 'suspended' && !document.hidden ? audio.resume() : Promise.resolve())
+        .catch(() => {}),
       // Sound goes to the output while it plays; not once its clock stood still.
       plays: () => !sound.clock.stoodStill,
       // The next block of the run's sound, left and right in turn.
