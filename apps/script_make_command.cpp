@@ -123,7 +123,8 @@ Result<ReadInput> read_clip(const std::string& input, double from_seconds, ClipT
 Result<ReadInput> read_input(const std::string& input, double from_seconds,
                              ClipTimeline& timeline) {
     if (!clips::is_sequence_pattern(input)) {
-        const Result<std::vector<uint8_t>> head = files::read_input_head(input, images::kStillImageHeadBytes);
+        const Result<std::vector<uint8_t>> head =
+            files::read_input_head(input, images::kStillImageHeadBytes);
         if (!head) return Failure{head.error()};
         if (images::is_still_image(*head)) return read_still(input, timeline);
     }
@@ -183,7 +184,7 @@ int script_make_command(const std::vector<std::string>& words) {
     if (!report.valid()) return fail("internal error: the script made is not valid");
     if (const Status written = output->commit_bytes(made.bytes); !written)
         return fail(written.error());
-    print_made(*options, *read, made, glow_follows(made.bytes, frames), report);
+    print_made(*options, *read, made, made.follows, report);
     return 0;
 }
 
