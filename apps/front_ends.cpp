@@ -35,10 +35,10 @@ Result<std::unique_ptr<FrontEnds>> FrontEnds::open(const run::PlayOptions& optio
     return front_ends;
 }
 
-void FrontEnds::attach_to(run::RunBuilder& run) {
-    if (audio_) run.attach_audio(audio_);
-    if (screenshot_) run.attach(run::Phase::observes, screenshot_.get());
-    if (window_) run.attach(run::Phase::paces, window_.get());
+void FrontEnds::watch(run::RunWatchers& watchers) {
+    if (audio_) watchers.add_audio(audio_);
+    if (screenshot_) watchers.add(run::Phase::observes, screenshot_.get());
+    if (window_) watchers.add(run::Phase::paces, window_.get());
 }
 
 int FrontEnds::exit_code_after_run(int exit_code) const {

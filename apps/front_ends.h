@@ -10,7 +10,7 @@
 #include "frontend/sound/audio_device.h"
 #include "frontend/window/window_sink.h"
 #include "run/play_options.h"
-#include "run/run_builder.h"
+#include "run/play_plan.h"
 
 namespace lanterns::apps {
 
@@ -22,8 +22,9 @@ class FrontEnds {
     static Result<std::unique_ptr<FrontEnds>> open(const run::PlayOptions& options,
                                                    const std::string& title, bool with_sound);
 
-    // The screenshot observes the run; the window paces it.
-    void attach_to(run::RunBuilder& run);
+    // The screenshot observes the run; the window paces it and its sound
+    // device takes the run's sound.
+    void watch(run::RunWatchers& watchers);
     // The run's exit code after the front ends have had their say: 1 when the
     // screenshot could not be written (it said why), with a note when the run
     // ended before the screenshot's time.

@@ -15,8 +15,8 @@
 #include "frontend/recorder/recording.h"
 #include "present/clip_range.h"
 #include "present/digest_log.h"
+#include "run/play_plan.h"
 #include "run/program_table.h"
-#include "run/run_builder.h"
 #include "run/run_plan.h"
 
 namespace lanterns::apps {
@@ -138,8 +138,8 @@ int play(const run::PlayOptions& options) {
         recording->set_run_refreshes(*refreshes);
     }
 
-    run::RunBuilder run(settings, std::move(planned->song));
-    if (with_sound && recording) run.attach_audio(recording->audio_sink());
+    run::RunWatchers watchers;
+    if (recording) watchers.add_audio(recording->audio_sink());
     // What writes files keeps to the clip; the recorder keeps to it itself,
     // since its first frame shows the image on screen at the clip's start.
     std::vector<std::unique_ptr<present::ClippedSink>> clipped;
@@ -148,15 +148,15 @@ int play(const run::PlayOptions& options) {
             clipped.push_back(std::make_unique<present::ClippedSink>(options.media.clip, *sink));
             sink = clipped.back().get();
         }
-        run.attach(run::Phase::observes, sink);
+        watchers.add(run::Phase::observes, sink);
     };
     if (outputs.dump) observe(outputs.dump.get());
     if (outputs.digests_file) observe(&outputs.digests);
-    if (recording) run.attach(run::Phase::records, recording);
-    run.attach(run::Phase::observes, &interrupt);
-    front_ends->attach_to(run);
+    if (recording) watchers.add(run::Phase::records, recording);
+    watchers.add(run::Phase::observes, &interrupt);
+    front_ends->watch(watchers);
 
-    const run::RunOutcome outcome = run.play();
+    const run::RunOutcome outcome = run::play_plan(*planned, watchers);
     if (run::report_machine_fault(outcome)) return base::kExitFailure;
     if (!finish_outputs(outputs)) return base::kExitFailure;
     return front_ends->exit_code_after_run(outcome.exit_code);

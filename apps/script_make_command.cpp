@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <utility>
 
 #include "apps/commands.h"
 #include "base/exit_codes.h"
@@ -100,13 +101,19 @@ Result<ReadInput> read_still(const std::string& input, ClipTimeline& timeline) {
         "still image " + std::to_string(image->width) + "x" + std::to_string(image->height), 0};
 }
 
+// Frames laid into the window on the decoder's workers, kept in order.
+clips::FrameSink clip_sink(ClipTimeline& timeline) {
+    const Framing framing = timeline.framing();
+    return {[&timeline](double time) { return timeline.wants(time); },
+            [framing](const PixelView& frame) { return lay_into_window(frame, framing); },
+            [&timeline](double time, WindowImage laid) {
+                timeline.add_laid_frame(time, std::move(laid));
+            }};
+}
+
 Result<ReadInput> read_clip(const std::string& input, double from_seconds, ClipTimeline& timeline) {
     const Result<clips::ClipSummary> summary =
-        clips::decode_clip(input, from_seconds, [&](double time, const PixelView& frame) {
-            if (!timeline.wants(time)) return false;
-            timeline.add_frame(time, frame);
-            return true;
-        });
+        clips::decode_clip(input, from_seconds, clip_sink(timeline));
     if (!summary) return Failure{summary.error()};
     char length[64];
     std::snprintf(length, sizeof length, "%.2f s", summary->end_seconds);

@@ -25,6 +25,7 @@ namespace lanterns::base {
     ((condition) ? static_cast<void>(0) \
                  : ::lanterns::base::invariant_failed(#condition, __FILE__, __LINE__))
 #else
-#define LANTERNS_ASSERT(condition) static_cast<void>(0)
+// Unevaluated, so that what only the check reads still counts as used.
+#define LANTERNS_ASSERT(condition) static_cast<void>(sizeof((condition) ? true : false))
 #endif
 #endif

@@ -8,8 +8,7 @@
 //     if (!picture) return Failure{picture.error()};
 //     use(*picture);
 //
-// LANTERNS_TRY(operation) does the same for a result whose value the caller
-// does not need: it hands the failure on, unchanged, to its own caller.
+// LANTERNS_TRY(operation) says the same in one step (below).
 #pragma once
 
 #include <optional>
@@ -33,6 +32,8 @@ class [[nodiscard]] Result {
     explicit operator bool() const { return ok(); }
     // The line saying why; empty on success.
     const std::string& error() const { return error_; }
+    // The value, moved out (LANTERNS_TRY's).
+    T take() && { return std::move(*value_); }
 
     T& value() & { return *value_; }
     const T& value() const& { return *value_; }
@@ -58,6 +59,7 @@ class [[nodiscard]] Result<void> {
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
     const std::string& error() const { return error_; }
+    void take() && {}
 
   private:
     bool failed_ = false;
@@ -76,10 +78,21 @@ using base::Result;
 using base::Status;
 }  // namespace lanterns
 
-// Evaluates `operation` (a Result or a Status) once; when it failed, returns
-// its failure from the enclosing function, which returns a Result or Status.
-#define LANTERNS_TRY(operation)                                             \
-    do {                                                                    \
-        if (auto lanterns_try_result_ = (operation); !lanterns_try_result_) \
-            return ::lanterns::base::Failure{lanterns_try_result_.error()}; \
-    } while (false)
+// The value of `operation` (a Result, or a Status: then nothing), taken out
+// of it; when it failed, returns its failure from the enclosing function,
+// which returns a Result or a Status. `operation` is evaluated once.
+//
+//     Result<Song> load(const fs::path& path) {
+//         std::vector<uint8_t> bytes = LANTERNS_TRY(read_file(path));
+//         LANTERNS_TRY(check_header(bytes));
+//         return Song(std::move(bytes));
+//     }
+//
+// A statement expression, which GCC and clang (the page's compiler too) both
+// take; __extension__ tells -Wpedantic that it is meant.
+#define LANTERNS_TRY(operation)                                                                    \
+    __extension__({                                                                                \
+        auto lanterns_try_result_ = (operation);                                                   \
+        if (!lanterns_try_result_) return ::lanterns::base::Failure{lanterns_try_result_.error()}; \
+        std::move(lanterns_try_result_).take();                                                    \
+    })

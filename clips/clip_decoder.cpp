@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -15,7 +17,9 @@ extern "C" {
 }
 
 #include "clips/ffmpeg_input.h"
+#include "clips/ordered_workers.h"
 #include "files/input_file.h"
+#include "tools/clip_timeline.h"
 #include "tools/display_turn.h"
 #include "tools/frame_scaler.h"
 #include "tools/gif_reader.h"
@@ -141,7 +145,8 @@ struct OpenedVideo {
     CodecContextHandle decoder;
 };
 
-Result<OpenedVideo> open_video(AVFormatContext* format, const std::string& name) {
+Result<OpenedVideo> open_video(AVFormatContext* format, const std::string& name,
+                               int decoder_threads) {
     // The sizes the demuxer read from the headers, before anything is
     // decoded to find out more.
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -165,8 +170,7 @@ Result<OpenedVideo> open_video(AVFormatContext* format, const std::string& name)
     if (!video.decoder || avcodec_parameters_to_context(video.decoder.get(), &parameters) < 0)
         return Failure{name + ": out of memory"};
     video.decoder->max_pixels = kMaxPixels;
-    video.decoder->thread_count =
-        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    video.decoder->thread_count = decoder_threads;
     if (const int opened = avcodec_open2(video.decoder.get(), codec, nullptr); opened < 0)
         return Failure{name + ": cannot decode its " + kind_of(parameters) + " (" +
                        av_error_text(opened) + ")"};
@@ -180,12 +184,25 @@ tools::DisplayTurn turn_of(const uint8_t* side_data) {
     return tools::turn_of_matrix(matrix);
 }
 
+// What each worker converts with, so that frames convert on several
+// threads at once.
+struct WorkerTools {
+    RgbaConverter converter;
+    tools::FrameTurner turner;
+};
+
 // Decodes the input's video stream from `from_seconds` on, handing each frame
-// to the sink until it says stop, the stream ends or `most_frames` came.
+// to the sink until it says stop, the stream ends or `most_frames` came. The
+// decoding stays on the caller's thread; each frame is converted and kept on
+// a worker while the next ones are decoded.
 class StreamDecoder {
   public:
-    StreamDecoder(AVFormatContext* format, OpenedVideo video, std::string name)
-        : format_(format), video_(std::move(video)), name_(std::move(name)) {
+    StreamDecoder(AVFormatContext* format, OpenedVideo video, std::string name, int workers)
+        : format_(format),
+          video_(std::move(video)),
+          name_(std::move(name)),
+          workers_(workers),
+          tools_(static_cast<size_t>(std::max(1, workers))) {
         const AVStream& stream = *format_->streams[video_.stream];
         time_base_ = av_q2d(stream.time_base);
         start_ = stream.start_time == AV_NOPTS_VALUE ? 0 : stream.start_time;
@@ -204,9 +221,13 @@ class StreamDecoder {
     Result<ClipSummary> run(double from_seconds, const FrameSink& sink, int most_frames);
 
   private:
-    // Hands the frames the decoder has ready to the sink; false once it
-    // says stop.
-    Result<bool> drain(const FrameSink& sink, ClipSummary& summary, int most_frames);
+    // Hands the frames the decoder has ready on; false once the sink says
+    // stop.
+    Result<bool> drain(const FrameSink& sink, ClipSummary& summary, int most_frames,
+                       OrderedWorkers& workers);
+    // The frame converted, turned and kept on a worker, then taken in turn.
+    void hand_on(FrameHandle frame, double time, tools::DisplayTurn turn, const FrameSink& sink,
+                 OrderedWorkers& workers);
     // A frame's own display matrix (a codec's orientation message) before
     // the container's.
     tools::DisplayTurn turn_of_frame(const AVFrame& frame) const {
@@ -218,19 +239,44 @@ class StreamDecoder {
     AVFormatContext* format_;
     OpenedVideo video_;
     std::string name_;
+    int workers_;
     double time_base_ = 0;
     int64_t start_ = 0;
     double frame_seconds_ = 0.04;
     double pixel_aspect_ = 1;
     double next_time_ = 0;
+    double last_time_ = 0;
     std::string last_error_;
-    RgbaConverter converter_;
     tools::DisplayTurn stream_turn_;
-    tools::FrameTurner turner_;
+    std::vector<WorkerTools> tools_;  // one a worker
+    std::atomic<bool> convert_failed_{false};
     FrameHandle frame_{av_frame_alloc()};
 };
 
-Result<bool> StreamDecoder::drain(const FrameSink& sink, ClipSummary& summary, int most_frames) {
+void StreamDecoder::hand_on(FrameHandle frame, double time, tools::DisplayTurn turn,
+                            const FrameSink& sink, OrderedWorkers& workers) {
+    // A job is copied as a std::function is, so the frame is held by a
+    // shared pointer.
+    auto held = std::make_shared<FrameHandle>(std::move(frame));
+    workers.submit([this, held, time, turn, &sink](int worker) -> OrderedWorkers::Delivery {
+        WorkerTools& tools = tools_[static_cast<size_t>(worker)];
+        const tools::PixelView view =
+            tools.turner.turn(tools.converter.convert(**held, pixel_aspect_), turn);
+        if (view.data == nullptr) {
+            convert_failed_ = true;
+            return [] {};
+        }
+        auto kept = std::make_shared<tools::WindowImage>(sink.keep(view));
+        held->reset();  // back to the decoder's pool at once
+        // A frame after one that failed is not taken: the decoding fails.
+        return [this, kept, time, &sink] {
+            if (!convert_failed_) sink.take(time, std::move(*kept));
+        };
+    });
+}
+
+Result<bool> StreamDecoder::drain(const FrameSink& sink, ClipSummary& summary, int most_frames,
+                                  OrderedWorkers& workers) {
     for (;;) {
         const int received = avcodec_receive_frame(video_.decoder.get(), frame_.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
@@ -244,20 +290,30 @@ Result<bool> StreamDecoder::drain(const FrameSink& sink, ClipSummary& summary, i
         double time = next_time_;
         if (frame.best_effort_timestamp != AV_NOPTS_VALUE)
             time = static_cast<double>(frame.best_effort_timestamp - start_) * time_base_;
-        const double duration = frame.pkt_duration > 0
-                                    ? static_cast<double>(frame.pkt_duration) * time_base_
-                                    : frame_seconds_;
-        next_time_ = time + duration;
+        const double stated = frame.pkt_duration > 0
+                                  ? static_cast<double>(frame.pkt_duration) * time_base_
+                                  : frame_seconds_;
+        // A frame after the first lasts as long as the gap before it, so
+        // that the clip ends one gap after its last frame whatever the
+        // container says of that frame's length (the page reckons the same
+        // from the same timestamps: tools::next_frame_end).
+        next_time_ = tools::next_frame_end(summary.frames > 0, last_time_, time, stated);
+        last_time_ = time;
         const tools::DisplayTurn turn = turn_of_frame(frame);
         // The size as it shows.
         summary.width = turn.swaps_sides ? frame.height : frame.width;
         summary.height = turn.swaps_sides ? frame.width : frame.height;
         summary.end_seconds = std::max(summary.end_seconds, next_time_);
-        const tools::PixelView view = turner_.turn(converter_.convert(frame, pixel_aspect_), turn);
-        av_frame_unref(frame_.get());
-        if (view.data == nullptr) return Failure{name_ + ": cannot convert its frames to RGB"};
         ++summary.frames;
-        if (!sink(time, view)) return false;
+        if (!sink.wants(time)) {
+            av_frame_unref(frame_.get());
+            return false;
+        }
+        FrameHandle held(av_frame_alloc());
+        if (!held) return Failure{name_ + ": out of memory"};
+        av_frame_move_ref(held.get(), frame_.get());
+        hand_on(std::move(held), time, turn, sink, workers);
+        if (convert_failed_) return false;
         if (summary.frames >= most_frames) {
             if (most_frames == 1) return false;
             return Failure{name_ + ": more than " + std::to_string(most_frames) +
@@ -280,6 +336,9 @@ Result<ClipSummary> StreamDecoder::run(double from_seconds, const FrameSink& sin
     }
     PacketHandle packet(av_packet_alloc());
     if (!packet) return Failure{name_ + ": out of memory"};
+    // A decoded frame a worker in hand: each holds a frame of the decoder's
+    // (3 MB at 1080p), and more would only wait.
+    OrderedWorkers workers(workers_, workers_);
     bool going = true;
     while (going) {
         const int read = av_read_frame(format_, packet.get());
@@ -289,17 +348,19 @@ Result<ClipSummary> StreamDecoder::run(double from_seconds, const FrameSink& sin
                 last_error_ = av_error_text(sent);
         }
         av_packet_unref(packet.get());
-        const Result<bool> drained = drain(sink, summary, most_frames);
+        const Result<bool> drained = drain(sink, summary, most_frames, workers);
         if (!drained) return Failure{drained.error()};
         going = *drained;
     }
     summary.reached_end = going;
     if (going) {
         avcodec_send_packet(video_.decoder.get(), nullptr);
-        const Result<bool> drained = drain(sink, summary, most_frames);
+        const Result<bool> drained = drain(sink, summary, most_frames, workers);
         if (!drained) return Failure{drained.error()};
         summary.reached_end = *drained;
     }
+    workers.finish();
+    if (convert_failed_) return Failure{name_ + ": cannot convert its frames to RGB"};
     if (summary.frames == 0) {
         return Failure{name_ + ": no frame of its " + summary.kind + " could be decoded" +
                        (last_error_.empty() ? std::string() : " (" + last_error_ + ")")};
@@ -329,10 +390,11 @@ Result<ClipSummary> decode_gif(const std::string& path, const FrameSink& sink, i
         summary.width = reader->width();
         summary.height = reader->height();
         ++summary.frames;
-        if (!sink(time, reader->frame())) {
+        if (!sink.wants(time)) {
             summary.reached_end = false;
             break;
         }
+        sink.take(time, sink.keep(reader->frame()));
         if (summary.frames >= most_frames) {
             if (most_frames == 1) {
                 summary.reached_end = false;
@@ -346,15 +408,20 @@ Result<ClipSummary> decode_gif(const std::string& path, const FrameSink& sink, i
 }
 
 Result<ClipSummary> decode_file(const std::string& path, double from_seconds, const FrameSink& sink,
-                                int most_frames) {
+                                int most_frames, const DecodeThreads& threads) {
     if (const Result<std::vector<uint8_t>> head = files::read_input_head(path, 6);
         head && tools::is_gif(*head))
         return decode_gif(path, sink, most_frames);
     Result<FfmpegInput> input = FfmpegInput::open(path);
     if (!input) return Failure{input.error()};
-    Result<OpenedVideo> video = open_video(input->format(), path);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    Result<OpenedVideo> video = open_video(
+        input->format(), path, threads.decoder > 0 ? threads.decoder : std::min(cores, 4));
     if (!video) return Failure{video.error()};
-    StreamDecoder decoder(input->format(), std::move(*video), path);
+    const int workers = threads.workers < 0   ? 0
+                        : threads.workers > 0 ? threads.workers
+                                              : std::min(cores, 4);
+    StreamDecoder decoder(input->format(), std::move(*video), path, workers);
     return decoder.run(from_seconds, sink, most_frames);
 }
 
@@ -409,24 +476,22 @@ Result<ClipSummary> decode_sequence(const std::string& pattern, double from_seco
     int number = first + skipped;
     for (; exists(sequence.name(number)); ++number) {
         const double time = (number - first) / kSequenceFramesPerSecond;
-        bool going = true;
-        const Result<ClipSummary> one = decode_file(
-            sequence.name(number), 0,
-            [&](double, const tools::PixelView& frame) {
-                going = sink(time, frame);
-                return false;
-            },
-            1);
+        if (!sink.wants(time)) {
+            summary.reached_end = false;
+            break;
+        }
+        // Each file one frame, decoded on this thread.
+        const FrameSink one_frame{
+            [](double) { return true; }, sink.keep,
+            [&](double, tools::WindowImage kept) { sink.take(time, std::move(kept)); }};
+        const Result<ClipSummary> one =
+            decode_file(sequence.name(number), 0, one_frame, 1, DecodeThreads{1, -1});
         if (!one) return Failure{one.error()};
         format = one->kind == "GIF" ? "GIF" : one->kind.substr(0, one->kind.find(' '));
         summary.width = one->width;
         summary.height = one->height;
         ++summary.frames;
         summary.end_seconds = time + 1 / kSequenceFramesPerSecond;
-        if (!going) {
-            summary.reached_end = false;
-            break;
-        }
         if (summary.frames >= kMostFrames)
             return Failure{pattern + ": more than " + std::to_string(kMostFrames) + " files"};
     }
@@ -464,14 +529,14 @@ std::optional<std::string> sequence_file_like(const std::string& pattern, const 
     return member;
 }
 
-Result<ClipSummary> decode_clip(const std::string& path, double from_seconds,
-                                const FrameSink& sink) {
+Result<ClipSummary> decode_clip(const std::string& path, double from_seconds, const FrameSink& sink,
+                                const DecodeThreads& threads) {
     // FFmpeg's own messages would come on top of the one line that says
     // what is wrong.
     av_log_set_level(AV_LOG_QUIET);
     if (is_sequence_pattern(path) && !exists(path))
         return decode_sequence(path, from_seconds, sink);
-    return decode_file(path, from_seconds, sink, kMostFrames);
+    return decode_file(path, from_seconds, sink, kMostFrames, threads);
 }
 
 }  // namespace lanterns::clips

@@ -40,9 +40,27 @@ struct ClipSummary {
     bool reached_end = true;  // false when the caller stopped the decoding
 };
 
-// Called with each frame and its start in seconds from the clip's start;
-// returns whether to go on.
-using FrameSink = std::function<bool(double time_seconds, const tools::PixelView& frame)>;
+// What becomes of the frames, each with its start in seconds from the clip's
+// start. `wants` is asked in presentation order as each frame is decoded;
+// false stops the decoding there. `keep` makes what is kept of a wanted
+// frame (the frame laid into the window) and may run on several threads at
+// once; `take` gets what was kept, in presentation order, one call at a time.
+struct FrameSink {
+    std::function<bool(double time_seconds)> wants;
+    std::function<tools::WindowImage(const tools::PixelView& frame)> keep;
+    std::function<void(double time_seconds, tools::WindowImage kept)> take;
+};
+
+// How the work is spread over threads; the frames kept are the same bytes
+// however it is.
+struct DecodeThreads {
+    // Threads of FFmpeg's own decoder (frame threading); 0: one a core, at
+    // most 4 (each more holds some 14 MB at 1080p and gains little).
+    int decoder = 0;
+    // Threads that convert and keep the frames while the next ones are
+    // decoded; 0: one a core, at most 4; -1: none, all on the caller's.
+    int workers = 0;
+};
 
 // Whether `path` names an image sequence: a file name with one number
 // pattern, %d or %0Nd.
@@ -56,7 +74,7 @@ std::optional<std::string> sequence_file_like(const std::string& pattern, const 
 // Decodes from the frame that shows at `from_seconds` on (seeking there when
 // the clip allows it) until the sink says stop. One line naming the input when
 // it cannot be read or decoded or holds no video.
-Result<ClipSummary> decode_clip(const std::string& path, double from_seconds,
-                                const FrameSink& sink);
+Result<ClipSummary> decode_clip(const std::string& path, double from_seconds, const FrameSink& sink,
+                                const DecodeThreads& threads = {});
 
 }  // namespace lanterns::clips

@@ -141,9 +141,10 @@ bool decode_png_into(const std::vector<uint8_t>& bytes, PngDecoding& out) {
     if (setjmp(png_jmpbuf(reader.png))) return false;
     png_set_read_fn(reader.png, &source, read_from_memory);
     png_read_info(reader.png, reader.info);
-    out.fault.why = tools::image_too_large(png_get_image_width(reader.png, reader.info),
-                                           png_get_image_height(reader.png, reader.info));
-    if (!out.fault.why.empty()) {
+    if (const Status size = tools::check_image_size(png_get_image_width(reader.png, reader.info),
+                                                    png_get_image_height(reader.png, reader.info));
+        !size) {
+        out.fault.why = size.error();
         out.fault.too_large = true;
         return false;
     }
@@ -207,23 +208,6 @@ void jpeg_fail(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-// One row of CMYK to RGB, each colour its ink's complement darkened by the
-// black: R = (255 - C)(255 - K) / 255. Adobe's files store the inks
-// inverted (255: no ink), which the Adobe marker tells.
-void cmyk_to_rgb(const std::vector<uint8_t>& inks, bool inverted, uint8_t* rgb) {
-    for (size_t i = 0; i < inks.size() / 4; ++i) {
-        const auto ink = [&](int c) -> unsigned {
-            const unsigned value = inks[i * 4 + static_cast<size_t>(c)];
-            return inverted ? value : 255 - value;  // 255 - ink
-        };
-        const unsigned black = ink(3);
-        for (int c = 0; c < 3; ++c) {
-            rgb[i * 3 + static_cast<size_t>(c)] =
-                static_cast<uint8_t>((ink(c) * black + 127) / 255);
-        }
-    }
-}
-
 struct JpegReader {
     jpeg_decompress_struct info{};
     bool created = false;
@@ -246,10 +230,13 @@ void read_exif_marker(const jpeg_decompress_struct& info, ImageMetadata& metadat
 }
 
 // Fills `out`; false with `fault` set when the file cannot be decoded.
-// libjpeg's errors land at the setjmp, so the frame holds plain data.
+// libjpeg's errors land at the setjmp, so whatever has a destructor is made
+// before it.
 bool decode_jpeg_into(const std::vector<uint8_t>& bytes, Decoded& out, DecodeFault& fault) {
     JpegReader reader;
     JpegError error;
+    std::vector<uint8_t> inks;  // a row of a CMYK JPEG
+    std::optional<CmykToSrgb> inks_to_rgb;
     reader.info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpeg_fail;
     // Warnings of damaged data are kept, not printed; see the end.
@@ -272,28 +259,32 @@ bool decode_jpeg_into(const std::vector<uint8_t>& bytes, Decoded& out, DecodeFau
         std::free(profile);
     }
     // A CMYK (or YCCK) JPEG, as print software writes: libjpeg gives its four
-    // inks, which are turned into RGB here.
+    // inks, which its CMYK profile (or, without one, a plain formula) turns
+    // into RGB here.
     const bool cmyk =
         reader.info.jpeg_color_space == JCS_CMYK || reader.info.jpeg_color_space == JCS_YCCK;
     reader.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    fault.why = tools::image_too_large(reader.info.image_width, reader.info.image_height);
-    if (!fault.why.empty()) {
+    if (const Status size =
+            tools::check_image_size(reader.info.image_width, reader.info.image_height);
+        !size) {
+        fault.why = size.error();
         fault.too_large = true;
         return false;
     }
     jpeg_start_decompress(&reader.info);
     if (reader.info.output_components != (cmyk ? 4 : 3)) return false;
+    if (cmyk) inks_to_rgb.emplace(out.metadata.icc_profile, reader.info.saw_Adobe_marker != 0);
     tools::RgbImage& image = out.image;
     image.width = static_cast<int>(reader.info.output_width);
     image.height = static_cast<int>(reader.info.output_height);
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-    std::vector<uint8_t> inks(cmyk ? static_cast<size_t>(image.width) * 4 : 0);
+    inks.resize(cmyk ? static_cast<size_t>(image.width) * 4 : 0);
     while (reader.info.output_scanline < reader.info.output_height) {
         uint8_t* rgb =
             image.rgb.data() + static_cast<size_t>(reader.info.output_scanline) * image.width * 3;
         JSAMPROW row = cmyk ? inks.data() : rgb;
         jpeg_read_scanlines(&reader.info, &row, 1);
-        if (cmyk) cmyk_to_rgb(inks, reader.info.saw_Adobe_marker != 0, rgb);
+        if (cmyk) inks_to_rgb->convert_row(inks.data(), rgb, image.width);
     }
     jpeg_finish_decompress(&reader.info);
     // libjpeg only warns of damaged or missing data and makes up the rest;
@@ -327,9 +318,10 @@ Result<Decoded> decode_other(const std::vector<uint8_t>& bytes, StillFormat form
             std::pair{u32(18), static_cast<uint32_t>(height < 0 ? -int64_t{height} : height)};
     }
     if (decoded.metadata.size) {
-        fault.why =
-            tools::image_too_large(decoded.metadata.size->first, decoded.metadata.size->second);
-        if (!fault.why.empty()) {
+        if (const Status size = tools::check_image_size(decoded.metadata.size->first,
+                                                        decoded.metadata.size->second);
+            !size) {
+            fault.why = size.error();
             fault.too_large = true;
             return Failure{fault.why};
         }

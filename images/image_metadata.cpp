@@ -1,6 +1,7 @@
 #include "images/image_metadata.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace lanterns::images {
@@ -9,7 +10,9 @@ namespace {
 
 constexpr uint16_t kWidthTag = 256, kHeightTag = 257, kOrientationTag = 274;
 constexpr uint16_t kIccProfileTag = 34675;
-constexpr uint16_t kShortType = 3, kLongType = 4;
+// TIFF's integer types: unsigned and signed bytes, shorts and longs.
+constexpr uint16_t kByteType = 1, kShortType = 3, kLongType = 4, kSignedByteType = 6,
+                   kSignedShortType = 8, kSignedLongType = 9;
 
 // Numbers of a TIFF structure in its own byte order; 0 past its end.
 struct TiffReader {
@@ -17,12 +20,41 @@ struct TiffReader {
     bool little = true;
 
     bool fits(uint64_t at, uint64_t count) const { return at + count <= bytes.size(); }
+    // Within the bytes, a place is within size_t (32 bits in the page's build).
+    uint32_t byte(uint64_t at) const { return fits(at, 1) ? bytes[static_cast<size_t>(at)] : 0; }
     uint32_t u16(uint64_t at) const {
         if (!fits(at, 2)) return 0;
-        return little ? bytes[at] | bytes[at + 1] << 8 : bytes[at] << 8 | bytes[at + 1];
+        return little ? byte(at) | byte(at + 1) << 8 : byte(at) << 8 | byte(at + 1);
     }
     uint32_t u32(uint64_t at) const {
         return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+    }
+    // The first value of an entry of any integer type, held in the entry
+    // itself (where one value of each of them fits); none for other types
+    // and for negative values.
+    std::optional<uint32_t> integer(uint64_t entry) const {
+        const uint32_t type = u16(entry + 2);
+        if (u32(entry + 4) == 0) return std::nullopt;  // no value
+        const uint64_t at = entry + 8;
+        switch (type) {
+            case kByteType:
+                return fits(at, 1) ? std::optional<uint32_t>(byte(at)) : std::nullopt;
+            case kSignedByteType:
+                if (!fits(at, 1) || byte(at) >= 0x80) return std::nullopt;
+                return byte(at);
+            case kShortType:
+                return u16(at);
+            case kSignedShortType:
+                if (u16(at) >= 0x8000) return std::nullopt;
+                return u16(at);
+            case kLongType:
+                return u32(at);
+            case kSignedLongType:
+                if (u32(at) >= 0x80000000u) return std::nullopt;
+                return u32(at);
+            default:
+                return std::nullopt;
+        }
     }
 };
 
@@ -48,15 +80,19 @@ void read_tiff_tags(std::span<const uint8_t> tiff, ImageMetadata& metadata) {
         const uint64_t entry = directory + 2 + 12ull * i;
         const uint32_t tag = reader.u16(entry), type = reader.u16(entry + 2);
         const uint32_t count = reader.u32(entry + 4);
-        const uint32_t value = type == kShortType ? reader.u16(entry + 8) : reader.u32(entry + 8);
-        if (tag == kOrientationTag && type == kShortType) {
-            metadata.orientation = static_cast<int>(value);
-        } else if (tag == kWidthTag && (type == kShortType || type == kLongType)) {
-            width = value;
-        } else if (tag == kHeightTag && (type == kShortType || type == kLongType)) {
-            height = value;
-        } else if (tag == kIccProfileTag && count > 0 && reader.fits(value, count)) {
-            metadata.icc_profile.assign(tiff.begin() + value, tiff.begin() + value + count);
+        const std::optional<uint32_t> number = reader.integer(entry);
+        if (tag == kOrientationTag && number) {
+            // Whatever integer type a camera stored it as; 1 to 8 are turns.
+            metadata.orientation = *number <= 8 ? static_cast<int>(*number) : 0;
+        } else if (tag == kWidthTag && number) {
+            width = *number;
+        } else if (tag == kHeightTag && number) {
+            height = *number;
+        } else if (tag == kIccProfileTag && type != kShortType && count > 4) {
+            // Bytes held elsewhere: the entry gives their offset.
+            const uint32_t offset = reader.u32(entry + 8);
+            if (reader.fits(offset, count))
+                metadata.icc_profile.assign(tiff.begin() + offset, tiff.begin() + offset + count);
         }
     }
     if (width > 0 && height > 0) metadata.size = std::pair{width, height};

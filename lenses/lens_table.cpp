@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
+
+#include "base/invariant.h"
 
 namespace lanterns::lenses {
 
@@ -40,9 +41,8 @@ LensTable::LensTable(const LensGeometry& geometry) {
             ++run_end;
         }
         const size_t run_length = run_end - run_start;
-        if (run_length < kBlockPixels) {
-            throw std::logic_error("lens row shorter than one block of pixels");
-        }
+        // Every row of a lens is at least one block of pixels long.
+        LANTERNS_ASSERT(run_length >= kBlockPixels);
         for (size_t offset = 0; offset < run_length; offset += kBlockPixels) {
             const size_t first = run_start + std::min(offset, run_length - kBlockPixels);
             Block block{destination_offset(geometry, pixels[first]), {}};

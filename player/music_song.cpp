@@ -30,10 +30,9 @@ Result<std::unique_ptr<MusicSong>> load_music_song(
         const auto tune = tune::bundled_tune();
         bytes.assign(tune.begin(), tune.end());
     }
-    auto source = MusicSource::open(
-        std::move(bytes), "--music " + (file ? file->string() : std::string("(bundled tune)")));
-    if (!source) return Failure{source.error()};
-    return std::make_unique<MusicSong>(std::make_unique<MusicSource>(std::move(*source)));
+    MusicSource source = LANTERNS_TRY(MusicSource::open(
+        std::move(bytes), "--music " + (file ? file->string() : std::string("(bundled tune)"))));
+    return std::make_unique<MusicSong>(std::make_unique<MusicSource>(std::move(source)));
 }
 
 }  // namespace lanterns::player

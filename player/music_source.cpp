@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
-#include <stdexcept>
+
+#include "base/invariant.h"
 
 namespace lanterns::player {
 
@@ -91,8 +92,7 @@ size_t MusicSource::read_frames(size_t count, float* stereo) {
 void MusicSource::rewind() {
     // The same bytes were read once already, when the source was opened.
     auto module = open_module(module_bytes_);
-    if (!module)
-        throw std::logic_error("a module read once cannot be read again: " + module.error());
+    LANTERNS_ASSERT(module);
     module_ = std::move(*module);
     apply_mixing();
     tick_.clear();

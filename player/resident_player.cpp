@@ -1,7 +1,6 @@
 #include "player/resident_player.h"
 
-#include <stdexcept>
-
+#include "base/invariant.h"
 #include "machine/timing.h"
 #include "protocol/music_player.h"
 
@@ -81,7 +80,7 @@ ResidentPlayer::ResidentPlayer(std::unique_ptr<Song> song) : state_(std::make_sh
 }
 
 void ResidentPlayer::install(machine::Machine& machine) {
-    if (state_->installed) throw std::logic_error("the music player is already resident");
+    LANTERNS_ASSERT(!state_->installed);  // once resident, always resident
     state_->installed = true;
 
     const uint16_t segment = machine.conventional_memory().allocate_paragraphs(kImageParagraphs);

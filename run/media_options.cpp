@@ -13,8 +13,7 @@ namespace {
 // passes on the line of one that was refused.
 template <typename T, typename Setting>
 Status keep(Result<T> parsed, Setting& setting, bool* given = nullptr) {
-    if (!parsed) return Failure{parsed.error()};
-    setting = std::move(*parsed);
+    setting = LANTERNS_TRY(std::move(parsed));
     if (given != nullptr) *given = true;
     return {};
 }

@@ -139,16 +139,12 @@ Status set_scale(PlayOptions& options, const std::string& value) {
 }
 
 Status set_screenshot_at(PlayOptions& options, const std::string& value) {
-    const Result<uint64_t> ticks = time_of_option("--screenshot-at", value);
-    if (!ticks) return Failure{ticks.error()};
-    options.screenshot_at_ticks = *ticks;
+    options.screenshot_at_ticks = LANTERNS_TRY(time_of_option("--screenshot-at", value));
     return {};
 }
 
 Status add_key_press(PlayOptions& options, const std::string& value) {
-    const Result<uint64_t> ticks = time_of_option("--key-at", value);
-    if (!ticks) return Failure{ticks.error()};
-    options.key_press_ticks.push_back(*ticks);
+    options.key_press_ticks.push_back(LANTERNS_TRY(time_of_option("--key-at", value)));
     return {};
 }
 

@@ -79,10 +79,12 @@ bool report_machine_fault(const RunOutcome& outcome) {
     return true;
 }
 
-uint64_t count_refreshes(const RunSettings& settings, std::unique_ptr<player::MusicSong> song) {
+uint64_t count_refreshes(const RunSettings& settings, std::unique_ptr<player::MusicSong> song,
+                         machine::LatchSink* pacer) {
     RunSettings quiet = settings;
     quiet.report_dos_print = false;
     RunBuilder run(std::move(quiet), std::move(song));
+    if (pacer != nullptr) run.attach(Phase::paces, pacer);
     run.play();
     return run.machine().latched_refreshes();
 }

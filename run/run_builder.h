@@ -115,7 +115,10 @@ class RunBuilder {
 // How many refreshes a run with these settings and this song latches: the
 // same run built and played once more with no sinks, which latches no images
 // and so costs a small part of a recording. Exact, since the run is
-// deterministic and built the same way.
-uint64_t count_refreshes(const RunSettings& settings, std::unique_ptr<player::MusicSong> song);
+// deterministic and built the same way. `pacer`, when given, is its one sink
+// (one that keeps a page responsive meanwhile); a stop it asks for ends the
+// count early.
+uint64_t count_refreshes(const RunSettings& settings, std::unique_ptr<player::MusicSong> song,
+                         machine::LatchSink* pacer = nullptr);
 
 }  // namespace lanterns::run

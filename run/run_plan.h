@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "player/music_song.h"
@@ -36,6 +38,18 @@ struct RunPlan {
 // naming the folder or file when the data folder is none or the module
 // cannot be read.
 Result<RunPlan> plan_run(const PlayOptions& options, const UnnamedData& unnamed);
+
+// A run as the runner's words ask for it: the options they parse to, and
+// the plan made of them.
+struct PlannedRun {
+    PlayOptions options;
+    RunPlan plan;
+};
+
+// `words`: the command ("run" or "show") and its options, parsed by the
+// runner's parser and planned with `unnamed`. One line naming the culprit
+// when the words or the files will not do.
+Result<PlannedRun> plan_words(const std::vector<std::string>& words, const UnnamedData& unnamed);
 
 // The song the options have the player play (the bundled tune or --music);
 // null without the player. For a second run of the same options.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Each folder's allowed includes, stated once in the table below and
-# enforced. A file belongs to the row whose folder is the longest prefix of
-# its path (tools/sample/x.cpp to tools/sample, tools/colour.cpp to tools);
-# an included file of ours ("folder/file.h") belongs to a row the same way,
-# and that row must be the including row itself or one it names. Outside
+# Each folder's allowed includes, stated once in scripts/layout.txt (the
+# rows the README's layout table is made from too) and enforced. A file
+# belongs to the row whose folder is the longest prefix of its path
+# (tools/sample/x.cpp to tools/sample, tools/colour.cpp to tools); an
+# included file of ours ("folder/file.h") belongs to a row the same way, and
+# that row must be the including row itself or one it names. Outside
 # libraries (<...>) must be named in the row. A quoted include that names a
 # file beside the including row's folder ("fixture.h", or "window/fixture.h"
 # inside tests/) is always allowed. Fails on any other include, and on a C++
@@ -11,42 +12,6 @@
 # results, exit codes and invariants, which itself includes none of ours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-programs="lenses vectors strokes textscreens"
-
-# folder             our folders it may include (besides its own)                outside libraries
-table=$(cat <<EOF
-base                                                                               std
-machine                                                                            std
-protocol                                                                           std
-common               machine                                                       std
-files                machine                                                       std posix
-lenses               common machine                                                std
-vectors              common machine                                                std
-strokes              common machine                                                std
-textscreens          common machine protocol                                       std
-player               player/tune machine protocol files                            std openmpt
-player/tune          player machine protocol files                                 std posix openmpt
-present              machine                                                       std
-present/font         present                                                       std zlib
-images               present tools av machine files                                std png jpeg ffmpeg lcms
-tools                strokes common machine                                        std
-tools/sample         tools strokes common machine files                            std
-av                                                                                 std ffmpeg
-clips                tools strokes common machine files av                         std posix ffmpeg
-run                  machine common $programs player protocol present              std
-frontend             present images machine files                                  std posix
-frontend/sound       machine player                                                std posix sdl
-frontend/window      frontend frontend/sound present machine player                std posix sdl x11
-frontend/recorder    frontend present machine player files av                      std posix ffmpeg
-packaging/icons      images tools machine files                                    std png
-web                  run present machine common player player/tune tools tools/sample strokes std emscripten
-apps                 ALL                                                           std posix
-tests                ALL                                                           std posix gtest x11 sdl png zlib jpeg ffmpeg openmpt lcms
-bench                ALL                                                           std posix benchmark ffmpeg
-fuzz                 ALL                                                           std
-EOF
-)
 
 # Sets `library` to the outside library an angle-bracket include belongs to.
 library_of() {
@@ -69,21 +34,31 @@ library_of() {
 }
 
 declare -A allowed_ours allowed_libraries
-all_rows=$(awk 'NF { printf "%s ", $1 }' <<<"$table")
-while read -r folder rest; do
-  [ -n "$folder" ] || continue
-  words=($rest)
-  ours="" libraries=""
-  for word in "${words[@]}"; do
+# The rows: folder | our folders | outside libraries | namespace | what it holds.
+rows=$(grep -v '^[[:space:]]*\(#\|$\)' scripts/layout.txt)
+all_rows=$(awk -F'|' '{ gsub(/ /, "", $1); printf "%s ", $1 }' <<<"$rows")
+while IFS='|' read -r folder ours libraries _; do
+  folder=${folder// /}
+  ours=" $(echo $ours) "
+  [ "$ours" = " ALL " ] && ours=" $all_rows"
+  [ "$folder" = base ] || ours=" base$ours"
+  allowed_ours[$folder]=" $folder${ours% } "
+  allowed_libraries[$folder]=" $(echo $libraries) "
+done <<<"$rows"
+# A row names only rows and known libraries, so that a slip in the table
+# cannot quietly allow nothing or everything.
+for folder in "${!allowed_ours[@]}"; do
+  for word in ${allowed_ours[$folder]}; do
+    [ -n "${allowed_ours[$word]+set}" ] ||
+      { echo "check_includes: scripts/layout.txt: $folder names $word, which is no row"; exit 1; }
+  done
+  for word in ${allowed_libraries[$folder]}; do
     case " std posix sdl png zlib jpeg ffmpeg openmpt lcms gtest benchmark x11 emscripten " in
-      *" $word "*) libraries+=" $word" ;;
-      *) [ "$word" = ALL ] && ours+=" $all_rows" || ours+=" $word" ;;
+      *" $word "*) ;;
+      *) echo "check_includes: scripts/layout.txt: $folder names $word, which is no library"; exit 1 ;;
     esac
   done
-  [ "$folder" = base ] || ours=" base$ours"
-  allowed_ours[$folder]=" $folder$ours "
-  allowed_libraries[$folder]="$libraries "
-done <<<"$table"
+done
 
 # The C++ files: those git knows and does not ignore, or outside a checkout
 # every one but the build folders'.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "machine/timing.h"
 
@@ -23,6 +24,13 @@ double refresh_seconds(int refresh) {
     return refresh * kRefreshSeconds;
 }
 
+double next_frame_end(bool after_first, double previous_seconds, double time_seconds,
+                      double stated_seconds) {
+    if (after_first && time_seconds > previous_seconds)
+        return time_seconds + (time_seconds - previous_seconds);
+    return time_seconds + stated_seconds;
+}
+
 ClipTimeline::ClipTimeline(double from_seconds, int refreshes, Framing framing)
     : from_seconds_(from_seconds), refreshes_(refreshes), framing_(framing) {}
 
@@ -31,6 +39,10 @@ bool ClipTimeline::wants(double time_seconds) const {
 }
 
 void ClipTimeline::add_frame(double time_seconds, const PixelView& frame) {
+    add_laid_frame(time_seconds, lay_into_window(frame, framing_));
+}
+
+void ClipTimeline::add_laid_frame(double time_seconds, WindowImage laid) {
     ++frames_added_;
     if (!kept_.empty()) time_seconds = std::max(time_seconds, kept_.back().time_seconds);
     const double into_pass = time_seconds - from_seconds_;
@@ -43,8 +55,7 @@ void ClipTimeline::add_frame(double time_seconds, const PixelView& frame) {
             kept_.pop_back();
         }
     }
-    kept_.push_back(
-        Kept{time_seconds, std::make_shared<const WindowImage>(lay_into_window(frame, framing_))});
+    kept_.push_back(Kept{time_seconds, std::make_shared<const WindowImage>(std::move(laid))});
 }
 
 std::vector<const WindowImage*> ClipTimeline::refresh_frames(double end_seconds) const {

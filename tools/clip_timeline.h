@@ -19,6 +19,15 @@ namespace lanterns::tools {
 // The seconds from the start of the pass to the start of refresh k.
 double refresh_seconds(int refresh);
 
+// Where a clip's frame that starts at `time_seconds` ends: the first frame
+// (`after_first` false) as long as its container says (`stated_seconds`),
+// every later one as long as the gap from the frame before it (at
+// `previous_seconds`), or as said where there is no gap. So the clip ends
+// one gap after its last frame, reckoned from timestamps alone, which every
+// demuxer reads alike.
+double next_frame_end(bool after_first, double previous_seconds, double time_seconds,
+                      double stated_seconds);
+
 class ClipTimeline {
   public:
     // The pass shows the input from `from_seconds` for `refreshes` refreshes.
@@ -30,6 +39,10 @@ class ClipTimeline {
     // The next frame in presentation order, beginning at `time_seconds` of
     // the input (times that go backwards are taken as the one before).
     void add_frame(double time_seconds, const PixelView& frame);
+    // The same for a frame already laid into the window (lay_into_window with
+    // this timeline's framing), which may be done on other threads meanwhile.
+    void add_laid_frame(double time_seconds, WindowImage laid);
+    Framing framing() const { return framing_; }
 
     int frames_added() const { return frames_added_; }
     // Whether any frame showed at or after the start time (or before it,

@@ -138,10 +138,10 @@ Result<GifReader> GifReader::open(std::span<const uint8_t> bytes, const std::str
     reader.screen_height_ = static_cast<int>(reader.word());
     const uint8_t packed = reader.byte();
     reader.at_ += 2;  // the background colour (browsers show transparent) and the aspect
-    if (const std::string large = image_too_large(static_cast<uint64_t>(reader.screen_width_),
-                                                  static_cast<uint64_t>(reader.screen_height_));
-        !large.empty())
-        return Failure{name + ": " + large};
+    if (const Status size = check_image_size(static_cast<uint64_t>(reader.screen_width_),
+                                             static_cast<uint64_t>(reader.screen_height_));
+        !size)
+        return Failure{name + ": " + size.error()};
     reader.has_global_table_ = (packed & 0x80) != 0;
     reader.global_table_ =
         reader.read_colour_table(reader.has_global_table_ ? table_entries(packed) : 0);
@@ -246,17 +246,17 @@ Result<bool> GifReader::read_image() {
     const int width = static_cast<int>(word()), height = static_cast<int>(word());
     const uint8_t packed = byte();
     if (ended_) return false;
-    if (const std::string large =
-            image_too_large(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
-        !large.empty())
-        return Failure{name_ + ": an image of " + large};
+    if (const Status size =
+            check_image_size(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+        !size)
+        return Failure{name_ + ": an image of " + size.error()};
     if (rgb_.empty()) {
         const int canvas_width = screen_width_ > 0 ? screen_width_ : left + width;
         const int canvas_height = screen_height_ > 0 ? screen_height_ : top + height;
-        if (const std::string large = image_too_large(static_cast<uint64_t>(canvas_width),
-                                                      static_cast<uint64_t>(canvas_height));
-            !large.empty())
-            return Failure{name_ + ": " + large};
+        if (const Status size = check_image_size(static_cast<uint64_t>(canvas_width),
+                                                 static_cast<uint64_t>(canvas_height));
+            !size)
+            return Failure{name_ + ": " + size.error()};
         if (canvas_width == 0 || canvas_height == 0) return Failure{name_ + ": a GIF of no pixels"};
         make_canvas(canvas_width, canvas_height);
     }

@@ -2,13 +2,13 @@
 
 namespace lanterns::tools {
 
-std::string image_too_large(uint64_t width, uint64_t height) {
+Status check_image_size(uint64_t width, uint64_t height) {
     if (width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels) {
         return {};
     }
-    return std::to_string(width) + "x" + std::to_string(height) +
-           " pixels, larger than an image that is read (" + std::to_string(kMaxImageSide) +
-           " a side, 60 megapixels in all)";
+    return Failure{std::to_string(width) + "x" + std::to_string(height) +
+                   " pixels, larger than an image that is read (" + std::to_string(kMaxImageSide) +
+                   " a side, 60 megapixels in all)"};
 }
 
 RgbImage rgb_over_black(int width, int height, std::span<const uint8_t> rgba) {

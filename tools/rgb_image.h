@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace lanterns::tools {
 
 // 8-bit sRGB, three bytes a pixel, row-major. Transparent pixels were laid
@@ -22,9 +24,9 @@ struct RgbImage {
 inline constexpr uint64_t kMaxImageSide = 16384;
 inline constexpr uint64_t kMaxImagePixels = 60'000'000;
 
-// "WxH pixels, larger than an image that is read (...)" for an image beyond
-// those sizes; empty for one within them.
-std::string image_too_large(uint64_t width, uint64_t height);
+// Whether an image of this size is read: fails with "WxH pixels, larger
+// than an image that is read (...)" for one beyond those sizes.
+Status check_image_size(uint64_t width, uint64_t height);
 
 // R, G, B, A bytes a pixel laid over black, each colour weighted by its
 // alpha and rounded. `rgba` holds width x height pixels.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "base/invariant.h"
 #include "strokes/frame_step.h"
 #include "strokes/stroke_format.h"
 #include "strokes/stroke_script.h"
@@ -105,10 +105,8 @@ std::array<Stretch, 3> lay_out_stretches(const std::vector<double>& share) {
         Stretch& stretch = stretches[k];
         const uint32_t bytes = kStretchEnds[k] - begin;
         const int count = stretch.end_frame - stretch.first_frame;
-        if (count % 4 != 1 || count * strokes::kMarkerBytes > bytes) {
-            throw std::logic_error("stroke script: a stretch of " + std::to_string(count) +
-                                   " frames cannot fill " + std::to_string(bytes) + " bytes");
-        }
+        // The stretch's frames can fill its bytes.
+        LANTERNS_ASSERT(count % 4 == 1 && count * strokes::kMarkerBytes <= bytes);
         stretch.records = records_of(bytes, count);
         begin = kStretchEnds[k];
     }
@@ -162,10 +160,7 @@ MadeScript paint(std::span<const WindowImage* const> frames, const std::vector<d
     }
     // The last two bytes are never read as items.
     strokes::append_frame_marker(made.bytes);
-    if (made.bytes.size() != strokes::kScriptFileBytes) {
-        throw std::logic_error("stroke script: made " + std::to_string(made.bytes.size()) +
-                               " bytes");
-    }
+    LANTERNS_ASSERT(made.bytes.size() == strokes::kScriptFileBytes);
     made.follows = glow_follows(made.bytes, frames);
     return made;
 }

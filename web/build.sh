@@ -10,8 +10,8 @@
 # Installs the Debian packages it needs (as the test command does), builds
 # what the page takes from the native build (the embedded console font; the
 # runner and the icon maker for the pictures) in LANTERNS_NATIVE_BUILD
-# (default build/release), and the module library for the page once, in
-# build/web/libopenmpt.
+# (default build/release), and the module library and the image libraries
+# for the page once, in build/web/libopenmpt and build/web/imagelibs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/build/web/site}")
@@ -28,10 +28,12 @@ fi
 cmake --build "$native" -j "$jobs" --target lanterns make_icons sample_data lanterns_present
 
 LANTERNS_JOBS=$jobs web/build_openmpt.sh build/web/libopenmpt
+LANTERNS_JOBS=$jobs web/build_image_libs.sh build/web/imagelibs
 
 emcmake cmake -S web -B build/web/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DLANTERNS_WERROR=ON -DLANTERNS_NATIVE_BUILD="$native" \
-  -DLANTERNS_OPENMPT_PREFIX="$root/build/web/libopenmpt/install" >/dev/null
+  -DLANTERNS_OPENMPT_PREFIX="$root/build/web/libopenmpt/install" \
+  -DLANTERNS_IMAGE_LIBS_PREFIX="$root/build/web/imagelibs/install" >/dev/null
 cmake --build build/web/cmake -j "$jobs"
 
 # The page's packages from npm (web/package.json): the muxer that saving a

@@ -5,15 +5,15 @@
 // precompressed; check mode's time for the whole show beside the native
 // runner's headless run; the renderer process's share of a core, the
 // distinct images a second, the underruns and the picture/sound offsets of
-// a part played with sound at three canvas sizes; and, over the whole show
+// a part played with sound at three canvas sizes, beside the floor's shares; and, over the whole show
 // with sound, where the sound stands against each picture as it is put up,
 // and how often the output ran dry; the time the page takes to make the
 // stroke script of a dropped 10 s GIF, beside `lanterns script make`'s;
 // saving the whole show as a video, its time beside the show's length and
 // the native --record's, and its size.
-// Run after web/build.sh: node web/measure.mjs [--quick]
+// Run after web/build.sh: node web/measure.mjs [--quick | --playing]
 // [--software-compositing] (--quick leaves out check mode, the whole show
-// and the video; the page is composited through the graphics processor,
+// and the video; --playing measures only the playing beside the floor; the page is composited through the graphics processor,
 // SwiftShader in headless Chromium, unless --software-compositing says
 // otherwise).
 import { execFileSync } from 'node:child_process';
@@ -24,6 +24,8 @@ import zlib from 'node:zlib';
 import { launch, nativeRunner, serve, siteDir } from './test/support.mjs';
 
 const quick = process.argv.includes('--quick');
+// --playing: the playing figures beside the floor alone.
+const playingOnly = process.argv.includes('--playing');
 const kMeasuredSeconds = 12;
 const mb = (bytes) => `${(bytes / 1e6).toFixed(3)} MB`;
 
@@ -139,31 +141,49 @@ async function cpuSeconds(browser) {
   return byType;
 }
 
+// The CPU shares of a page playing at `viewport`, over kMeasuredSeconds
+// once it has shown 140 refreshes; `start` starts it.
+async function measureShares(browser, url, viewport, start) {
+  const { page } = await openPage(browser, url, { viewport, context: browser.defaultBrowserContext() });
+  await page.waitForFunction(() => window.lanternsStats.startScreenMs !== null, { timeout: 120000 });
+  await start(page);
+  await page.waitForFunction(() => window.lanternsStats.shownRefresh > 140, { timeout: 60000 });
+  const before = await cpuSeconds(browser);
+  const first = await page.evaluate(() => ({ offsets: window.lanternsStats.offsetsMs.length,
+                                             underruns: window.lanternsStats.underruns }));
+  await new Promise((resolve) => setTimeout(resolve, kMeasuredSeconds * 1000));
+  const after = await cpuSeconds(browser);
+  const last = await page.evaluate(() => ({ offsets: window.lanternsStats.offsetsMs,
+                                            underruns: window.lanternsStats.underruns,
+                                            canvas: [document.querySelector('canvas').width,
+                                                     document.querySelector('canvas').height] }));
+  await page.close();
+  const share = (type) => 100 * ((after[type] || 0) - (before[type] || 0)) / kMeasuredSeconds;
+  return { renderer: share('renderer'), gpu: share('GPU'), browser: share('browser'), canvas: last.canvas,
+           offsets: last.offsets.slice(first.offsets).map(Math.abs), underruns: last.underruns - first.underruns };
+}
+
+// The page playing a part with sound at three canvas sizes, each beside the
+// floor (web/measure/floor.html: the least a WebGL 2 presenter of the same
+// job does, a 320x200 index texture and a palette drawn once an animation
+// frame at the canvas size, a tone from an audio worklet) in the same
+// browser: the page's CPU shares and theirs over the floor's.
 async function measurePlaying(browser, server) {
   const sizes = [{ width: 1280, height: 720, deviceScaleFactor: 1 },
                  { width: 1920, height: 1080, deviceScaleFactor: 1 },
                  { width: 1920, height: 1080, deviceScaleFactor: 2 }];
   for (const viewport of sizes) {
-    const { page } = await openPage(browser, `${server.url}?program=lenses`, { viewport, context: browser.defaultBrowserContext() });
-    await page.waitForFunction(() => window.lanternsStats.startScreenMs !== null, { timeout: 120000 });
-    await page.click('#start');
-    await page.waitForFunction(() => window.lanternsStats.shownRefresh > 140, { timeout: 60000 });
-    const before = await cpuSeconds(browser);
-    const first = await page.evaluate(() => ({ offsets: window.lanternsStats.offsetsMs.length,
-                                               underruns: window.lanternsStats.underruns }));
-    await new Promise((resolve) => setTimeout(resolve, kMeasuredSeconds * 1000));
-    const after = await cpuSeconds(browser);
-    const last = await page.evaluate(() => ({ offsets: window.lanternsStats.offsetsMs,
-                                              underruns: window.lanternsStats.underruns,
-                                              canvas: [document.getElementById('screen').width,
-                                                       document.getElementById('screen').height] }));
-    await page.close();
-    const share = (type) => (100 * ((after[type] || 0) - (before[type] || 0)) / kMeasuredSeconds).toFixed(0);
-    const offsets = last.offsets.slice(first.offsets).map(Math.abs);
-    console.log(`lenses at a ${last.canvas.join('x')} canvas: renderer ${share('renderer')}% of a core ` +
-                `(GPU process ${share('GPU')}%, browser ${share('browser')}%), ` +
-                `${(offsets.length / kMeasuredSeconds).toFixed(1)} distinct images/s, ` +
-                `${last.underruns - first.underruns} underruns, |offset| 95% ${percentile(offsets, 0.95).toFixed(1)} ms`);
+    const shown = await measureShares(browser, `${server.url}?program=lenses`, viewport, (page) => page.click('#start'));
+    const floor = await measureShares(browser, `${server.url}measure/floor.html`, viewport,
+                                      (page) => page.mouse.click(10, 10));
+    const percent = (value) => `${value.toFixed(0)}%`;
+    const times = (page, least) => `${(page / least).toFixed(2)}x`;
+    console.log(`lenses at a ${shown.canvas.join('x')} canvas: renderer ${percent(shown.renderer)} of a core ` +
+                `(GPU process ${percent(shown.gpu)}, browser ${percent(shown.browser)}), ` +
+                `${(shown.offsets.length / kMeasuredSeconds).toFixed(1)} distinct images/s, ` +
+                `${shown.underruns} underruns, |offset| 95% ${percentile(shown.offsets, 0.95).toFixed(1)} ms; ` +
+                `floor renderer ${percent(floor.renderer)}, GPU process ${percent(floor.gpu)}: ` +
+                `the page ${times(shown.renderer, floor.renderer)} and ${times(shown.gpu, floor.gpu)} the floor`);
   }
 }
 
@@ -243,17 +263,21 @@ async function measureClipScript(browser, server, gif) {
   console.log(`stroke script of a 10 s GIF: page ${(ms / 1000).toFixed(2)} s, native script make ${native.toFixed(2)} s (${said})`);
 }
 
-printWeights();
+if (!playingOnly) printWeights();
 const scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-measure-'));
 const gif = path.join(scratch, 'ten.gif');
 execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc2=s=320x240:r=25:d=10', gif]);
-const server = await serve(undefined, { '/measure/ten.gif': readFileSync(gif) });
+const floorPage = readFileSync(new URL('measure/floor.html', import.meta.url));
+const server = await serve(undefined, {
+  '/measure/ten.gif': readFileSync(gif),
+  '/measure/floor.html': (request, response) => response.writeHead(200, { 'Content-Type': 'text/html' }).end(floorPage),
+});
 const browser = await launch({ gpu: !process.argv.includes('--software-compositing') });
 try {
-  await measureLoading(browser, server);
+  if (!playingOnly) await measureLoading(browser, server);
   await measurePlaying(browser, server);
-  await measureClipScript(browser, server, gif);
-  if (!quick) {
+  if (!playingOnly) await measureClipScript(browser, server, gif);
+  if (!quick && !playingOnly) {
     await measureCheckMode(browser, server);
     await measureWholeShow(browser, server);
     await measureSavingVideo(browser, server);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "clips/clip_decoder.h"
 #include "strokes/stroke_format.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
@@ -149,6 +150,47 @@ TEST_F(ScriptMake, EveryContainerOfVideoIsReadByItsContent) {
             << output;
         EXPECT_NE(output.find(std::string("(") + kind + " 160x120, 0.6"), std::string::npos)
             << output;
+    }
+}
+
+TEST_F(ScriptMake, FramesKeptOnWorkersAreThoseOfOneThread) {
+    // Large enough to be brought down to the working size as it is converted.
+    const fs::path clip = out_.path() / "wide.mp4";
+    ASSERT_EQ(run_command("ffmpeg -loglevel error -y -f lavfi -i testsrc2=s=1280x720:r=30 "
+                          "-frames:v 45 -pix_fmt yuv420p " +
+                          clip.string()),
+              0);
+    struct Kept {
+        std::vector<double> times;
+        std::vector<tools::WindowImage> images;
+        ClipSummary summary;
+    };
+    const auto decode = [&](DecodeThreads threads, double until) {
+        Kept kept;
+        const FrameSink sink{[until](double time) { return time < until; },
+                             [](const tools::PixelView& frame) {
+                                 return tools::lay_into_window(frame, tools::Framing::fill);
+                             },
+                             [&kept](double time, tools::WindowImage image) {
+                                 kept.times.push_back(time);
+                                 kept.images.push_back(std::move(image));
+                             }};
+        const Result<ClipSummary> summary = decode_clip(clip.string(), 0.2, sink, threads);
+        EXPECT_TRUE(summary.ok()) << summary.error();
+        if (summary) kept.summary = *summary;
+        return kept;
+    };
+    for (const double until : {1.0, 10.0}) {
+        const Kept one = decode({1, -1}, until);
+        EXPECT_EQ(one.images.size(), until < 2 ? 30u : 45u);
+        for (const DecodeThreads threads : {DecodeThreads{4, 3}, DecodeThreads{2, 1}}) {
+            const Kept many = decode(threads, until);
+            EXPECT_EQ(many.times, one.times);
+            EXPECT_TRUE(many.images == one.images) << threads.decoder << " " << threads.workers;
+            EXPECT_EQ(many.summary.frames, one.summary.frames);
+            EXPECT_EQ(many.summary.end_seconds, one.summary.end_seconds);
+            EXPECT_EQ(many.summary.reached_end, one.summary.reached_end);
+        }
     }
 }
 

@@ -77,8 +77,34 @@ std::vector<uint8_t> exif_orientation(uint8_t orientation) {
             0x01, 0x12, 0,   3,   0, 0, 0,   1,   0, orientation, 0, 0, 0, 0, 0, 0};
 }
 
-TEST(ImageFormats, ExifOrientationTurnsTheImageUpright) {
-    // 32x16: the left half red, the right half blue, lossless enough at 100.
+// EXIF with one tag, the orientation, stored as TIFF type `type` (1 byte,
+// 3 short, 4 long, 5 rational, 6, 8 and 9 their signed kinds) in either byte
+// order.
+std::vector<uint8_t> exif_orientation_as(int32_t orientation, uint8_t type, bool little) {
+    std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+    const auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = 8 * (little ? i : bytes - 1 - i);
+            exif.push_back(static_cast<uint8_t>(value >> shift));
+        }
+    };
+    exif.push_back(little ? 'I' : 'M');
+    exif.push_back(little ? 'I' : 'M');
+    put(42, 2);
+    put(8, 4);    // the first directory
+    put(1, 2);    // one entry
+    put(274, 2);  // orientation
+    put(type, 2);
+    put(1, 4);  // one value
+    const int size = type == 1 || type == 6 ? 1 : type == 3 || type == 8 ? 2 : 4;
+    put(static_cast<uint32_t>(orientation), size);
+    for (int i = size; i < 4; ++i) exif.push_back(0);
+    put(0, 4);  // no next directory
+    return exif;
+}
+
+// 32x16: the left half red, the right half blue, lossless enough at 100.
+std::vector<uint8_t> red_beside_blue_jpeg() {
     std::vector<uint8_t> rgb;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 32; ++x) {
@@ -87,7 +113,36 @@ TEST(ImageFormats, ExifOrientationTurnsTheImageUpright) {
                                    static_cast<uint8_t>(left ? 0 : 250)});
         }
     }
-    const std::vector<uint8_t> jpeg = lanterns::testing::encode_jpeg(32, 16, 3, rgb, 100);
+    return lanterns::testing::encode_jpeg(32, 16, 3, rgb, 100);
+}
+
+TEST(ImageFormats, ExifOrientationOfAnyIntegerTypeAndByteOrder) {
+    const std::vector<uint8_t> jpeg = red_beside_blue_jpeg();
+    struct Case {
+        uint8_t type;
+        bool little;
+        int32_t orientation;
+        bool turned;  // a quarter turn clockwise, as 6 asks
+    };
+    const Case cases[] = {
+        {3, false, 6, true},  {3, true, 6, true},   {4, false, 6, true},
+        {4, true, 6, true},   {1, false, 6, true},  {9, true, 6, true},
+        {8, false, 6, true},  {8, true, -6, false},  // negative: no orientation
+        {5, false, 6, false},                        // a rational is no orientation either
+    };
+    for (const Case& c : cases) {
+        const Result<tools::RgbImage> read = decode_rgb_image(
+            with_segment(jpeg, 0xE1, exif_orientation_as(c.orientation, c.type, c.little)),
+            "photo.jpg");
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(read->width, c.turned ? 16 : 32) << int(c.type) << " " << c.little;
+        const auto red = c.turned ? pixel(*read, 8, 2) : pixel(*read, 2, 8);
+        EXPECT_GT(red[0], 200) << int(c.type) << " " << c.little;
+    }
+}
+
+TEST(ImageFormats, ExifOrientationTurnsTheImageUpright) {
+    const std::vector<uint8_t> jpeg = red_beside_blue_jpeg();
     struct Case {
         uint8_t orientation;
         int width, height;
@@ -156,6 +211,91 @@ TEST(ImageFormats, EmbeddedProfileColoursBecomeSrgb) {
         ASSERT_TRUE(read) << read.error();
         for (int channel = 0; channel < 3; ++channel) {
             EXPECT_NEAR(pixel(*read, 5, 5)[channel], c.level, 2) << c.what;
+        }
+    }
+}
+
+// A CMYK profile whose colours are far from the plain formula's: the black
+// ink darkens from L* 70 to 30, the cyan ink turns it red (a* 50), the other
+// inks do nothing.
+std::vector<uint8_t> odd_cmyk_profile() {
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    // Two grid points an ink, C slowest; Lab as 16-bit v4 numbers.
+    std::vector<cmsUInt16Number> table;
+    for (int corner = 0; corner < 16; ++corner) {
+        const bool cyan = (corner & 8) != 0, black = (corner & 1) != 0;
+        table.push_back(static_cast<cmsUInt16Number>((black ? 30 : 70) * 65535 / 100));
+        table.push_back(static_cast<cmsUInt16Number>((128 + (cyan ? 50 : 0)) * 257));
+        table.push_back(128 * 257);
+    }
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
+    // As a CMYK profile's table is stored: curves, grid, curves (here
+    // straight).
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 4, 3, table.data()));
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsPipelineFree(lut);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// sRGB of a Lab colour, by lcms2.
+std::array<uint8_t, 3> srgb_of_lab(double l, double a, double b) {
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    const cmsCIELab colour{l, a, b};
+    std::array<uint8_t, 3> rgb{};
+    cmsDoTransform(transform, &colour, rgb.data(), 1);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(lab);
+    return rgb;
+}
+
+TEST(ImageFormats, ACmykJpegShowsThroughItsOwnProfile) {
+    struct Case {
+        std::array<uint8_t, 4> inks;
+        std::array<uint8_t, 3> profiled;  // through the profile
+        std::array<uint8_t, 3> plain;     // without one
+    };
+    const Case cases[] = {
+        // No ink is the paper, which stays white either way (lcms2 keeps
+        // white on white, as colour-managed viewers do).
+        {{0, 0, 0, 0}, {255, 255, 255}, {255, 255, 255}},
+        {{128, 0, 0, 0}, srgb_of_lab(70, 25, 0), {127, 255, 255}},
+        {{255, 0, 0, 0}, srgb_of_lab(70, 50, 0), {0, 255, 255}},
+        {{0, 0, 0, 255}, srgb_of_lab(30, 0, 0), {0, 0, 0}},
+        {{0, 255, 255, 0}, srgb_of_lab(70, 0, 0), {255, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        // As print software writes them: inverted, with Adobe's marker.
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 16 * 8; ++i)
+            for (const uint8_t ink : c.inks) pixels.push_back(static_cast<uint8_t>(255 - ink));
+        const std::vector<uint8_t> jpeg = lanterns::testing::encode_jpeg(16, 8, 4, pixels, 100);
+        for (const bool profiled : {true, false}) {
+            const Result<tools::RgbImage> read = decode_rgb_image(
+                profiled ? with_segment(jpeg, 0xE2, icc_segment(odd_cmyk_profile())) : jpeg,
+                "cmyk.jpg");
+            ASSERT_TRUE(read) << read.error();
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(pixel(*read, 5, 5)[channel], (profiled ? c.profiled : c.plain)[channel],
+                            3)
+                    << int(c.inks[0]) << " " << int(c.inks[3]) << " profiled " << profiled
+                    << " channel " << channel;
+            }
         }
     }
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 
 #include "machine/machine.h"
 #include "player/resident_player.h"
@@ -72,7 +71,17 @@ TEST(ResidentPlayer, AnswersTheCheckWithItsControlBlockAndCommandEntry) {
     machine.int2f(other);
     EXPECT_EQ(other.ax, 0x1600);  // not its call: passed on, unanswered
     EXPECT_EQ(other.es, 0);
-    EXPECT_THROW(player.install(machine), std::logic_error);
+}
+
+TEST(ResidentPlayerDeathTest, InstallingTwiceStopsABuildWithChecks) {
+#if defined(LANTERNS_CHECKS) || !defined(NDEBUG)
+    machine::Machine machine;
+    ResidentPlayer player;
+    player.install(machine);
+    EXPECT_DEATH(player.install(machine), "invariant failed: !state_->installed");
+#else
+    GTEST_SKIP() << "invariant checks are compiled out of this build";
+#endif
 }
 
 TEST(ResidentPlayer, TheCounterCountsTimerTicksWhilePlayingAndShowsThemOnCommandTwo) {

@@ -17,9 +17,9 @@
 // row 0, make up the last few bytes.
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
+#include "base/invariant.h"
 #include "strokes/stroke_format.h"
 #include "tools/exact_math.h"
 #include "tools/sample/procedural.h"
@@ -226,10 +226,8 @@ int fill_budget(SceneFrames& scene, uint32_t bytes, int seed) {
     const int frames = static_cast<int>(scene.frames.size());
     const int budget = static_cast<int>((bytes - 2 * frames) / kRecordBytes);
     const int strokes = count_strokes(scene);
-    if (strokes > budget) {
-        throw std::logic_error("sample script: " + std::to_string(strokes) +
-                               " strokes in a section of " + std::to_string(budget));
-    }
+    // The scene's strokes fit in its section.
+    LANTERNS_ASSERT(strokes <= budget);
     int room = 0;
     for (const auto& spots : scene.hotspots) room += spots.empty() ? 0 : kMostSparks;
     // A spark is two strokes.
@@ -270,7 +268,7 @@ void append_section(std::vector<uint8_t>& script, SceneFrames scene, uint32_t en
         for (const StrokeRecord& stroke : frame) strokes::append_record(script, stroke);
         strokes::append_frame_marker(script);
     }
-    if (script.size() != end) throw std::logic_error("sample script: a section missed its end");
+    LANTERNS_ASSERT(script.size() == end);  // the section ends where it should
 }
 
 }  // namespace

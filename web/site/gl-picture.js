@@ -1,22 +1,28 @@
 // Draws the picture with the graphics processor, through WebGL 2 or WebGL 1,
-// as the window does: the image goes up as a texture (mode 13h as its 320x200
-// indices beside a 256x1 palette, text mode as its render), is prescaled by
-// whole numbers with nearest sampling into a framebuffer, and that is
-// stretched onto the canvas with linear sampling. The shaders are of the
-// language both versions take.
+// as the window does: a whole-number prescale with nearest sampling, then a
+// linear stretch onto the canvas, both in one pass over the canvas. Each
+// canvas pixel finds the two prescaled pixels of each axis the stretch
+// would blend, and which source pixels those would copy: one source pixel
+// (weight 0 beside it) inside a prescaled block, two neighbours across a
+// block's edge (the stretch's own weight). The texture's linear sampling
+// then blends the source's colours at that place, as the two steps would.
+// The source is an RGBA texture: text mode's render as it comes, mode 13h's
+// 320x200 indices looked up in the palette into one first (a pass over its
+// 64000 pixels, not the canvas's). The shaders are of the language both
+// versions take.
 //
 // Every texture and buffer is made once (again after a lost context); an
-// image is two texture updates and two draws.
+// image is one or two texture updates and one or two draws.
 
 // Pictures sent that the graphics processor may still be drawing.
 const kPicturesInFlight = 2;
 
+// The palette lookup's quad: the framebuffer's first row the source's.
 const kVertexShader = `
 attribute vec2 corner;  // 0..1 across and up
-uniform bool flip;      // the source's first row at the top of the output
 varying vec2 place;
 void main() {
-  place = vec2(corner.x, flip ? 1.0 - corner.y : corner.y);
+  place = corner;
   gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }`;
 
@@ -31,11 +37,45 @@ void main() {
   gl_FragColor = texture2D(palette, vec2((index + 0.5) / 256.0, 0.5));
 }`;
 
-const kCopyShader = `
+// The prescale and the stretch at once. A canvas pixel's centre lies at
+// `grid` in prescaled pixels, on the grid of their centres (with a stretch)
+// or of their corners (without one, each canvas pixel one prescaled pixel).
+// The stretch blends the prescaled pixels j0 and j0 + 1 around it (clamped
+// at the edges) by the fraction between them, and prescaled pixel j copies
+// source pixel floor(j / prescale): one source pixel inside a prescaled
+// block (the fraction goes to nothing), two neighbours across a block's
+// edge (the stretch's own fraction), which the texture's linear sampling
+// blends at that place.
+const kScaleVertexShader = `
+attribute vec2 corner;  // 0..1 across and up
+uniform vec2 prescaled;  // the source's size times the prescale
+uniform bool stretched;
+varying vec2 grid;
+void main() {
+  // The source's first row at the top of the canvas.
+  grid = vec2(corner.x, 1.0 - corner.y) * prescaled - (stretched ? 0.5 : 0.0);
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}`;
+
+const kScaleShader = `
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
+#endif
 uniform sampler2D source;
-varying vec2 place;
-void main() { gl_FragColor = texture2D(source, place); }`;
+uniform bool stretched;
+uniform vec2 lastPrescaled;  // the last prescaled pixel's place
+uniform vec2 perPrescale;    // 1 / the prescale
+uniform vec2 perSource;      // 1 / the source's size
+varying vec2 grid;
+void main() {
+  vec2 j0 = floor(grid);
+  vec2 fraction = stretched ? grid - j0 : vec2(0.0);
+  vec2 s0 = floor((max(j0, 0.0) + 0.5) * perPrescale);
+  vec2 s1 = floor((min(j0 + 1.0, lastPrescaled) + 0.5) * perPrescale);
+  gl_FragColor = texture2D(source, (s0 + 0.5 + (s1 - s0) * fraction) * perSource);
+}`;
 
 function compile(gl, type, text) {
   const shader = gl.createShader(type);
@@ -47,9 +87,9 @@ function compile(gl, type, text) {
   return shader;
 }
 
-function program(gl, fragment) {
+function program(gl, vertex, fragment) {
   const made = gl.createProgram();
-  gl.attachShader(made, compile(gl, gl.VERTEX_SHADER, kVertexShader));
+  gl.attachShader(made, compile(gl, gl.VERTEX_SHADER, vertex));
   gl.attachShader(made, compile(gl, gl.FRAGMENT_SHADER, fragment));
   gl.bindAttribLocation(made, 0, 'corner');
   gl.linkProgram(made);
@@ -96,16 +136,15 @@ export class GlPicture {
   // Programs, textures, the framebuffer and the one quad.
   setUp() {
     const gl = this.gl;
-    this.indexed = program(gl, kIndexedShader);
-    this.copy = program(gl, kCopyShader);
-    for (const made of [this.indexed, this.copy]) {
-      gl.useProgram(made);
-      gl.uniform1i(gl.getUniformLocation(made, 'source'), 0);
-    }
+    this.indexed = program(gl, kVertexShader, kIndexedShader);
+    this.scale = program(gl, kScaleVertexShader, kScaleShader);
     gl.useProgram(this.indexed);
+    gl.uniform1i(gl.getUniformLocation(this.indexed, 'source'), 0);
     gl.uniform1i(gl.getUniformLocation(this.indexed, 'palette'), 1);
-    this.flipOf = new Map([[this.indexed, gl.getUniformLocation(this.indexed, 'flip')],
-                           [this.copy, gl.getUniformLocation(this.copy, 'flip')]]);
+    gl.useProgram(this.scale);
+    gl.uniform1i(gl.getUniformLocation(this.scale, 'source'), 0);
+    this.scaleUniforms = Object.fromEntries(['prescaled', 'stretched', 'lastPrescaled', 'perPrescale', 'perSource'].map(
+      (name) => [name, gl.getUniformLocation(this.scale, name)]));
     const quad = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, quad);
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([0, 0, 1, 0, 0, 1, 1, 1]), gl.STATIC_DRAW);
@@ -118,11 +157,17 @@ export class GlPicture {
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.LUMINANCE, 320, 200, 0, gl.LUMINANCE, gl.UNSIGNED_BYTE, null);
     this.palette = texture(gl, gl.NEAREST);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 256, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
-    this.rgba = texture(gl, gl.NEAREST);
-    this.rgbaSize = [0, 0];
-    this.prescaled = texture(gl, gl.LINEAR);
-    this.prescaledSize = [0, 0];
+    // Mode 13h's colours, looked up once an image, sampled linearly.
+    this.colours = texture(gl, gl.LINEAR);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 320, 200, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
     this.framebuffer = gl.createFramebuffer();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, this.framebuffer);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, this.colours, 0);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    this.coloursStale = false;  // new indices or palette not yet looked up
+    this.rgba = texture(gl, gl.LINEAR);
+    this.rgbaSize = [0, 0];
+    this.source = null;  // the texture the canvas is drawn from
     this.fences = [];  // one for each picture the graphics processor may still be at
   }
 
@@ -136,7 +181,8 @@ export class GlPicture {
     gl.activeTexture(gl.TEXTURE0);
     gl.bindTexture(gl.TEXTURE_2D, this.indices);
     gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 320, 200, gl.LUMINANCE, gl.UNSIGNED_BYTE, indices);
-    this.source = this.indexed;
+    this.source = this.colours;
+    this.coloursStale = true;
   }
 
   // Text mode's render: `pixels` of R, G, B, A, `width` x `height`.
@@ -151,7 +197,7 @@ export class GlPicture {
     } else {
       gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
     }
-    this.source = this.copy;
+    this.source = this.rgba;
   }
 
   // Draws the uploaded image where `layout` says ({ x, y, width, height,
@@ -160,38 +206,30 @@ export class GlPicture {
   render(layout, sourceWidth, sourceHeight) {
     if (this.lost || !this.source) return;
     const gl = this.gl;
-    const width = sourceWidth * layout.prescaleX, height = sourceHeight * layout.prescaleY;
-    // The prescale: each framebuffer pixel takes its source pixel's colour.
     gl.activeTexture(gl.TEXTURE0);
-    if (this.source === this.indexed) {
+    if (this.source === this.colours && this.coloursStale) {
+      // The palette lookup, into the colours' texture (its first row the
+      // source's first).
       gl.bindTexture(gl.TEXTURE_2D, this.indices);
-    } else {
-      gl.bindTexture(gl.TEXTURE_2D, this.rgba);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, this.framebuffer);
+      gl.viewport(0, 0, 320, 200);
+      gl.useProgram(this.indexed);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      this.coloursStale = false;
     }
-    gl.activeTexture(gl.TEXTURE2);
-    gl.bindTexture(gl.TEXTURE_2D, this.prescaled);
-    if (this.prescaledSize[0] !== width || this.prescaledSize[1] !== height) {
-      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
-      this.prescaledSize = [width, height];
-    }
-    const filter = layout.smooth ? gl.LINEAR : gl.NEAREST;
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
-    gl.bindTexture(gl.TEXTURE_2D, null);
-    gl.bindFramebuffer(gl.FRAMEBUFFER, this.framebuffer);
-    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, this.prescaled, 0);
-    gl.viewport(0, 0, width, height);
-    gl.useProgram(this.source);
-    gl.uniform1i(this.flipOf.get(this.source), 0);
-    gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
-    // The stretch onto the canvas, whose first row is at the bottom.
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    this.clearAround(layout);
+    gl.bindTexture(gl.TEXTURE_2D, this.source);
+    // The canvas, whose first row is at the bottom.
+    this.clear();
     gl.viewport(layout.x, gl.drawingBufferHeight - layout.y - layout.height, layout.width, layout.height);
-    gl.activeTexture(gl.TEXTURE0);
-    gl.bindTexture(gl.TEXTURE_2D, this.prescaled);
-    gl.useProgram(this.copy);
-    gl.uniform1i(this.flipOf.get(this.copy), 1);
+    gl.useProgram(this.scale);
+    const uniforms = this.scaleUniforms;
+    const width = sourceWidth * layout.prescaleX, height = sourceHeight * layout.prescaleY;
+    gl.uniform2f(uniforms.prescaled, width, height);
+    gl.uniform2f(uniforms.lastPrescaled, width - 1, height - 1);
+    gl.uniform1i(uniforms.stretched, layout.smooth ? 1 : 0);
+    gl.uniform2f(uniforms.perPrescale, 1 / layout.prescaleX, 1 / layout.prescaleY);
+    gl.uniform2f(uniforms.perSource, 1 / sourceWidth, 1 / sourceHeight);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     if (this.kind === 'webgl2') {
       this.fences.push(gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0));
@@ -199,22 +237,13 @@ export class GlPicture {
     }
   }
 
-  // Black where the picture is not: the bars on either side (the picture
-  // itself is drawn over whatever is there).
-  clearAround(layout) {
+  // Black where the picture is not: the whole canvas cleared, as the
+  // browser clears it for each new frame anyway (an unpreserved drawing
+  // buffer), which a clear of it all then stands in for.
+  clear() {
     const gl = this.gl;
-    const width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
-    const bottom = height - layout.y - layout.height;
     gl.clearColor(0, 0, 0, 1);
-    gl.enable(gl.SCISSOR_TEST);
-    for (const [x, y, w, h] of [[0, 0, width, bottom], [0, bottom + layout.height, width, layout.y],
-                                [0, bottom, layout.x, layout.height],
-                                [layout.x + layout.width, bottom, width - layout.x - layout.width, layout.height]]) {
-      if (w <= 0 || h <= 0) continue;
-      gl.scissor(x, y, w, h);
-      gl.clear(gl.COLOR_BUFFER_BIT);
-    }
-    gl.disable(gl.SCISSOR_TEST);
+    gl.clear(gl.COLOR_BUFFER_BIT);
   }
 
   // Whether the graphics processor is still at the picture before the last:

@@ -1,7 +1,9 @@
 // The page's loading: the show's module, its makers and the build's list of
 // files fetched at once, compiled while they arrive, and the bundled files
 // made meanwhile; a progress bar of the bytes to come from the first paint.
+import createLanterns from './lanterns.js';
 import { makeBundledFiles } from './makers.js';
+import { ShowModule } from './show-module.js';
 import { stats } from './stats.js';
 
 // Counts what arrives of each fetched file against the sizes build.json
@@ -62,7 +64,7 @@ async function buildOf() {
   return response.json();
 }
 
-// Resolves to the show's module, with the bundled files in its file system,
+// Resolves to the show's module (a ShowModule), with the bundled files in its file system,
 // once the show can start. `options`: the module's own (print, printErr).
 export async function loadShow(bar, options) {
   const progress = new Progress(bar);
@@ -81,12 +83,13 @@ export async function loadShow(bar, options) {
       return {};
     },
   });
-  const [module, files] = await Promise.race([Promise.all([lanterns, makers]), failure]);
-  for (const { path, bytes } of files) {
-    const folder = path.slice(0, path.lastIndexOf('/'));
-    if (!module.FS.analyzePath(folder).exists) module.FS.mkdir(folder);
-    module.FS.writeFile(path, bytes);
-  }
+  const [module, made] = await Promise.race([Promise.all([lanterns, makers]), failure]);
+  const show = new ShowModule(module);
+  // Where the player reads its bundled tune and the runs their sample data.
+  const { folders, tuneFile, pictureFile, scriptFile } = show.facts();
+  show.writeFile(`${folders.tune}/${tuneFile}`, made.tune);
+  show.writeFile(`${folders.sample}/${pictureFile}`, made.picture);
+  show.writeFile(`${folders.sample}/${scriptFile}`, made.script);
   bar.value = bar.max;
-  return module;
+  return show;
 }

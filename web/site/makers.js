@@ -7,9 +7,8 @@
 import { stats } from './stats.js';
 
 const kCacheName = 'lanterns-made';
-// Where the module looks for them: the player's bundled tune
-// (page_bundled_tune.cpp) and the sample folder (page_main.cpp).
-const kPaths = { tune: '/tune/lanterns-tune.xm', picture: '/sample/LANTERNS.05H', script: '/sample/LANTERNS.04H' };
+// What is made, by name; where each goes is the show's module's to say.
+const kMade = ['tune', 'picture', 'script'];
 const kPictureBands = 8;
 
 // Workers that take jobs in the order given, each as soon as it is free.
@@ -101,8 +100,8 @@ async function cached(build) {
   try {
     const cache = await caches.open(kCacheName);
     const made = {};
-    for (const [name, path] of Object.entries(kPaths)) {
-      const response = await cache.match(`made${path}?build=${build}`);
+    for (const name of kMade) {
+      const response = await cache.match(`made/${name}?build=${build}`);
       if (!response) return null;
       made[name] = new Uint8Array(await response.arrayBuffer());
     }
@@ -117,14 +116,13 @@ async function keep(build, made) {
   try {
     const cache = await caches.open(kCacheName);
     for (const key of await cache.keys()) if (!key.url.endsWith(`?build=${build}`)) await cache.delete(key);
-    await Promise.all(Object.entries(kPaths).map(([name, path]) =>
-      cache.put(`made${path}?build=${build}`, new Response(made[name]))));
+    await Promise.all(kMade.map((name) => cache.put(`made/${name}?build=${build}`, new Response(made[name]))));
   } catch {
     // Not kept: the next visit makes them again.
   }
 }
 
-// Resolves to [{ path, bytes }] for the page's file system. `compiled()`
+// Resolves to { tune, picture, script }, each its bytes. `compiled()`
 // fetches and compiles the makers' module, where the files are not in the
 // cache.
 export async function makeBundledFiles(build, compiled) {
@@ -135,5 +133,5 @@ export async function makeBundledFiles(build, compiled) {
     keep(build, made);
   }
   stats.makingMs = performance.now() - started;
-  return Object.entries(kPaths).map(([name, path]) => ({ path, bytes: made[name] }));
+  return made;
 }

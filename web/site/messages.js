@@ -41,18 +41,3 @@ export class Messages {
     console.warn(text);
   }
 }
-
-// The runner's line in the visitor's terms: the page's folders and files as
-// the visitor gave them (`names`: page path -> what to call it, the longest
-// first), the runner's options as the URL's parameters.
-export function plainWords(line, names) {
-  let text = line.replace(/^lanterns: /, '');
-  for (const [path, name] of names) text = text.split(path).join(name);
-  const part = /^(opening|lenses|vectors|strokes|closing): (.*)$/.exec(text);
-  if (part) return `The ${part[1]} part stopped: ${part[2]}`;
-  if (text.startsWith('machine fault: ')) return `The show stopped on a fault: ${text.slice(15)}`;
-  const program = /^unknown program (.*) \(the programs: (.*)\)$/.exec(text);
-  if (program) return `program=${program[1]}: there is no such part; the parts are ${program[2]}`;
-  // "--music music=x.xm: ..." where the name says the parameter already.
-  return text.replace(/^--[a-z-]+ (?=[a-z-]+=)/, '').replace(/^--([a-z-]+)[: ]/, (match, option) => `${option}: `);
-}

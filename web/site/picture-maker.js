@@ -1,9 +1,11 @@
-// A person's image turned into the picture file: the browser decodes it (any
-// format it knows, turned as it shows it by its EXIF orientation, its colours
-// as stored, without a colour profile applied, as the native reader takes
-// them) and the show's module makes the picture of the pixels, with the same
-// C++ as `lanterns picture`.
-import { textAt } from './module-memory.js';
+// A person's image turned into the picture file, with the same C++ as
+// `lanterns picture`. A PNG or JPEG file the show's module decodes itself,
+// with the native tool's decoders: a browser's decoder takes a damaged file
+// for a partial or a black picture without saying so, and a file is refused
+// or taken here as natively, byte for byte. Other formats the browser
+// decodes (any it knows, turned as it shows them by their EXIF orientation,
+// their colours as stored) and the module makes the picture of the pixels.
+import { isPngOrJpeg } from './file-sniffer.js';
 
 // Rows are read in bands of at most this many pixels: some browsers (the
 // phones') refuse canvases much larger, and a photograph is.
@@ -26,10 +28,10 @@ async function decode(blob, shownName) {
   }
 }
 
-// Copies the image's pixels into the module's room for them, band by band.
+// Hands the image's pixels over band by band (`put(firstPixel, rgba)`).
 // Each band is drawn on an opaque black canvas at its own size, so that what
 // is read back is the image laid over black, pixel for pixel.
-function copyPixels(lanterns, bitmap, room) {
+function copyPixels(bitmap, put) {
   const { width, height } = bitmap;
   const bandRows = Math.max(1, Math.min(height, Math.floor(kBandPixels / width)));
   const canvas = bandCanvas(width, bandRows);
@@ -40,21 +42,17 @@ function copyPixels(lanterns, bitmap, room) {
     context.fillStyle = '#000';
     context.fillRect(0, 0, width, bandRows);
     context.drawImage(bitmap, 0, top, width, rows, 0, 0, width, rows);
-    const pixels = context.getImageData(0, 0, width, rows).data;
-    lanterns.HEAPU8.set(pixels, room + top * width * 4);
+    put(top * width, context.getImageData(0, 0, width, rows).data);
   }
 }
 
-// The bytes of the picture file made from the image in `blob`; throws an
+// The bytes of the picture file made from the image file `bytes`; throws an
 // Error in words naming `shownName` for an image that cannot be made one.
-export async function makePictureFile(lanterns, blob, shownName, pictureBytes) {
-  const bitmap = await decode(blob, shownName);
+export async function makePictureFile(show, bytes, shownName, pictureBytes) {
+  if (isPngOrJpeg(bytes)) return show.pictureOfFile(bytes, shownName, pictureBytes);
+  const bitmap = await decode(new Blob([bytes]), shownName);
   try {
-    const room = lanterns._lanterns_image_room(bitmap.width, bitmap.height);
-    if (!room) throw new Error(`${shownName}: ${textAt(lanterns, lanterns._lanterns_picture_problem())}`);
-    copyPixels(lanterns, bitmap, room);
-    const made = lanterns._lanterns_make_picture();
-    return lanterns.HEAPU8.slice(made, made + pictureBytes);
+    return show.pictureFile(bitmap.width, bitmap.height, (put) => copyPixels(bitmap, put), shownName, pictureBytes);
   } finally {
     bitmap.close();
   }

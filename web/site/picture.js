@@ -77,19 +77,18 @@ function makeRenderer(canvas, named) {
 }
 
 // Where a picture of the source's size goes on the canvas, by the module's
-// own layout (lanterns_layout), made again only when a size changes.
-function moduleLayout(module) {
-  const numbers = module._malloc(6 * 4);
-  let sizes = [], layout = null;
+// own layout (`layout(canvasWidth, canvasHeight, sourceWidth, sourceHeight)`),
+// asked again only when a size changes.
+function keptLayout(layout) {
+  let sizes = [], kept = null;
   return (canvasWidth, canvasHeight, sourceWidth, sourceHeight) => {
     const now = [canvasWidth, canvasHeight, sourceWidth, sourceHeight];
-    if (layout && now.every((value, i) => value === sizes[i])) return layout;
-    module._lanterns_layout(canvasWidth, canvasHeight, sourceWidth, sourceHeight, numbers);
-    const [x, y, width, height, prescaleX, prescaleY] = module.HEAP32.subarray(numbers >> 2, (numbers >> 2) + 6);
+    if (kept && now.every((value, i) => value === sizes[i])) return kept;
+    const { x, y, width, height, prescaleX, prescaleY } = layout(...now);
     sizes = now;
-    layout = { x, y, width, height, prescaleX, prescaleY,
-               smooth: sourceWidth * prescaleX !== width || sourceHeight * prescaleY !== height };
-    return layout;
+    kept = { x, y, width, height, prescaleX, prescaleY,
+             smooth: sourceWidth * prescaleX !== width || sourceHeight * prescaleY !== height };
+    return kept;
   };
 }
 
@@ -108,6 +107,7 @@ export class Picture {
     this.shownSize = null;   // that of the image put up
     this.indexed = false;    // whether that was a mode 13h image
     this.waiting = null;     // the refresh of the kept image while it waits to be put up
+    this.shownRefresh = -1;  // that of the image put up
     this.onShown = null;     // (refresh) when an image is put up
     // The canvas follows its box (in device pixels: its CSS size times the
     // pixel ratio); an image is drawn at the size last seen, without asking
@@ -120,8 +120,8 @@ export class Picture {
   }
 
   // Once the module is there: it lays the picture out.
-  useModule(module) {
-    this.layoutOf = moduleLayout(module);
+  useLayout(layout) {
+    this.layoutOf = keptLayout(layout);
   }
 
   // Gives the canvas this size in device pixels (by default its box's now);
@@ -172,9 +172,10 @@ export class Picture {
     this.upload();
     this.shownSize = this.sourceSize;
     this.render();
+    this.shownRefresh = refresh;
     stats.shownRefresh = refresh;
     stats.images += 1;
-    if (stats.firstImageMs === null) stats.firstImageMs = performance.now();
+    stats.firstImageMs ??= performance.now();
     if (this.onShown) this.onShown(refresh);
   }
 
@@ -192,7 +193,7 @@ export class Picture {
   // After a lost context: the kept image up again.
   restore() {
     if (!this.sourceSize) return;
-    if (this.waiting === null) this.waiting = stats.shownRefresh;
+    if (this.waiting === null) this.waiting = this.shownRefresh;
     this.frame();
   }
 

@@ -8,24 +8,20 @@
 // the page makes the file at once and reports in window.lanternsVideo:
 // { progress } while making it, then { mimeType, base64, exitCode, seconds },
 // or { error }.
-import { callWithWords } from './module-words.js';
-import { prepareRun } from './run-files.js';
 import { refreshesPerSecond } from './show-clock.js';
 import { VideoFile, videoAbilities } from './video-file.js';
 
-
-// Exit code of a run the visitor cancelled (web/src/video_sink.h).
-const kCancelled = 130;
-
-// The file of the run `words` on `module`: { bytes, mimeType, exitCode }, or
-// null once `signal` has cancelled it. `onProgress(share)` from 0 to 1.
-export async function makeVideo(module, words, { sixty, onProgress, signal }) {
-  const abilities = await videoAbilities(sixty ? 60 : refreshesPerSecond);
+// The file of the run `words` on `show` (the ShowModule): { bytes, mimeType,
+// exitCode }, or null once `signal` has cancelled it. `onProgress(share)`
+// from 0 to 1.
+export async function makeVideo(show, words, { sixty, onProgress, signal }) {
+  const facts = show.facts();
+  const abilities = await videoAbilities(videoFormat(facts), sixty ? 60 : refreshesPerSecond);
   if (abilities.why) throw new Error(`no video: ${abilities.why}`);
   const file = new VideoFile(abilities);
   let begun = false;
   const stopped = () => signal.aborted || file.failure !== null;
-  module.lanternsVideoHost = {
+  const host = {
     // The run's frame rate as the module has it.
     async begin(audible, rate) {
       begun = true;
@@ -42,9 +38,10 @@ export async function makeVideo(module, words, { sixty, onProgress, signal }) {
     },
   };
   try {
-    const exitCode = await callWithWords(module, 'lanterns_save_video', words, ['string'], [sixty ? '60' : '']);
+    const exitCode = await show.saveVideo(words, sixty ? '60' : '', host);
     if (file.failure) throw file.failure;
-    if (signal.aborted || exitCode === kCancelled) { await file.cancel(); return null; }
+    // The exit code of a run the visitor cancelled (web/src/video_sink.h).
+    if (signal.aborted || exitCode === facts.exitCodes.interrupted) { await file.cancel(); return null; }
     // Words the runner refuses: its line went to the page's messages.
     if (!begun) throw new Error(`the run did not start (exit code ${exitCode})`);
     const made = await file.finish();
@@ -53,9 +50,12 @@ export async function makeVideo(module, words, { sixty, onProgress, signal }) {
   } catch (error) {
     await file.cancel();
     throw error;
-  } finally {
-    delete module.lanternsVideoHost;
   }
+}
+
+// The video's size and its sound's rate, as the module makes them.
+function videoFormat(facts) {
+  return { ...facts.video, sampleRate: facts.sampleRate };
 }
 
 // The download's name: the run's, "lanterns-show.mp4", "lanterns-lenses-60fps.webm".
@@ -75,13 +75,13 @@ function base64Of(bytes) {
 }
 
 // The `save-video` parameter: the file made at once, for the tests.
-export async function saveVideoForTests(module, params, say) {
+export async function saveVideoForTests(show, runFiles, params, say) {
   window.lanternsVideo = { progress: 0 };
   try {
-    const { words, problems } = await prepareRun(module, params, { check: false });
+    const { words, problems } = await runFiles.prepare({ check: false });
     problems.forEach(say);
     const started = performance.now();
-    const made = await makeVideo(module, words, {
+    const made = await makeVideo(show, words, {
       sixty: params.get('save-video') === '60',
       onProgress: (progress) => { window.lanternsVideo = { progress }; },
       signal: new AbortController().signal,
@@ -95,9 +95,10 @@ export async function saveVideoForTests(module, params, say) {
 }
 
 // The buttons (on the bar and the end screen), the 60 fps choice, the
-// progress bar and the cancel button. `page`: { module() (null until it has
-// loaded), stopLive() (ends a live run, resolves once it has), done() (after
-// a file, or a cancel), params, say(text) }.
+// progress bar and the cancel button. `page`: { moduleReady, show() and
+// runFiles() (null until the module has loaded), stopLive() (ends a live
+// run, resolves once it has), restSound() (stills the sound output until
+// the next run), done() (after a file, or a cancel), say(text) }.
 export function setUpSaveVideo(page) {
   const buttons = [document.getElementById('save-video'), document.getElementById('save-video-end')];
   const sixtyBox = document.getElementById('video-sixty');
@@ -105,20 +106,20 @@ export function setUpSaveVideo(page) {
   const bar = document.getElementById('video-progress');
   let controller = null;
 
-  // Whether the browser encodes 1600x1200 at all, at an ordinary rate.
-  videoAbilities(60).then(({ why }) => {
+  // Whether the browser encodes the video at all, at an ordinary rate.
+  page.moduleReady.then(() => videoAbilities(videoFormat(page.show().facts()), 60)).then(({ why }) => {
     if (!why) return;
     for (const button of buttons) {
       button.disabled = true;
       button.textContent = `No video: ${why}`;
     }
-  });
+  }, () => {});  // a module that did not load is said where the page loads it
 
   async function save(event) {
     event.stopPropagation();
-    const module = page.module();
+    const show = page.show();
     if (controller) return;
-    if (!module) { page.say('the show is still loading'); return; }
+    if (!show) { page.say('the show is still loading'); return; }
     controller = new AbortController();
     for (const button of buttons) button.disabled = true;
     document.body.classList.add('making-video');
@@ -126,11 +127,12 @@ export function setUpSaveVideo(page) {
     bar.value = 0;
     try {
       await page.stopLive();
+      await page.restSound();
       const sixty = sixtyBox.checked;
-      const { words, problems } = await prepareRun(module, page.params, { check: false });
+      const { words, problems } = await page.runFiles().prepare({ check: false });
       problems.forEach(page.say);
       page.say('making the video');
-      const made = await makeVideo(module, words, { sixty, signal: controller.signal,
+      const made = await makeVideo(show, words, { sixty, signal: controller.signal,
                                                     onProgress: (progress) => { bar.value = progress; } });
       if (made) {
         const link = document.createElement('a');

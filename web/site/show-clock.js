@@ -3,12 +3,15 @@
 // without, the browser's clock. Both stand still while the tab is hidden.
 import { stats } from './stats.js';
 
-export const kSampleRate = 48000;
-
-// The show's refreshes a second (70.086), as the module says; known once the
-// module has loaded (takeShowRate), before any clock runs.
+// The show's refreshes a second (70.086) and its sound's frames a second, as
+// the module says; known once the module has loaded (takeShowRate), before
+// any clock runs.
 export let refreshesPerSecond = NaN;
-export function takeShowRate(module) { refreshesPerSecond = module._lanterns_refresh_hz(); }
+export let sampleRate = NaN;
+export function takeShowRate(facts) {
+  refreshesPerSecond = facts.refreshHz;
+  sampleRate = facts.sampleRate;
+}
 
 // Without sound: the browser's clock, standing still while the tab is hidden.
 export class WallShowClock {
@@ -80,7 +83,7 @@ export class SoundShowClock {
   heardFrames() {
     const r = this.report;
     if (!r.started) return 0;
-    const played = r.played + (this.heardTime() - r.time) * kSampleRate;
+    const played = r.played + (this.heardTime() - r.time) * sampleRate;
     return Math.max(0, this.ended ? played : Math.min(played, this.posted));
   }
   // Seconds from a frame's being handed to the output to its being heard.
@@ -93,7 +96,7 @@ export class SoundShowClock {
     const at = performance.now();
     const waiting = this.posted > frames + 1 && !this.ended && !document.hidden;
     if (frames !== this.last.frames || !waiting) this.last = { frames, at };
-    const refresh = frames * refreshesPerSecond / kSampleRate;
+    const refresh = frames * refreshesPerSecond / sampleRate;
     if (at - this.last.at > kStandStillMs) {
       this.wall = new WallShowClock();
       this.wall.restartAt(refresh);

@@ -1,9 +1,14 @@
 // The sound output (sound-output.js) as an audio worklet, or, in a page that
 // is not a secure context, as a script processor on the page's thread, with
 // a port of its own that works as the worklet's does.
-import { kSampleRate, refreshesPerSecond, SoundShowClock } from './show-clock.js';
+import { refreshesPerSecond, sampleRate, SoundShowClock } from './show-clock.js';
+import { SoundQueue } from './sound-queue.js';
 import { stats } from './stats.js';
 
+// The rate the page asks the browser's sound for, in the event that starts
+// the show, which may come before the module has loaded: checked against
+// the module's own (its sound's frames a second) once it has.
+const kOutputRateHz = 48000;
 // The sound queued ahead of the output, beyond the output's own latency.
 const kSoundCushionRefreshes = 10;
 // Frames of each call of the script processor, where there are no worklets;
@@ -13,7 +18,7 @@ const kScriptFrames = 2048;
 const kScriptCushionFrames = 2 * kScriptFrames;
 
 async function soundOutput(audio, keepFrames) {
-  let cushionFrames = Math.ceil(kSoundCushionRefreshes * kSampleRate / refreshesPerSecond);
+  let cushionFrames = Math.ceil(kSoundCushionRefreshes * sampleRate / refreshesPerSecond);
   if (audio.audioWorklet) {
     await audio.audioWorklet.addModule('sound-output.js');
     const node = new AudioWorkletNode(audio, 'lanterns-output', {
@@ -36,7 +41,7 @@ async function soundOutput(audio, keepFrames) {
     queue.fill(out.getChannelData(0), out.getChannelData(1));
     if (port.onmessage) port.onmessage({ data: queue.report(event.playbackTime + out.duration) });
   };
-  return { node, port, kind: 'script', bufferSeconds: kScriptFrames / kSampleRate, cushionFrames };
+  return { node, port, kind: 'script', bufferSeconds: kScriptFrames / sampleRate, cushionFrames };
 }
 
 // How long the browser has to start its sound: past that the show starts
@@ -49,7 +54,8 @@ function soundWithin(setUp) {
   return Promise.race([setUp, late]).finally(() => clearTimeout(timer));
 }
 
-// The page's sound: { audio, output, gain, clock, newClock() }, or null where
+// The page's sound: { audio, output, gain, clock, newClock(), queue(samples),
+// end(), reset(), plays(), setMuted(muted), rest(), wake() }, or null where
 // there is none, said through `onProblem`. Called in the event that starts
 // the show (a phone's browser starts sound only there), it asks for the
 // sound at once. `keepSeconds` (keep-sound): the output keeps the first
@@ -65,11 +71,14 @@ export async function startSound({ muted, keepSeconds, onProblem, moduleReady })
   try {
     // Made and asked to start at once, while the person's tap, click or key
     // still counts.
-    audio = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
+    audio = new AudioContext({ sampleRate: kOutputRateHz, latencyHint: 'interactive' });
     const resumed = audio.resume();
     resumed.catch(() => {});  // said below, by the state
     await moduleReady;
-    const keepFrames = Math.round(keepSeconds * kSampleRate) || 0;
+    if (audio.sampleRate !== sampleRate) {
+      throw new Error(`the sound plays at ${audio.sampleRate} Hz, the show's at ${sampleRate} Hz`);
+    }
+    const keepFrames = Math.round(keepSeconds * sampleRate) || 0;
     const setUp = (async () => {
       const output = await soundOutput(audio, keepFrames);
       await resumed;
@@ -89,6 +98,30 @@ export async function startSound({ muted, keepSeconds, onProblem, moduleReady })
     let keptArrived = null;
     const sound = {
       audio, output, gain,
+      // Between runs the output rests: a running output of WebKitGTK's
+      // (its sound pipeline, even playing silence) leaves its video encoder
+      // hardly any time, and a video is made with no sound playing. The
+      // next run wakes it (the browser took the start's gesture for the
+      // context, so no new one is needed).
+      rest: () => (audio.state === 'running' ? audio.suspend() : Promise.resolve()).catch(() => {}),
+      // (A hidden tab's stays suspended: the clock resumes it on coming back.)
+      wake: () => (audio.state === 'suspended' && !document.hidden ? audio.resume() : Promise.resolve())
+        .catch(() => {}),
+      // Sound goes to the output while it plays; not once its clock stood still.
+      plays: () => !sound.clock.stoodStill,
+      // The next block of the run's sound, left and right in turn.
+      queue(samples) {
+        sound.clock.posted += samples.length / 2;
+        output.port.postMessage({ samples }, [samples.buffer]);
+      },
+      // No more sound comes for this run.
+      end() {
+        sound.clock.ended = true;
+        output.port.postMessage({ end: true });
+      },
+      // A new run: what the last left queued goes.
+      reset() { output.port.postMessage({ reset: true }); },
+      setMuted(muted) { gain.gain.value = muted ? 0 : 1; },
       newClock() {
         sound.clock = new SoundShowClock(audio, output, (kept) => keptArrived(kept), () => {
           // Its frames are no longer handed over: nothing would play them.

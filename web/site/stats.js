@@ -1,5 +1,6 @@
 // What the page reports of itself, for the tests and measurements
-// (window.lanternsStats).
+// (window.lanternsStats). Written as things happen, never read to decide
+// anything: each piece keeps the state it acts on.
 export const stats = { firstImageMs: null, startScreenMs: null, shownRefresh: -1, underruns: 0, offsetsMs: [],
                        soundFrames: 0, soundOutput: null, audioState: null, running: false, exitCode: null,
                        runs: 0, images: 0, renderer: null, loadedBytes: 0,

@@ -5,9 +5,6 @@
 // H.264 in MP4 where the browser encodes it, else VP9 in WebM; the sound AAC
 // in MP4 where the browser has it, else Opus. Every frame and sound packet
 // keeps the time the run gave it.
-const kWidth = 1600;
-const kHeight = 1200;
-const kSampleRate = 48000;
 const kSoundBitRate = 192000;   // as the native file's AAC
 const kKeyFrameSeconds = 2;     // as the native file's
 // 11 Mbit/s at the show's rate: its busiest parts keep about 33 dB against
@@ -26,22 +23,24 @@ const kVideoChoices = [
 ];
 const kColourSpace = { primaries: 'bt709', transfer: 'bt709', matrix: 'bt709', fullRange: false };
 
-function videoConfig(choice, framesPerSecond) {
-  return { codec: choice.codec, width: kWidth, height: kHeight, framerate: framesPerSecond,
+// `format`: the video's { width, height } and its sound's `sampleRate`, as
+// the module makes them (its facts).
+function videoConfig(choice, format, framesPerSecond) {
+  return { codec: choice.codec, width: format.width, height: format.height, framerate: framesPerSecond,
            bitrate: Math.round(kVideoBitsPerFrame * framesPerSecond), bitrateMode: 'variable',
            latencyMode: 'quality', ...choice.extra };
 }
 
 // Opus in packets of 10 ms (not 20): the last one, padded, then ends the
 // decoded sound less than a frame after the picture.
-function soundConfig(codec) {
-  return { codec, sampleRate: kSampleRate, numberOfChannels: 2, bitrate: kSoundBitRate,
+function soundConfig(codec, format) {
+  return { codec, sampleRate: format.sampleRate, numberOfChannels: 2, bitrate: kSoundBitRate,
            ...(codec === 'opus' ? { opus: { frameDuration: 10000 } } : {}) };
 }
 
-// What this browser can make: { video, sound } (the encoders' choices), or
-// { why } in words a visitor reads on the button.
-export async function videoAbilities(framesPerSecond) {
+// What this browser can make of `format`: { video, sound, format } (the
+// encoders' choices), or { why } in words a visitor reads on the button.
+export async function videoAbilities(format, framesPerSecond) {
   if (typeof VideoEncoder === 'undefined' || typeof AudioEncoder === 'undefined') {
     return { why: window.isSecureContext ? 'this browser cannot encode video (no WebCodecs)'
                                          : 'browsers encode video only on https pages' };
@@ -51,16 +50,16 @@ export async function videoAbilities(framesPerSecond) {
   document.createElement('video').canPlayType('video/mp4');
   let video = null;
   for (const choice of kVideoChoices) {
-    const { supported } = await VideoEncoder.isConfigSupported(videoConfig(choice, framesPerSecond));
+    const { supported } = await VideoEncoder.isConfigSupported(videoConfig(choice, format, framesPerSecond));
     if (supported) { video = choice; break; }
   }
   if (!video) return { why: 'this browser encodes neither H.264 nor VP9' };
-  const aac = video.container === 'mp4' && (await AudioEncoder.isConfigSupported(soundConfig('mp4a.40.2'))).supported;
+  const aac = video.container === 'mp4' && (await AudioEncoder.isConfigSupported(soundConfig('mp4a.40.2', format))).supported;
   const sound = aac ? { codec: 'mp4a.40.2', track: 'aac' } : { codec: 'opus', track: 'opus' };
-  if (!aac && !(await AudioEncoder.isConfigSupported(soundConfig('opus'))).supported) {
+  if (!aac && !(await AudioEncoder.isConfigSupported(soundConfig('opus', format))).supported) {
     return { why: 'this browser encodes neither AAC nor Opus' };
   }
-  return { video, sound };
+  return { video, sound, format };
 }
 
 // Returns to the browser without a timer's delay.
@@ -109,13 +108,13 @@ export class VideoFile {
       output: (chunk, meta) => this.addVideo(chunk, meta),
       error: fail,
     });
-    this.videoEncoder.configure(videoConfig(this.abilities.video, this.framesPerSecond));
+    this.videoEncoder.configure(videoConfig(this.abilities.video, this.abilities.format, this.framesPerSecond));
     this.videoEncoder.ondequeue = () => this.wake?.();
     if (audible) {
       this.soundTrack = new mediabunny.EncodedAudioPacketSource(this.abilities.sound.track);
       this.output.addAudioTrack(this.soundTrack);
       this.soundEncoder = new AudioEncoder({ output: (chunk, meta) => this.addSound(chunk, meta), error: fail });
-      this.soundEncoder.configure(soundConfig(this.abilities.sound.codec));
+      this.soundEncoder.configure(soundConfig(this.abilities.sound.codec, this.abilities.format));
       this.soundEncoder.ondequeue = () => this.wake?.();
     }
     await this.output.start();
@@ -142,7 +141,7 @@ export class VideoFile {
   // The picture of the frames from here on, as I420 planes.
   setPicture(planes) {
     this.picture?.close();
-    this.picture = new VideoFrame(planes, { format: 'I420', codedWidth: kWidth, codedHeight: kHeight,
+    this.picture = new VideoFrame(planes, { format: 'I420', codedWidth: this.abilities.format.width, codedHeight: this.abilities.format.height,
                                             timestamp: 0, colorSpace: kColourSpace });
   }
 
@@ -157,8 +156,8 @@ export class VideoFile {
   addSamples(stereo) {
     if (!this.soundEncoder) return;
     const numberOfFrames = stereo.length / 2;
-    const data = new AudioData({ format: 'f32', sampleRate: kSampleRate, numberOfChannels: 2, numberOfFrames,
-                                 timestamp: Math.round(this.soundFrames * 1e6 / kSampleRate), data: stereo });
+    const data = new AudioData({ format: 'f32', sampleRate: this.abilities.format.sampleRate, numberOfChannels: 2, numberOfFrames,
+                                 timestamp: Math.round(this.soundFrames * 1e6 / this.abilities.format.sampleRate), data: stereo });
     this.soundEncoder.encode(data);
     data.close();
     this.soundFrames += numberOfFrames;
@@ -191,7 +190,7 @@ export class VideoFile {
       if (this.heldSound) {
         // The encoder's last packet is padded; the track ends with the sound.
         const { packet, meta } = this.heldSound;
-        const end = this.soundFrames / kSampleRate;
+        const end = this.soundFrames / this.abilities.format.sampleRate;
         const cut = packet.clone({ duration: Math.max(0, Math.min(packet.duration, end - packet.timestamp)) });
         this.mux('sound', () => this.soundTrack.add(cut, meta));
       }

@@ -1,21 +1,18 @@
 // What the page asks before it takes a person's file or a URL parameter, so
 // that each fact stays where the runner, the programs and the player hold
-// it: the size of each data file, whether a file's first bytes may be a
-// module and whether the player plays it, and whether the runner takes a
-// command line.
+// it: whether a file's first bytes may be a module and whether the player
+// plays it, and whether the runner takes a command line. (The data files'
+// sizes are among the facts, page_facts.cpp.)
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "common/picture.h"
 #include "player/music_source.h"
 #include "run/play_options.h"
-#include "strokes/stroke_format.h"
 
 namespace {
 
@@ -29,20 +26,8 @@ std::string& answer() {
 
 extern "C" {
 
-// The exact size of the data file `name` (its 8.3 name in capitals), or 0
-// for a name that is none of them.
-EMSCRIPTEN_KEEPALIVE int lanterns_data_file_bytes(const char* name) {
-    const std::string_view wanted(name);
-    if (wanted == lanterns::common::kPictureFileName) return lanterns::common::kPictureFileBytes;
-    if (wanted == lanterns::strokes::kScriptFileName) return lanterns::strokes::kScriptFileBytes;
-    return 0;
-}
-
-// How many first bytes of a file lanterns_may_be_module wants to see.
-EMSCRIPTEN_KEEPALIVE int lanterns_module_header_bytes() {
-    return static_cast<int>(lanterns::player::module_header_bytes());
-}
-
+// Whether a file of `file_bytes` whose first bytes (facts.moduleHeaderBytes
+// of them, or fewer) are these may be a module.
 EMSCRIPTEN_KEEPALIVE int lanterns_may_be_module(const uint8_t* first_bytes, int size,
                                                 double file_bytes) {
     return lanterns::player::may_be_module({first_bytes, static_cast<size_t>(size)},

@@ -11,19 +11,16 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <iostream>
 #include <iterator>
-#include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/exit_codes.h"
-#include "machine/timing.h"
 #include "present/digest_log.h"
 #include "present/key_table.h"
 #include "present/screen_layout.h"
-#include "run/run_builder.h"
+#include "run/play_plan.h"
 #include "web/src/check_yield.h"
 #include "web/src/page_audio.h"
 #include "web/src/page_presenter.h"
@@ -77,26 +74,29 @@ Page& page() {
 }
 
 int play(const std::vector<std::string>& words, bool check, bool with_sound, int lead_refreshes) {
-    std::optional<PageRun> planned = plan_page_run(words);
-    if (!planned) return base::kExitUsage;
-    run::RunPlan* plan = &planned->plan;
-    with_sound = with_sound && !check && plan->audible;
+    Result<run::PlannedRun> planned = plan_page_run(words);
+    if (!planned) {
+        std::cerr << "lanterns: " << planned.error() << "\n";
+        return base::kExitUsage;
+    }
+    run::RunPlan& plan = planned->plan;
+    with_sound = with_sound && !check && plan.audible;
 
-    run::RunBuilder run(plan->settings, std::move(plan->song));
     BrowserHost host;
     present::DigestLog digests;
     CheckYield yield(host);
     PageAudio audio;
     PagePresenter presenter(host, with_sound ? lead_refreshes : 0);
+    run::RunWatchers watchers;
     if (check) {
-        run.attach(run::Phase::observes, &digests);
-        run.attach(run::Phase::paces, &yield);
+        watchers.add(run::Phase::observes, &digests);
+        watchers.add(run::Phase::paces, &yield);
     } else {
-        if (with_sound) run.attach_audio(&audio);
-        run.attach(run::Phase::paces, &presenter);
+        if (with_sound) watchers.add_audio(&audio);
+        watchers.add(run::Phase::paces, &presenter);
         page().live = &presenter;
     }
-    const run::RunOutcome outcome = run.play();
+    const run::RunOutcome outcome = run::play_plan(plan, watchers);
     if (!check) {
         host.sound_ended();
         presenter.finish();
@@ -127,11 +127,6 @@ EMSCRIPTEN_KEEPALIVE int lanterns_play(int count, const char* const* words, int 
                                        int lead_refreshes) {
     return lanterns::web::play({words, words + std::max(count, 0)}, check != 0, sound != 0,
                                lead_refreshes);
-}
-
-// The show's refreshes a second, for the page's clocks.
-EMSCRIPTEN_KEEPALIVE double lanterns_refresh_hz() {
-    return lanterns::machine::kRefreshHz;
 }
 
 // The digest lines of the last check run.

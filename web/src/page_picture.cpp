@@ -1,13 +1,18 @@
-// The picture file made from a person's image in the page: the browser
-// decodes the image (whatever formats it knows, turned as it shows it) and
-// hands over its pixels; the same C++ as `lanterns picture` frames them and
-// maps them to the picture palette.
+// The picture file made from a person's image in the page, with the same C++
+// as `lanterns picture`, which frames the pixels and maps them to the
+// picture palette. A PNG or JPEG file is decoded here, by the native tool's
+// own decoders (libpng, libjpeg, its colour profile and EXIF orientation
+// taken as natively), so that a damaged one is refused as natively, whatever
+// the browser's decoder would make of it; other images the browser decodes
+// (whatever formats it knows, turned as it shows them) and hands over as
+// pixels.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "images/image_files.h"
 #include "tools/picture_mapping.h"
 #include "tools/rgb_image.h"
 
@@ -40,9 +45,12 @@ EMSCRIPTEN_KEEPALIVE uint8_t* lanterns_image_room(int width, int height) {
         now.problem = "an image without pixels";
         return nullptr;
     }
-    now.problem = lanterns::tools::image_too_large(static_cast<uint64_t>(width),
-                                                   static_cast<uint64_t>(height));
-    if (!now.problem.empty()) return nullptr;
+    if (const lanterns::Status size = lanterns::tools::check_image_size(
+            static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+        !size) {
+        now.problem = size.error();
+        return nullptr;
+    }
     now.width = width;
     now.height = height;
     now.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
@@ -59,6 +67,25 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* lanterns_make_picture() {
         lanterns::tools::rgb_over_black(now.width, now.height, now.rgba);
     std::vector<uint8_t>().swap(now.rgba);
     now.file = lanterns::tools::make_picture_file(image, lanterns::tools::Framing::fill, true).file;
+    return now.file.data();
+}
+
+// The picture file (kPictureFileBytes of them) made from the PNG or JPEG
+// file of `size` bytes at `bytes`, as `lanterns picture` makes it; null for
+// a file the native tool refuses, with its words (naming the file as `name`)
+// in lanterns_picture_problem.
+EMSCRIPTEN_KEEPALIVE const uint8_t* lanterns_make_picture_of_file(const uint8_t* bytes, int size,
+                                                                  const char* name) {
+    PictureMaking& now = making();
+    now = PictureMaking{};
+    const std::vector<uint8_t> file(bytes, bytes + (size > 0 ? size : 0));
+    const auto image = lanterns::images::decode_rgb_image(file, name);
+    if (!image) {
+        now.problem = image.error();
+        return nullptr;
+    }
+    now.file =
+        lanterns::tools::make_picture_file(*image, lanterns::tools::Framing::fill, true).file;
     return now.file.data();
 }
 

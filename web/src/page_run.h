@@ -4,22 +4,15 @@
 // is taken as it is), as every run the page plays is.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "run/play_options.h"
+#include "base/result.h"
 #include "run/run_plan.h"
 
 namespace lanterns::web {
 
-struct PageRun {
-    run::PlayOptions options;
-    run::RunPlan plan;
-};
-
-// The run the words ask for; none after one line on standard error
-// ("lanterns: ...", the runner's own) when the words or the files will not do.
-std::optional<PageRun> plan_page_run(const std::vector<std::string>& words);
+// The run the words ask for, or the runner's line for what will not do.
+Result<run::PlannedRun> plan_page_run(const std::vector<std::string>& words);
 
 }  // namespace lanterns::web

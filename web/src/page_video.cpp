@@ -15,7 +15,7 @@
 
 #include "base/exit_codes.h"
 #include "present/frame_rate.h"
-#include "run/run_builder.h"
+#include "run/play_plan.h"
 #include "web/src/page_run.h"
 #include "web/src/video_sink.h"
 
@@ -89,9 +89,12 @@ int save_video(const std::vector<std::string>& words, const std::string& fps) {
         }
         rate = *parsed;
     }
-    std::optional<PageRun> planned = plan_page_run(words);
-    if (!planned) return base::kExitUsage;
-    run::RunPlan* plan = &planned->plan;
+    Result<run::PlannedRun> planned = plan_page_run(words);
+    if (!planned) {
+        std::cerr << "lanterns: " << planned.error() << "\n";
+        return base::kExitUsage;
+    }
+    run::RunPlan& plan = planned->plan;
     auto counting_song = run::song_of(planned->options);
     if (!counting_song) {
         std::cerr << "lanterns: " << counting_song.error() << "\n";
@@ -99,21 +102,17 @@ int save_video(const std::vector<std::string>& words, const std::string& fps) {
     }
 
     BrowserVideoHost host;
-    js_video_begin(plan->audible ? 1 : 0, rate.frames, rate.seconds);
-    // The count, as count_refreshes makes it, with a sink that yields.
-    run::RunSettings quiet = plan->settings;
-    quiet.report_dos_print = false;
-    run::RunBuilder counting(quiet, std::move(*counting_song));
+    js_video_begin(plan.audible ? 1 : 0, rate.frames, rate.seconds);
     CountingYield yield(host);
-    counting.attach(run::Phase::paces, &yield);
-    counting.play();
+    const uint64_t refreshes =
+        run::count_refreshes(plan.settings, std::move(*counting_song), &yield);
     if (yield.cancelled()) return VideoSink::kCancelledExitCode;
 
-    run::RunBuilder run(plan->settings, std::move(plan->song));
-    VideoSink sink(host, rate, counting.machine().latched_refreshes());
-    if (plan->audible) run.attach_audio(&sink);
-    run.attach(run::Phase::records, &sink);
-    const run::RunOutcome outcome = run.play();
+    VideoSink sink(host, rate, refreshes);
+    run::RunWatchers watchers;
+    watchers.add_audio(&sink);
+    watchers.add(run::Phase::records, &sink);
+    const run::RunOutcome outcome = run::play_plan(plan, watchers);
     if (run::report_machine_fault(outcome)) return base::kExitFailure;
     sink.finish();
     return sink.cancelled() ? VideoSink::kCancelledExitCode : outcome.exit_code;

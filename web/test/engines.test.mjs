@@ -4,7 +4,7 @@
 // the show's keys, and the visitor's files.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -24,6 +24,14 @@ function drop(files) {
   }
   document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   return true;
+}
+
+// The picture file the page offers to save, as base64.
+async function madeFile() {
+  const bytes = new Uint8Array(await (await fetch(document.querySelector('#made a').href)).arrayBuffer());
+  let text = '';
+  for (const byte of bytes) text += String.fromCharCode(byte);
+  return btoa(text);
 }
 
 for (const engine of engines()) {
@@ -83,6 +91,72 @@ for (const engine of engines()) {
         await page.type('#screen', 'q');
         await waitFor(page, () => !window.lanternsStats.running, 30000);
         assert.equal(await page.evaluate(() => window.lanternsStats.exitCode), 0);
+      });
+    });
+
+    // A run started with sound, then saved as a video: the save finishes at
+    // least as fast as the run plays, also after a cancelled one, and the
+    // run after the cancel plays at once.
+    test('save as video after a start with sound finishes; after a cancel the next run plays at once', async () => {
+      await withPage('program=vectors', async (page) => {
+        await waitFor(page, () => window.lanternsStats && window.lanternsStats.startScreenMs !== null);
+        await page.click('#start');
+        await waitFor(page, () => window.lanternsStats.shownRefresh > 70, 30000);
+        if (await page.evaluate(() => document.getElementById('save-video').disabled)) return;
+        await page.click('#save-video');
+        await waitFor(page, () => document.getElementById('video-progress').value > 0.1, 60000);
+        await page.click('#video-cancel');
+        await waitFor(page, () => document.getElementById('video-making').classList.contains('hidden'), 30000);
+        await page.click('#again');
+        const again = Date.now();
+        await waitFor(page, () => window.lanternsStats.runs === 2 && window.lanternsStats.shownRefresh >= 70, 10000);
+        const playing = (Date.now() - again) / 1000;
+        assert.ok(playing < 2.5, `a second of the show took ${playing.toFixed(1)} s to show after the cancel`);
+        // The second save, from its click to the saved file.
+        const started = Date.now();
+        await page.click('#save-video');
+        const showSeconds = 34;  // vectors plays for 34.2 s
+        await waitFor(page, () => document.getElementById('video-making').classList.contains('hidden'),
+                      showSeconds * 1000);
+        const seconds = (Date.now() - started) / 1000;
+        const said = await page.evaluate(() => window.lanternsMessages.shown);
+        console.log(`${engine.name}: vectors saved in ${seconds.toFixed(1)} s after a start with sound`);
+        assert.ok(said.some((text) => /^saved lanterns-vectors\.(mp4|webm)/i.test(text)), JSON.stringify(said));
+      });
+    });
+
+    // What the browser's decoder would make of a damaged file (a partial
+    // picture, a black one) is never taken: the native tool's decoders
+    // decide, in the page's module.
+    test('a JPEG is taken byte for byte as natively, a truncated PNG or JPEG refused in the native words', async () => {
+      const jpeg = path.join(scratch, 'photo.jpg');
+      await run('ffmpeg', ['-v', 'error', '-y', '-i', png, '-q:v', '3', jpeg]);
+      const cases = [
+        { name: 'photo.jpg', bytes: readFileSync(jpeg) },
+        { name: 'cut.png', bytes: readFileSync(png).subarray(0, 30000) },
+        { name: 'cut.jpg', bytes: readFileSync(jpeg).subarray(0, 20000) },
+      ];
+      await withPage('autoplay&program=lenses', async (page) => {
+        await waitFor(page, () => window.lanternsStats && window.lanternsStats.shownRefresh > 10);
+        for (const { name, bytes } of cases) {
+          const file = path.join(scratch, name);
+          writeFileSync(file, bytes);
+          const native = await run(nativeRunner, ['picture', file, `${file}.05H`]).then(() => null, (error) => error.stderr);
+          const runs = await page.evaluate(() => window.lanternsStats.runs);
+          await page.evaluate(drop, [{ name, base64: bytes.toString('base64') }]);
+          if (native === null) {
+            await waitFor(page, (seen) => window.lanternsStats.runs === seen + 1 && window.lanternsStats.running, 60000, runs);
+            const made = Buffer.from(await page.evaluate(madeFile), 'base64');
+            assert.ok(made.equals(readFileSync(`${file}.05H`)), `${name}: not the native picture file`);
+          } else {
+            const words = native.trim().replace(/^lanterns picture: /, '').replace(file, name);
+            await waitFor(page, (start) => window.lanternsMessages.shown.some((text) => text.startsWith(start)), 30000,
+                          `${name}: `);
+            const shown = await page.evaluate(() => window.lanternsMessages.shown);
+            assert.ok(shown.includes(words), `${name}: ${JSON.stringify(shown)} against the native ${words}`);
+            assert.equal(await page.evaluate(() => window.lanternsStats.runs), runs, `${name} started no run`);
+          }
+        }
       });
     });
 

@@ -143,7 +143,8 @@ describe('own files', () => {
                                  '(324,104 bytes), so the show leaves it aside'],
       ['LANTERNS.04H', Buffer.alloc(5000), 'LANTERNS.04H: 5,000 bytes; a stroke script has 324,104 bytes'],
       ['fake.png', Buffer.concat([Buffer.from('\x89PNG\r\n\x1A\n', 'latin1'), text]),
-       'fake.png: this browser cannot decode this image'],
+       // Refused in the native tool's words: the module decodes PNG files with its decoders.
+       'fake.png: cannot decode this PNG image (for[20]: invalid chunk type)'],
     ];
     for (const [name, args] of [['p.webp', []], ['p.gif', []], ['p.avif', ['-c:v', 'libaom-av1', '-still-picture', '1']]]) {
       const file = await image(scratch, name, ['-i', path.join(scratch, 'photo.png'), '-vf', 'scale=320:-1', ...args]);

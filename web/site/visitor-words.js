@@ -1,0 +1,38 @@
+// What the page says, in the visitor's terms: sizes, files refused, and the
+// runner's lines with the page's own paths and options put as the visitor
+// gave them. Pure, so that node tests it without a browser.
+
+export function inBytes(count) {
+  if (count >= 1 << 20) return `${+(count / (1 << 20)).toFixed(1)} MiB`;
+  return `${count.toLocaleString('en')} bytes`;
+}
+
+// Why no kind takes the file `name` of `size` bytes. `facts`: { pictureFile,
+// scriptFile, pictureBytes, scriptBytes }, the data files' names and sizes.
+export function refusal(name, size, facts) {
+  const upper = name.toUpperCase();
+  if (upper === facts.pictureFile) return `${name}: ${inBytes(size)}; a picture file has ${inBytes(facts.pictureBytes)}`;
+  if (upper === facts.scriptFile) return `${name}: ${inBytes(size)}; a stroke script has ${inBytes(facts.scriptBytes)}`;
+  return `${name}: not an image, a module, a picture file (${inBytes(facts.pictureBytes)}) or a stroke ` +
+    `script (${inBytes(facts.scriptBytes)}), so the show leaves it aside`;
+}
+
+// A file larger than its kind (`what`: "an image") can be.
+export function tooLarge(name, size, what, limitBytes) {
+  return `${name}: ${inBytes(size)}, larger than ${what} the page takes (${inBytes(limitBytes)})`;
+}
+
+// The runner's line in the visitor's terms: the page's folders and files as
+// the visitor gave them (`names`: page path -> what to call it, the longest
+// first), the runner's options as the URL's parameters.
+export function plainWords(line, names) {
+  let text = line.replace(/^lanterns: /, '');
+  for (const [path, name] of names) text = text.split(path).join(name);
+  const part = /^(opening|lenses|vectors|strokes|closing): (.*)$/.exec(text);
+  if (part) return `The ${part[1]} part stopped: ${part[2]}`;
+  if (text.startsWith('machine fault: ')) return `The show stopped on a fault: ${text.slice(15)}`;
+  const program = /^unknown program (.*) \(the programs: (.*)\)$/.exec(text);
+  if (program) return `program=${program[1]}: there is no such part; the parts are ${program[2]}`;
+  // "--music music=x.xm: ..." where the name says the parameter already.
+  return text.replace(/^--[a-z-]+ (?=[a-z-]+=)/, '').replace(/^--([a-z-]+)[: ]/, (match, option) => `${option}: `);
+}
