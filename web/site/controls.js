@@ -67,9 +67,12 @@ export class Controls {
     document.addEventListener('keydown', (event) => {
       if (page.checkMode || browserKeeps(event)) return;
       if (!page.started()) {
-        // Enter and Space press the start button itself.
+        // A key starts the show from the start button or the page itself; a
+        // control with focus keeps its keys (Enter on Files opens the file
+        // chooser). Enter and Space press the start button itself.
+        const onPage = [startScreen, canvas, document.body, document.documentElement].includes(event.target);
         const pressesButton = event.target === startScreen && (event.key === 'Enter' || event.key === ' ');
-        if (event.repeat || movesOrModifies(event) || pressesButton) return;
+        if (!onPage || event.repeat || movesOrModifies(event) || pressesButton) return;
         page.start(event);
         return;
       }
