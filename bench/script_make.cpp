@@ -1,7 +1,8 @@
 // `lanterns script make` as a person runs it: a 30-second 1080p clip (made
 // once with the ffmpeg command, moving colour patterns at 30 frames a
 // second) decoded, laid into the window and traced into a stroke script of
-// 20 seconds; and the maker alone on frames already laid out. The peak
+// 20 seconds; the decoding alone, on one thread and on several; and the maker
+// alone on frames already laid out. The peak
 // resident memory of the process is reported beside the time.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "apps/commands.h"
+#include "clips/clip_decoder.h"
 #include "tools/clip_timeline.h"
 #include "tools/script_maker.h"
 
@@ -54,6 +56,34 @@ void BM_ScriptMakeClip1080p30s(benchmark::State& state) {
     fs::remove(out);
 }
 BENCHMARK(BM_ScriptMakeClip1080p30s)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The first 20 seconds of the same clip decoded and laid into the window,
+// without the maker: all on one thread; FFmpeg's frame threads alone; and
+// with the conversion on workers besides (what `script make` does).
+void BM_DecodeAndLayOut1080p20s(benchmark::State& state) {
+    const std::string clip = clip_1080p().string();
+    const clips::DecodeThreads threads{static_cast<int>(state.range(0)),
+                                       static_cast<int>(state.range(1))};
+    for (auto _ : state) {
+        int kept = 0;
+        const clips::FrameSink sink{[](double time) { return time < 20; },
+                                    [](const tools::PixelView& frame) {
+                                        return tools::lay_into_window(frame, tools::Framing::fill);
+                                    },
+                                    [&kept](double, tools::WindowImage) { ++kept; }};
+        if (!clips::decode_clip(clip, 0, sink, threads)) state.SkipWithError("decoding failed");
+        benchmark::DoNotOptimize(kept);
+    }
+    state.counters["peak_MB"] = peak_megabytes();
+}
+BENCHMARK(BM_DecodeAndLayOut1080p20s)
+    ->ArgNames({"decoder", "workers"})
+    ->Args({1, -1})
+    ->Args({4, -1})
+    ->Args({4, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 // The maker on 20 seconds of a disc going round, without any decoding.
 void BM_MakerOnLaidOutFrames(benchmark::State& state) {

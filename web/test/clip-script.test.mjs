@@ -206,3 +206,94 @@ describe('stroke script from a clip', () => {
     }
   });
 });
+
+const kPlanarForms = ['I420', 'I420A', 'I422', 'I444', 'NV12'];
+
+// Drops a file ({ name, base64 }) on the page (in any engine).
+function dropBase64({ name, base64 }) {
+  const transfer = new DataTransfer();
+  transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+  document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  return true;
+}
+
+// The form in which the engine's decoder hands over the first frame of the
+// clip at `url`: 'I420' and the like (its planes, which the page scales as
+// the command does), or an RGB form (which it has converted itself).
+async function decodedForm(url) {
+  const { Input, BufferSource, EncodedPacketSink, ALL_FORMATS } = await import('./mediabunny.js');
+  const input = new Input({ source: new BufferSource(await (await fetch(url)).arrayBuffer()), formats: ALL_FORMATS });
+  const track = await input.getPrimaryVideoTrack();
+  const config = await track.getDecoderConfig();
+  if (typeof VideoDecoder !== 'function' || !(await VideoDecoder.isConfigSupported(config)).supported) return null;
+  let form = null;
+  const decoder = new VideoDecoder({ output: (frame) => { form ??= frame.format; frame.close(); }, error: () => {} });
+  decoder.configure({ ...config, hardwareAcceleration: 'prefer-software' });
+  for await (const packet of new EncodedPacketSink(track).packets()) decoder.decode(packet.toEncodedVideoChunk());
+  await decoder.flush().catch(() => {});
+  decoder.close();
+  return form;
+}
+
+for (const engine of engines()) {
+  describe(`stroke script from a clip in ${engine.name}`, () => {
+    let server, browser, scratch;
+    const served = {};
+    before(async () => {
+      scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-clip-engine-'));
+      server = await serve(undefined, served);
+      browser = await engine.launch();
+    });
+    after(async () => {
+      await browser?.close();
+      server?.close();
+      rmSync(scratch, { recursive: true, force: true });
+    });
+
+    test('GIFs give the native script byte for byte; so do H.264 and VP9 clips where the engine hands over their planes', async (t) => {
+      const files = [await clip(scratch, 'colours.gif', 'testsrc2=s=200x150:r=30:d=3'), ...ruleGifs(scratch),
+                     ...await exactClips(scratch)];
+      const page = await browser.newPage();
+      try {
+        await page.goto(`${server.url}?autoplay&program=strokes`);
+        await waitFor(page, () => window.lanternsStats && window.lanternsStats.runs === 1 && window.lanternsStats.running);
+        let runs = 1;
+        for (const file of files) {
+          const name = path.basename(file);
+          await page.evaluate(dropBase64, { name, base64: readFileSync(file).toString('base64') });
+          await waitFor(page, (count, shownName) => window.lanternsStats.runs === count ||
+            [...document.querySelectorAll('#messages li')].some((item) => item.textContent.startsWith(`${shownName}: this browser`)),
+          180000, runs + 1, name);
+          const said = await page.evaluate(() => [...document.querySelectorAll('#messages li')].map((item) => item.textContent).at(-1));
+          if (!name.endsWith('.gif') && / this browser cannot /.test(said)) {
+            t.diagnostic(`${engine.name}: ${said}`);
+            continue;
+          }
+          runs += 1;
+          served[`/clips/${name}`] = readFileSync(file);
+          const form = name.endsWith('.gif') ? 'GIF' : await page.evaluate(decodedForm, `/clips/${name}`);
+          const made = Buffer.from(await page.evaluate(async () => {
+            const link = [...document.querySelectorAll('#made a')].find((each) => each.download === 'LANTERNS.04H');
+            const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+            let text = '';
+            for (const byte of bytes) text += String.fromCharCode(byte);
+            return btoa(text);
+          }), 'base64');
+          if (form === 'GIF' || kPlanarForms.includes(form)) {
+            assert.equal(digest(made), digest(await nativeScript(file)), `${name} (${form}): ${said}`);
+            t.diagnostic(`${engine.name}: ${name} (${form}) byte for byte the native script`);
+          } else {
+            // Frames the engine converted to RGB itself: a valid script.
+            const checked = path.join(scratch, `${name}.page.04H`);
+            writeFileSync(checked, made);
+            const { stdout } = await run(nativeRunner, ['script', 'check', checked]);
+            assert.equal(stdout.trim().split('\n').at(-1), 'valid');
+            t.diagnostic(`${engine.name}: ${name} decoded as ${form}, not planes: a valid script, not the native one`);
+          }
+        }
+      } finally {
+        await page.close();
+      }
+    });
+  });
+}
