@@ -1,6 +1,7 @@
 #include "clips/ordered_workers.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace lanterns::clips {
@@ -11,7 +12,7 @@ OrderedWorkers::OrderedWorkers(int workers, int most_unfinished)
 }
 
 OrderedWorkers::~OrderedWorkers() {
-    finish();
+    wait_for_deliveries();
     {
         const std::lock_guard lock(mutex_);
         closing_ = true;
@@ -32,9 +33,15 @@ void OrderedWorkers::submit(Job job) {
     changed_.notify_all();
 }
 
-void OrderedWorkers::finish() {
+void OrderedWorkers::wait_for_deliveries() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return delivered_ == submitted_; });
+}
+
+void OrderedWorkers::finish() {
+    wait_for_deliveries();
+    const std::lock_guard lock(mutex_);
+    if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
 }
 
 void OrderedWorkers::work(int worker) {
@@ -47,8 +54,17 @@ void OrderedWorkers::work(int worker) {
         Job job = std::move(first->second);
         waiting_.erase(first);
         lock.unlock();
-        Delivery delivery = job(worker);
+        Delivery delivery;
+        std::exception_ptr thrown;
+        try {
+            delivery = job(worker);
+        } catch (...) {
+            // Kept for the caller's thread; the item is still delivered (as
+            // nothing), so that the ones after it are not held up.
+            thrown = std::current_exception();
+        }
         lock.lock();
+        if (thrown && !thrown_) thrown_ = thrown;
         done_.emplace(item, std::move(delivery));
         deliver(lock);
     }
@@ -62,8 +78,14 @@ void OrderedWorkers::deliver(std::unique_lock<std::mutex>& lock) {
         Delivery delivery = std::move(next->second);
         done_.erase(next);
         lock.unlock();
-        delivery();
+        std::exception_ptr thrown;
+        try {
+            if (delivery) delivery();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         lock.lock();
+        if (thrown && !thrown_) thrown_ = thrown;
         ++delivered_;
         changed_.notify_all();
     }

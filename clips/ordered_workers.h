@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -36,11 +37,13 @@ class OrderedWorkers {
 
     // Waits while `most_unfinished` items are unfinished.
     void submit(Job job);
-    // Waits until every delivery has run.
+    // Waits until every delivery has run; then throws what a job threw on a
+    // worker, if one did (its delivery, and none of its own, was skipped).
     void finish();
 
   private:
     void work(int worker);
+    void wait_for_deliveries();
     // Runs the deliveries that are due; called with `lock` held, which it
     // gives up while a delivery runs.
     void deliver(std::unique_lock<std::mutex>& lock);
@@ -53,6 +56,7 @@ class OrderedWorkers {
     uint64_t delivered_ = 0;
     bool delivering_ = false;
     bool closing_ = false;
+    std::exception_ptr thrown_;
     int most_unfinished_;
     std::vector<std::thread> threads_;
 };

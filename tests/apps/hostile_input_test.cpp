@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <chrono>
 #include <thread>
@@ -217,7 +218,7 @@ TEST(RunSignals, ASignalBeforeTheFirstRefreshEndsTheRunAtOnce) {
         testing::ChildProcess run(
             std::string(LANTERNS_BIN_DIR) + "/lanterns",
             {"run", "lenses", "--headless", "--data", kSample, "--digests", "fifo"}, dir.path());
-        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(run.wait_for_blocking_call(SYS_openat, 10s)) << run.error_output();
         ::kill(run.pid(), signal_number);
         EXPECT_EQ(run.wait_for_exit(10s), 128 + signal_number) << run.error_output();
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

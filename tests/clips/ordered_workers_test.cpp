@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,24 @@ TEST(OrderedWorkers, DeliveriesComeInOrderWithinTheBound) {
         for (int item = 0; item < 200; ++item) ASSERT_EQ(delivered[item], item) << workers;
         EXPECT_LE(most_seen.load(), workers == 0 ? 1 : 4) << workers;  // 3 waiting, 1 coming
     }
+}
+
+TEST(OrderedWorkers, WhatAJobThrowsOnAWorkerComesToTheCaller) {
+    OrderedWorkers pool(3, 3);
+    std::vector<int> delivered;
+    for (int item = 0; item < 10; ++item) {
+        pool.submit([item, &delivered](int) -> OrderedWorkers::Delivery {
+            if (item == 4) throw std::runtime_error("out of room");
+            return [item, &delivered] { delivered.push_back(item); };
+        });
+    }
+    try {
+        pool.finish();
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "out of room");
+    }
+    EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 8, 9}));
 }
 
 }  // namespace

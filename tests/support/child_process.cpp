@@ -84,4 +84,47 @@ std::string ChildProcess::error_output() const {
     return text.str();
 }
 
+namespace {
+
+// Polls `ready` every 5 ms while the child `pid` is alive, until `timeout`.
+template <typename Ready>
+bool poll_child(pid_t pid, std::chrono::milliseconds timeout, Ready ready) {
+    const auto give_up = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (ready()) return true;
+        // An ended child (a zombie until reaped) shows no more signs.
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t name_end = line.rfind(')');
+        if (name_end == std::string::npos || line.compare(name_end + 2, 1, "Z") == 0) return false;
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+}  // namespace
+
+bool ChildProcess::wait_for_output(const std::string& text,
+                                   std::chrono::milliseconds timeout) const {
+    return poll_child(pid_, timeout,
+                      [&] { return error_output().find(text) != std::string::npos; });
+}
+
+bool ChildProcess::wait_for_blocking_call(long number, std::chrono::milliseconds timeout) const {
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    return poll_child(pid_, timeout, [&] {
+        // Sleeping ("S" after the name in stat), in that call (the first
+        // number of syscall; "running" while it runs).
+        std::ifstream stat(proc + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t name_end = line.rfind(')');
+        if (name_end == std::string::npos || line.compare(name_end + 2, 1, "S") != 0) return false;
+        std::ifstream call(proc + "/syscall");
+        long current = -1;
+        return call >> current && current == number;
+    });
+}
+
 }  // namespace lanterns::testing

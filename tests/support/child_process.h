@@ -36,6 +36,15 @@ class ChildProcess {
     double wall_seconds() const { return wall_seconds_; }
     std::string error_output() const;
 
+    // The child's own signs of readiness, for a test that must act at a
+    // moment of its run rather than after a guessed while. Each polls until
+    // the sign shows (true), the child has ended or `timeout` has passed.
+    // Its standard error (or output) holds `text`:
+    bool wait_for_output(const std::string& text, std::chrono::milliseconds timeout) const;
+    // It sleeps in the system call `number` (SYS_openat: opening a FIFO
+    // that no one has opened from the other end), as /proc tells:
+    bool wait_for_blocking_call(long number, std::chrono::milliseconds timeout) const;
+
   private:
     pid_t pid_ = -1;
     std::filesystem::path error_file_;

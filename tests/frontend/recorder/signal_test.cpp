@@ -31,31 +31,37 @@ bool holds_name_starting(const fs::path& folder, const std::string& prefix) {
     return false;
 }
 
-// Waits until the recording into `folder`/x.mp4 has its file, then `settle`.
-void start_recording(testing::ChildProcess& child, const fs::path& folder,
-                     std::chrono::milliseconds settle = 500ms) {
+// What the runner says, in a folder without data files, once its run goes
+// ahead: its outputs are open and the show is about to play.
+const std::string kPlaying = "playing the bundled sample";
+
+// Waits until the recording into `folder`/x.mp4 has its file; with
+// `playing`, until the run goes ahead too.
+void start_recording(testing::ChildProcess& child, const fs::path& folder, bool playing = true) {
     for (auto give_up = std::chrono::steady_clock::now() + 30s;
          !holds_name_starting(folder, "x.mp4.partial-") &&
          std::chrono::steady_clock::now() < give_up;)
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(holds_name_starting(folder, "x.mp4.partial-")) << child.error_output();
-    std::this_thread::sleep_for(settle);
+    if (playing) {
+        ASSERT_TRUE(child.wait_for_output(kPlaying, 30s)) << child.error_output();
+    }
 }
 
 TEST(RecordingSignals, EachEndsTheRunAndKeepsTheFile) {
     struct Case {
         int signal_number;
         int exit_code;
-        std::chrono::milliseconds settle;  // after the file appears
+        bool playing;  // signalled once the run goes ahead, else once the file is there
     };
     // At once, too: the run may not have reached its first refresh yet,
     // and still finishes the recording there.
-    for (const auto& [signal_number, exit_code, settle] :
-         {Case{SIGINT, 130, 500ms}, Case{SIGTERM, 143, 500ms}, Case{SIGHUP, 129, 500ms},
-          Case{SIGTERM, 143, 0ms}}) {
+    for (const auto& [signal_number, exit_code, playing] :
+         {Case{SIGINT, 130, true}, Case{SIGTERM, 143, true}, Case{SIGHUP, 129, true},
+          Case{SIGTERM, 143, false}}) {
         testing::TempDir dir;
         testing::ChildProcess show(kLanterns, {"show", "--mute", "--record", "x.mp4"}, dir.path());
-        start_recording(show, dir.path(), settle);
+        start_recording(show, dir.path(), playing);
         ::kill(show.pid(), signal_number);
         EXPECT_EQ(show.wait_for_exit(60s), exit_code) << show.error_output();
         EXPECT_TRUE(fs::is_regular_file(dir.path() / "x.mp4")) << show.error_output();
