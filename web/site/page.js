@@ -95,7 +95,7 @@ controls = new Controls({
   checkMode,
   started: () => showStart.started,
   running: () => liveRuns.running,
-  start: (event) => showStart.start(event),
+  start: (event, audio) => showStart.start(event, audio),
   again: () => { messages.replace(); liveRuns.play(); },
   pressKey: (code, shift, ctrl, capsLock) => show.key(code, { shift, ctrl, capsLock }),
   setMuted: (muted) => host.setMuted(muted),
