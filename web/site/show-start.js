@@ -25,7 +25,7 @@ export class ShowStart {
     if (!this.page.withSound) audio?.close().catch(() => {});
     const sound = this.page.withSound
       ? await startSound({ muted: host.muted, keepSeconds: this.page.keepSeconds, audio,
-                           onProblem: (text) => messages.add(text), moduleReady })
+                           onProblem: (text) => messages.warn(text), moduleReady })
       : null;
     await moduleReady;
     this.page.hideStart();
