@@ -191,7 +191,7 @@ int script_make_command(const std::vector<std::string>& words) {
     if (!report.valid()) return fail("internal error: the script made is not valid");
     if (const Status written = output->commit_bytes(made.bytes); !written)
         return fail(written.error());
-    print_made(*options, *read, made, glow_follows(made.bytes, frames), report);
+    print_made(*options, *read, made, made.follows, report);
     return 0;
 }
 

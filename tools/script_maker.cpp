@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
-#include <queue>
 #include <string>
+#include <thread>
 
 #include "base/invariant.h"
 #include "strokes/frame_step.h"
 #include "strokes/stroke_format.h"
 #include "strokes/stroke_script.h"
+#include "tools/canvas_follower.h"
 #include "tools/clip_timeline.h"
-#include "tools/gradient_runs.h"
 
 namespace lanterns::tools {
 
@@ -20,41 +19,22 @@ namespace {
 
 using strokes::StrokeRecord;
 
-// The canvas rows and columns that the blur reads.
-constexpr int kReachTop = strokes::kBlurFirstRow - 1, kReachBottom = strokes::kBlurLastRow + 1;
-constexpr int kReachLeft = strokes::kBlurFirstColumn - 1;
-constexpr int kReachRight = strokes::kBlurLastColumn + 1;
-constexpr int kReachWidth = kReachRight - kReachLeft + 1;
-
-// A run is drawn only where it takes at least this much off the squared
-// error (in colour levels); the budget it would have used carries on.
-constexpr double kLeastGainPerRun = 2.0;
-
 constexpr double kMostChangeShares = 8;
+
+// The painters tried; the script whose edges follow the input best is kept
+// (the first of equals). Outlines serve real footage, whose shading the
+// runs cannot keep up with; shading serves bright shapes on black.
+constexpr std::array<PainterSettings, 3> kPainters = {{
+    {Painting::outlines, 2, 2, 1, 1, 2},
+    {Painting::outlines, 2, 1, 3, 1, 2},
+    {Painting::shading, 1, 1, 3, 1, 2},
+}};
 
 // The three stretches of the file between the places that the passes start
 // and end at.
 constexpr std::array<uint32_t, 3> kStretchEnds = {strokes::kSecondPass.start_offset,
                                                   strokes::kSecondPass.end_offset,
                                                   strokes::kFirstPass.end_offset};
-
-// For each brightness level, the palette entry whose brightness is nearest,
-// among 0..65 (black through red and yellow to the first white).
-const std::array<uint8_t, 256>& entry_for_brightness() {
-    static const std::array<uint8_t, 256> table = [] {
-        const std::array<uint8_t, 256>& levels = stroke_palette_brightness();
-        std::array<uint8_t, 256> entries{};
-        for (int wanted = 0; wanted < 256; ++wanted) {
-            int best = 0;
-            for (int i = 1; i <= 65; ++i) {
-                if (std::abs(levels[i] - wanted) < std::abs(levels[best] - wanted)) best = i;
-            }
-            entries[wanted] = static_cast<uint8_t>(best);
-        }
-        return entries;
-    }();
-    return table;
-}
 
 // How much each refresh's input differs from the one before (the first from
 // black), in palette entries summed over the window.
@@ -133,103 +113,6 @@ std::array<Stretch, 3> lay_out_stretches(const std::vector<double>& share) {
     return stretches;
 }
 
-// The program's canvas and output buffer as the maker follows them.
-class CanvasFollower {
-  public:
-    CanvasFollower() : canvas_(strokes::kCanvasBytes, 0), output_(strokes::kCanvasBytes, 0) {}
-
-    // Chooses at most `budget` runs for a frame showing `frame`, draws them
-    // and steps the frame; returns the runs.
-    std::vector<StrokeRecord> frame(const WindowImage& frame, int budget);
-
-  private:
-    // The pieces of every row, split anew when the input frame changes.
-    void split_rows(const WindowImage& frame);
-
-    std::vector<uint8_t> canvas_, output_;
-    const WindowImage* split_frame_ = nullptr;
-    std::vector<RowTree> trees_;
-};
-
-void CanvasFollower::split_rows(const WindowImage& frame) {
-    if (split_frame_ == &frame) return;
-    split_frame_ = &frame;
-    const std::array<uint8_t, 256>& entry = entry_for_brightness();
-    trees_.clear();
-    trees_.reserve(kReachBottom - kReachTop + 1);
-    std::array<double, kReachWidth> wanted{};
-    for (int row = kReachTop; row <= kReachBottom; ++row) {
-        // The blur shows canvas row y on screen row y - 1.
-        const int window_row = std::clamp(row - 1 - kWindowTopRow, 0, kWindowHeight - 1);
-        for (int x = 0; x < kReachWidth; ++x) {
-            const int window_column =
-                std::clamp(kReachLeft + x - kWindowLeftColumn, 0, kWindowWidth - 1);
-            wanted[x] = entry[frame[window_row * kWindowWidth + window_column]];
-        }
-        trees_.emplace_back(wanted);
-    }
-}
-
-// One row's next step along the upper hull of its gains: so many more runs
-// for so much more gain.
-struct Step {
-    double gain_per_run;
-    int row;
-    int runs_after;
-
-    bool operator<(const Step& other) const {  // the heap's top: most gain, then the top row
-        if (gain_per_run != other.gain_per_run) return gain_per_run < other.gain_per_run;
-        return row > other.row;
-    }
-};
-
-std::optional<Step> next_step(const RowPlan& plan, int row, int runs) {
-    std::optional<Step> best;
-    for (int n = runs + 1; n <= kMostRunsPerRow; ++n) {
-        const double per_run = (plan.gain(n) - plan.gain(runs)) / (n - runs);
-        if (!best || per_run > best->gain_per_run) best = Step{per_run, row, n};
-    }
-    if (best && best->gain_per_run < kLeastGainPerRun) return std::nullopt;
-    return best;
-}
-
-std::vector<StrokeRecord> CanvasFollower::frame(const WindowImage& frame, int budget) {
-    split_rows(frame);
-    std::vector<RowPlan> plans;
-    plans.reserve(trees_.size());
-    for (size_t r = 0; r < trees_.size(); ++r) {
-        const uint8_t* row = canvas_.data() + (kReachTop + r) * strokes::kRowBytes + kReachLeft;
-        plans.emplace_back(trees_[r], std::span<const uint8_t>(row, kReachWidth));
-    }
-    std::vector<int> runs(plans.size(), 0);
-    std::priority_queue<Step> steps;
-    for (size_t r = 0; r < plans.size(); ++r) {
-        if (const auto step = next_step(plans[r], static_cast<int>(r), 0)) steps.push(*step);
-    }
-    int left = budget;
-    while (left > 0 && !steps.empty()) {
-        const Step step = steps.top();
-        steps.pop();
-        const int more = step.runs_after - runs[step.row];
-        if (more > left) continue;
-        left -= more;
-        runs[step.row] = step.runs_after;
-        if (const auto next = next_step(plans[step.row], step.row, step.runs_after))
-            steps.push(*next);
-    }
-    std::vector<StrokeRecord> records;
-    const strokes::Canvas canvas(canvas_.data(), strokes::kCanvasBytes);
-    for (size_t r = 0; r < plans.size(); ++r) {
-        for (const LineRun& run : plans[r].runs(runs[r])) {
-            records.push_back(run_record(run, kReachTop + static_cast<int>(r), kReachLeft));
-            strokes::draw_stroke(canvas, records.back());
-        }
-    }
-    strokes::blur_canvas(canvas_.data(), output_.data());
-    strokes::decay_into_canvas(output_.data(), canvas_.data());
-    return records;
-}
-
 }  // namespace
 
 int pass_refreshes(double length_seconds) {
@@ -238,14 +121,15 @@ int pass_refreshes(double length_seconds) {
     return std::max(3, wanted - below <= 2 ? below : below + 4);
 }
 
-MadeScript make_stroke_script(std::span<const WindowImage* const> frames) {
-    const std::vector<double> share = shares(frames);
-    const std::array<Stretch, 3> stretches = lay_out_stretches(share);
+namespace {
+
+MadeScript paint(std::span<const WindowImage* const> frames, const std::vector<double>& share,
+                 const std::array<Stretch, 3>& stretches, const PainterSettings& painter) {
     MadeScript made;
     made.bytes.reserve(strokes::kScriptFileBytes);
     made.pass1_frames = static_cast<int>(frames.size());
     made.pass2_frames = stretches[1].end_frame - stretches[1].first_frame;
-    CanvasFollower follower;
+    CanvasFollower follower(frames, painter);
     for (const Stretch& stretch : stretches) {
         double stretch_share = 0;
         for (int f = stretch.first_frame; f < stretch.end_frame; ++f) stretch_share += share[f];
@@ -254,10 +138,12 @@ MadeScript make_stroke_script(std::span<const WindowImage* const> frames) {
         for (int f = stretch.first_frame; f < stretch.end_frame; ++f) {
             credit += stretch.records * share[f] / stretch_share;
             const bool last = f + 1 == stretch.end_frame;
+            const bool bursts = (f - stretch.first_frame) % painter.burst == 0;
             const int budget =
-                last ? stretch.records - used
-                     : std::min(stretch.records - used, static_cast<int>(std::floor(credit)));
-            const std::vector<StrokeRecord> records = follower.frame(*frames[f], budget);
+                last     ? stretch.records - used
+                : bursts ? std::min(stretch.records - used, static_cast<int>(std::floor(credit)))
+                         : 0;
+            const std::vector<StrokeRecord> records = follower.frame(budget);
             used += static_cast<int>(records.size());
             credit -= static_cast<double>(records.size());
             for (const StrokeRecord& record : records) strokes::append_record(made.bytes, record);
@@ -275,7 +161,32 @@ MadeScript make_stroke_script(std::span<const WindowImage* const> frames) {
     // The last two bytes are never read as items.
     strokes::append_frame_marker(made.bytes);
     LANTERNS_ASSERT(made.bytes.size() == strokes::kScriptFileBytes);
+    made.follows = glow_follows(made.bytes, frames);
     return made;
+}
+
+}  // namespace
+
+MadeScript make_stroke_script(std::span<const WindowImage* const> frames, Running running) {
+    const std::vector<double> share = shares(frames);
+    const std::array<Stretch, 3> stretches = lay_out_stretches(share);
+    std::array<MadeScript, kPainters.size()> made;
+    const auto paint_one = [&](size_t k) {
+        made[k] = paint(frames, share, stretches, kPainters[k]);
+    };
+    if (running == Running::in_parallel) {
+        std::vector<std::thread> threads;
+        for (size_t k = 1; k < made.size(); ++k) threads.emplace_back(paint_one, k);
+        paint_one(0);
+        for (std::thread& thread : threads) thread.join();
+    } else {
+        for (size_t k = 0; k < made.size(); ++k) paint_one(k);
+    }
+    size_t best = 0;
+    for (size_t k = 1; k < made.size(); ++k) {
+        if (made[k].follows.edges_correlation > made[best].follows.edges_correlation) best = k;
+    }
+    return std::move(made[best]);
 }
 
 }  // namespace lanterns::tools

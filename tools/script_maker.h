@@ -24,6 +24,7 @@
 #include <span>
 #include <vector>
 
+#include "tools/glow_follows.h"
 #include "tools/stroke_window.h"
 
 namespace lanterns::tools {
@@ -39,10 +40,16 @@ struct MadeScript {
     int pass2_frames = 0;
     int strokes = 0;         // runs that draw
     int filler_strokes = 0;  // records without effect that fill stretches
+    GlowFollows follows;     // how the glow it plays follows the input
 };
+
+// Whether the painters tried run on threads of their own or one after
+// another (where there are no threads); the script is the same.
+enum class Running { in_parallel, one_after_another };
 
 // `frames` holds the input frame each refresh of the first pass shows; its
 // size is a pass_refreshes() count.
-MadeScript make_stroke_script(std::span<const WindowImage* const> frames);
+MadeScript make_stroke_script(std::span<const WindowImage* const> frames,
+                              Running running = Running::in_parallel);
 
 }  // namespace lanterns::tools

@@ -122,6 +122,22 @@ const std::array<uint8_t, 256>& stroke_palette_brightness() {
     return table;
 }
 
+const std::array<uint8_t, 256>& entry_for_brightness() {
+    static const std::array<uint8_t, 256> table = [] {
+        const std::array<uint8_t, 256>& levels = stroke_palette_brightness();
+        std::array<uint8_t, 256> entries{};
+        for (int wanted = 0; wanted < 256; ++wanted) {
+            int best = 0;
+            for (int i = 1; i <= kWhiteEntry; ++i) {
+                if (std::abs(levels[i] - wanted) < std::abs(levels[best] - wanted)) best = i;
+            }
+            entries[wanted] = static_cast<uint8_t>(best);
+        }
+        return entries;
+    }();
+    return table;
+}
+
 WindowImage shown_window(const uint8_t* screen) {
     const std::array<uint8_t, 256>& levels = stroke_palette_brightness();
     WindowImage window(kWindowPixels);

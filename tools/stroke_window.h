@@ -53,6 +53,13 @@ WindowImage lay_into_window(const PixelView& frame, Framing framing);
 // The brightness of each stroke palette entry as the screen shows it.
 const std::array<uint8_t, 256>& stroke_palette_brightness();
 
+// Palette entries from this one on are all white.
+inline constexpr int kWhiteEntry = 65;
+
+// For each brightness level, the palette entry whose brightness is nearest,
+// among 0..kWhiteEntry (black through red and yellow to the first white).
+const std::array<uint8_t, 256>& entry_for_brightness();
+
 // The window of an output buffer (or a latched screen) as brightness.
 WindowImage shown_window(const uint8_t* screen);
 

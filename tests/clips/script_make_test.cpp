@@ -278,5 +278,58 @@ TEST_F(ScriptMake, BadWordsExitTwo) {
     }
 }
 
+// Real photographs moving as people film them, and a real animated GIF
+// from a Debian package: at the default pass, the outlines of what the
+// footage shows play where they are (the edges figure at least 0.5).
+class RealFootage : public ::testing::Test {
+  protected:
+    static constexpr const char* kPhotos = "/usr/share/backgrounds/";
+    static constexpr const char* kGif =
+        "/usr/share/doc/python3-pyglet/examples/programming_guide/dinosaur.gif";
+
+    lanterns::testing::TempDir folder_;
+};
+
+TEST_F(RealFootage, OutlinesOfPansStopMotionPhoneClipsAndGifsPlay) {
+    const std::string photos = kPhotos, in = folder_.path().string() + "/";
+    if (!fs::exists(photos + "sunset_by_Aitzol_Berasategi.jpg") || !fs::exists(kGif)) {
+        GTEST_SKIP() << "needs the Debian packages lomiri-wallpapers-16.04 and python3-pyglet";
+    }
+    const std::string ffmpeg = "ffmpeg -loglevel error -y ";
+    const std::string still = "scale=200:150:force_original_aspect_ratio=increase,crop=200:150";
+    for (const std::string& made : {
+             // A slow zoom over a sunset, 3 seconds.
+             ffmpeg + "-loop 1 -i " + photos +
+                 "sunset_by_Aitzol_Berasategi.jpg -vf \"scale=800:-2,zoompan=z='1+0.002*on':"
+                 "x='iw/2-iw/zoom/2':y='ih/2-ih/zoom/2':d=1:s=200x150:fps=30\" -frames:v 90 "
+                 "-pix_fmt yuv420p " +
+                 in + "pan.mp4",
+             // A phone held upright, panning with a shaking hand.
+             ffmpeg + "-loop 1 -i " + photos +
+                 "friends_by_Aitzol_Berasategi.jpg -vf \"scale=-2:600,zoompan=z=1.3:"
+                 "x='(iw-iw/zoom)*(0.5+0.3*sin(on/40))+4*sin(on*0.7)':"
+                 "y='(ih-ih/zoom)/2+3*sin(on*0.9)':d=1:s=136x240:fps=30\" -frames:v 90 "
+                 "-pix_fmt yuv420p " +
+                 in + "phone.mp4",
+             // Three photographs, four a second.
+             ffmpeg + "-i " + photos + "picosdeeuropa_by_Aitzol_Berasategi.jpg -vf " + still + " " +
+                 in + "still0.png",
+             ffmpeg + "-i " + photos + "greentock_by_Peter_Nerlich.jpg -vf " + still + " " + in +
+                 "still1.png",
+             ffmpeg + "-i " + photos + "life_by_Aitzol_Berasategi.jpg -vf " + still + " " + in +
+                 "still2.png",
+             ffmpeg + "-framerate 4 -stream_loop 3 -i " + in +
+                 "still%d.png -vf fps=30 -pix_fmt yuv420p " + in + "stop.mp4",
+         }) {
+        ASSERT_EQ(run_command(made), 0) << made;
+    }
+    for (const std::string& clip :
+         {in + "pan.mp4", in + "phone.mp4", in + "stop.mp4", std::string(kGif)}) {
+        std::string output;
+        ASSERT_EQ(run_lanterns("script make " + clip + " " + in + "OUT.04H", &output), 0) << output;
+        EXPECT_GE(figure(output, "mean edge correlation "), 0.5) << clip << ": " << output;
+    }
+}
+
 }  // namespace
 }  // namespace lanterns::clips

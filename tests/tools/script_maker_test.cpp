@@ -109,6 +109,16 @@ TEST(ScriptMaker, MovingDiscPlaysAsAGlowThatFollowsIt) {
     EXPECT_GT(near, made.pass1_frames * 9 / 10) << near << " of " << made.pass1_frames;
 }
 
+TEST(ScriptMaker, ThreadsDoNotChangeTheScript) {
+    // The page runs the painters one after another; the same bytes follow.
+    const auto timeline = disc_timeline(2);
+    const std::vector<const WindowImage*> frames = timeline->refresh_frames(3.0);
+    const MadeScript threaded = make_stroke_script(frames, Running::in_parallel);
+    const MadeScript alone = make_stroke_script(frames, Running::one_after_another);
+    EXPECT_EQ(threaded.bytes, alone.bytes);
+    EXPECT_EQ(threaded.follows.edges_correlation, alone.follows.edges_correlation);
+}
+
 TEST(ScriptMaker, PassLengthsLeaveEachStretchWhole) {
     for (const double seconds : {0.01, 1.0, 7.3, 20.0, 600.0}) {
         const int refreshes = pass_refreshes(seconds);

@@ -29,7 +29,8 @@ export function startPrompt() {
 }
 
 // The controls, wired to `page`: { checkMode, started(), running(),
-// start(event), again(), pressKey(code, shift, ctrl, capsLock),
+// start(event, audio) (audio: a sound context asked for in an earlier
+// event, or none), again(), pressKey(code, shift, ctrl, capsLock),
 // setMuted(muted), giveFiles(files) }. It owns what the controls show: the
 // bar's showing, the last tap, the mute button's state.
 export class Controls {
@@ -43,6 +44,7 @@ export class Controls {
     this.lastPointer = 'mouse';
     document.getElementById('start-help').textContent = startHelp();
     this.listenToKeys();
+    this.takeEarlyStart();
     this.listenToPointer();
     this.listenToButtons();
     this.listenForFiles();
@@ -67,9 +69,12 @@ export class Controls {
     document.addEventListener('keydown', (event) => {
       if (page.checkMode || browserKeeps(event)) return;
       if (!page.started()) {
-        // Enter and Space press the start button itself.
+        // A key starts the show from the start button or the page itself; a
+        // control with focus keeps its keys (Enter on Files opens the file
+        // chooser). Enter and Space press the start button itself.
+        const onPage = [startScreen, canvas, document.body, document.documentElement].includes(event.target);
         const pressesButton = event.target === startScreen && (event.key === 'Enter' || event.key === ' ');
-        if (event.repeat || movesOrModifies(event) || pressesButton) return;
+        if (!onPage || event.repeat || movesOrModifies(event) || pressesButton) return;
         page.start(event);
         return;
       }
@@ -78,6 +83,16 @@ export class Controls {
       if (event.repeat) return;
       page.pressKey(event.code, event.shiftKey, event.ctrlKey, event.getModifierState('CapsLock'));
     });
+  }
+
+  // A click or key of the start screen's from before this script was here
+  // (index.html kept it): the show starts now, with the sound asked for then.
+  takeEarlyStart() {
+    const early = window.lanternsEarlyStart;
+    if (!early) return;
+    early.listening = false;
+    if (early.asked && !this.page.checkMode) this.page.start(null, early.audio);
+    else early.audio?.close().catch(() => {});
   }
 
   // A tap shows the controls; two taps close together toggle fullscreen.

@@ -62,8 +62,12 @@ const moduleReady = loadShow(document.getElementById('progress'),
     window.lanternsModule = show.module;
   });
 
-// What the video's making says, each line instead of the one before.
-const say = (text) => messages.replace(text);
+// What the video's making says: `kind` as messages.js has them; its
+// progress line goes once something else is said.
+const say = (text, kind = 'error') => {
+  if (kind !== 'progress') messages.endProgress();
+  messages.add(text, kind);
+};
 let controls = null;
 let saveVideo = null;
 const liveRuns = new LiveRuns({
@@ -78,6 +82,7 @@ const showStart = new ShowStart({
 saveVideo = setUpSaveVideo({
   moduleReady, show: () => show, runFiles: () => runFiles, stopLive: () => liveRuns.stop(), say,
   sayFailures: (failures, run) => runner.say(failures, run), restSound: () => host.sound?.rest(),
+  endText: screens.endText, endTextNow: () => endScreen.querySelector('p').textContent,
   done: () => (showStart.started ? endScreen : startScreen).classList.remove('hidden'),
 });
 
@@ -95,7 +100,7 @@ controls = new Controls({
   checkMode,
   started: () => showStart.started,
   running: () => liveRuns.running,
-  start: (event) => showStart.start(event),
+  start: (event, audio) => showStart.start(event, audio),
   again: () => { messages.replace(); liveRuns.play(); },
   pressKey: (code, shift, ctrl, capsLock) => show.key(code, { shift, ctrl, capsLock }),
   setMuted: (muted) => host.setMuted(muted),

@@ -14,15 +14,18 @@ export class ShowStart {
     page.moduleReady.then(() => { this.loaded = true; }, () => {});
   }
 
-  async start(event) {
-    if (this.started) return;
+  // `audio`: a sound context asked for in the starting event, where that
+  // came before the page's scripts (index.html); else one is asked for now.
+  async start(event, audio = null) {
+    if (this.started) { audio?.close().catch(() => {}); return; }
     this.started = true;
     const { moduleReady, host, liveRuns, messages } = this.page;
     if (event) event.preventDefault();
-    if (!this.loaded) this.page.startText('starting as soon as it has loaded…');
+    if (!this.loaded) this.page.startText('Starting as soon as it has loaded…');
+    if (!this.page.withSound) audio?.close().catch(() => {});
     const sound = this.page.withSound
-      ? await startSound({ muted: host.muted, keepSeconds: this.page.keepSeconds,
-                           onProblem: (text) => messages.add(text), moduleReady })
+      ? await startSound({ muted: host.muted, keepSeconds: this.page.keepSeconds, audio,
+                           onProblem: (text) => messages.warn(text), moduleReady })
       : null;
     await moduleReady;
     this.page.hideStart();

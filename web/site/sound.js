@@ -61,8 +61,10 @@ function soundWithin(setUp) {
 // sound at once. `keepSeconds` (keep-sound): the output keeps the first
 // seconds of what it plays, and hands them over to `keptSound()`. The
 // output's cushion is counted in refreshes, known once `moduleReady` is;
-// the browser's second to start its sound counts from then.
-export async function startSound({ muted, keepSeconds, onProblem, moduleReady }) {
+// the browser's second to start its sound counts from then. `audio`: a
+// context made in the starting event where that came before the page's
+// scripts (index.html), taken in place of a new one.
+export async function startSound({ muted, keepSeconds, onProblem, moduleReady, audio: early = null }) {
   if (!window.AudioContext) {
     onProblem('This browser plays no sound; the show plays without it.');
     return null;
@@ -71,7 +73,10 @@ export async function startSound({ muted, keepSeconds, onProblem, moduleReady })
   try {
     // Made and asked to start at once, while the person's tap, click or key
     // still counts.
-    audio = new AudioContext({ sampleRate: kOutputRateHz, latencyHint: 'interactive' });
+    // (or earlier, in the start's own event: `early`, when of the output's rate).
+    if (early && early.sampleRate !== kOutputRateHz) early.close().catch(() => {});
+    audio = early && early.sampleRate === kOutputRateHz
+      ? early : new AudioContext({ sampleRate: kOutputRateHz, latencyHint: 'interactive' });
     const resumed = audio.resume();
     resumed.catch(() => {});  // said below, by the state
     await moduleReady;

@@ -265,14 +265,15 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* lanterns_script_make(ScriptMaking* making, i
     }
     const std::vector<const lanterns::tools::WindowImage*> frames =
         making->timeline.refresh_frames(holds ? 0 : making->end_seconds);
-    lanterns::tools::MadeScript made = lanterns::tools::make_stroke_script(frames);
+    // The page's module has no threads: the painters run one after another.
+    lanterns::tools::MadeScript made =
+        lanterns::tools::make_stroke_script(frames, lanterns::tools::Running::one_after_another);
     const lanterns::tools::ScriptReport report = lanterns::tools::check_script(made.bytes);
     if (!report.valid()) {
         making->problem = "internal error: the script made is not valid";
         return nullptr;
     }
-    making->figures =
-        figures_of(*making, made, lanterns::tools::glow_follows(made.bytes, frames), report);
+    making->figures = figures_of(*making, made, made.follows, report);
     making->script = std::move(made.bytes);
     return making->script.data();
 }

@@ -3,8 +3,9 @@
 // (shorter than the pass, longer than it, at frame rates whose times are
 // not whole hundredths, and GIFs written by hand whose delays are 0 or
 // missing, whose images restore what was before them or make up a picture
-// in parts), for an H.264 and a VP9 clip; in Firefox and WebKit too, where
-// they decode the codec. A long 1080p clip is read faster than it plays,
+// in parts), for an H.264 clip (as stored, and turned a quarter as a phone
+// turns it) and a VP9 clip; in Firefox and WebKit too, where they hand
+// over the decoded planes. A long 1080p clip is read faster than it plays,
 // the page's thread never busy for long; a broken clip is said.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
@@ -62,9 +63,20 @@ function ruleGifs(dir) {
 
 // Clips whose decoding is exact: H.264 (with B-frames, scaled down from
 // 720p) and VP9, each shorter than the pass.
+// The H.264 clip again, stored with a quarter turn to show it by, as a
+// phone stores it.
 async function exactClips(dir) {
+  const h264 = await clip(dir, 'h264.mp4', 'testsrc2=s=1280x720:r=30:d=3', ['-c:v', 'libx264', '-pix_fmt', 'yuv420p']);
+  // The track header's matrix {0 1 0 / -1 0 0 / height 0 1}: a quarter
+  // turn clockwise, moved back to the origin.
+  const turned = path.join(dir, 'turned.mp4');
+  const bytes = readFileSync(h264);
+  const matrix = bytes.indexOf('tkhd') + 44;
+  [0, 1 << 16, 0, -(1 << 16), 0, 0, 720 << 16, 0, 1 << 30].forEach((entry, i) => bytes.writeInt32BE(entry, matrix + 4 * i));
+  writeFileSync(turned, bytes);
   return [
-    await clip(dir, 'h264.mp4', 'testsrc2=s=1280x720:r=30:d=3', ['-c:v', 'libx264', '-pix_fmt', 'yuv420p']),
+    h264,
+    turned,
     await clip(dir, 'vp9.webm', movingSquare(2.5, 24), ['-c:v', 'libvpx-vp9', '-pix_fmt', 'yuv420p', '-b:v', '1M']),
   ];
 }

@@ -55,6 +55,25 @@ describe('keyboard', () => {
     }
   });
 
+  test('on the start screen a control keeps its keys: Enter on Mute mutes, Space on Files opens the chooser', async () => {
+    const page = await open('program=lenses');
+    try {
+      await page.focus('#mute');
+      await page.keyboard.press('Enter');
+      assert.equal(await page.$eval('#mute', (element) => element.textContent), 'Unmute');
+      await page.keyboard.press('KeyQ');
+      await page.focus('#pick');
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), page.keyboard.press('Space')]);
+      await chooser.cancel();
+      assert.equal(await page.evaluate(() => window.lanternsStats.runs), 0, 'no start from a control');
+      await page.focus('#start');
+      await page.keyboard.press('KeyQ');
+      await waitInPage(page, () => window.lanternsStats.runs === 1);
+    } finally {
+      await page.close();
+    }
+  });
+
   test('every control is a named element of the accessibility tree, the picture and the file picker too', async () => {
     const page = await open('program=lenses');
     try {

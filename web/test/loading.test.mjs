@@ -72,6 +72,27 @@ describe('loading', () => {
     }
   });
 
+  test('on a slow link a click before the page\'s scripts are there still starts the show', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    try {
+      const session = await page.createCDPSession();
+      await session.send('Network.enable');
+      await session.send('Network.emulateNetworkConditions',
+                         { offline: false, latency: 150, downloadThroughput: 1.5e6 / 8, uploadThroughput: 1.5e6 / 8 });
+      // The start button is there from the first bytes of the page; its
+      // scripts come after.
+      const loaded = page.goto(`${server.url}?program=lenses`, { waitUntil: 'domcontentloaded' });
+      await page.waitForSelector('#start', { timeout: 60000 });
+      await page.click('#start');
+      assert.equal(await page.evaluate(() => typeof window.lanternsStats), 'undefined', 'the click came first');
+      await loaded;
+      await waitInPage(page, () => window.lanternsStats?.shownRefresh > 0, 120000);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('once visited it plays with the server gone, and takes a new build when there is one', async () => {
     const site = mkdtempSync(path.join(os.tmpdir(), 'lanterns-site-'));
     cpSync(siteDir, site, { recursive: true });

@@ -144,6 +144,11 @@ describe('sound', () => {
         assert.equal(soundOutput !== null, sound);
         const shown = await page.evaluate(() => window.lanternsMessages.shown);
         assert.deepEqual(shown, said ? [said] : []);
+        if (said) {
+          // A warning, not an error: it leaves the picture by itself.
+          assert.equal(await page.evaluate(() => window.lanternsMessages.kinds.at(-1)), 'warning');
+          await waitInPage(page, () => document.getElementById('messages').classList.contains('hidden'), 15000);
+        }
       } finally {
         await page.close();
       }

@@ -149,7 +149,15 @@ TEST_F(ShowWindow, ClosingTheWindowEndsWith0AndCtrlCWith130) {
         } else {
             const auto window = find_window("^Lanterns$", 15s);
             ASSERT_TRUE(window) << show.error_output();
-            std::this_thread::sleep_for(500ms);
+            // Shown: the window is on the screen, and the run that opened it
+            // has its signal handlers.
+            bool shown = false;
+            for (const auto give_up = std::chrono::steady_clock::now() + 10s;
+                 !shown && std::chrono::steady_clock::now() < give_up;) {
+                shown = screenshot_window(*window).has_value();
+                if (!shown) std::this_thread::sleep_for(20ms);
+            }
+            ASSERT_TRUE(shown) << show.error_output();
             if (c.close) {
                 ASSERT_TRUE(request_close(*window));
             }
