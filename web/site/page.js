@@ -104,6 +104,7 @@ controls = new Controls({
   again: () => { messages.replace(); liveRuns.play(); },
   pressKey: (code, shift, ctrl, capsLock) => show.key(code, { shift, ctrl, capsLock }),
   setMuted: (muted) => host.setMuted(muted),
+  setPaused: (paused) => host.setPaused(paused),
   giveFiles,
 }, { muted: host.muted });
 
