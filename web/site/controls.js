@@ -31,7 +31,8 @@ export function startPrompt() {
 // The controls, wired to `page`: { checkMode, started(), running(),
 // start(event, audio) (audio: a sound context asked for in an earlier
 // event, or none), again(), pressKey(code, shift, ctrl, capsLock),
-// setMuted(muted), setPaused(paused), giveFiles(files) }. It owns what the
+// setMuted(muted), setPaused(paused), hasSound(), addSound() (in the
+// click's event; resolves to whether it is on), giveFiles(files) }. It owns what the
 // controls show: the bar's showing, the last tap, the mute and pause
 // buttons' states.
 export class Controls {
@@ -54,6 +55,7 @@ export class Controls {
   // The picture takes the keys once the show plays; a new run plays unpaused.
   showStarted() {
     this.labelPaused(false);
+    this.labelSound();
     this.canvas.focus();
   }
 
@@ -150,13 +152,24 @@ export class Controls {
       page.setPaused(this.paused);
       backToPicture(event);
     });
+    // Mute and Unmute once the show has its sound; before, where it plays
+    // without (autoplay, or a browser that did not start it), the button
+    // asks for the sound in the visitor's gesture.
     const muteButton = document.getElementById('mute');
-    const labelMute = () => { muteButton.textContent = this.muted ? 'Unmute' : 'Mute'; };
-    labelMute();
-    muteButton.addEventListener('click', (event) => {
-      this.muted = !this.muted;
-      labelMute();
-      page.setMuted(this.muted);
+    this.labelSound = () => {
+      const silent = page.started() && !page.hasSound();
+      muteButton.textContent = silent ? `Sound off: ${touchFirst() ? 'tap' : 'click'} for sound`
+        : this.muted ? 'Unmute' : 'Mute';
+    };
+    this.labelSound();
+    muteButton.addEventListener('click', async (event) => {
+      if (page.started() && !page.hasSound()) {
+        await page.addSound();
+      } else {
+        this.muted = !this.muted;
+        page.setMuted(this.muted);
+      }
+      this.labelSound();
       backToPicture(event);
     });
     // End does what a key does: the show ends.
