@@ -101,9 +101,22 @@ controls = new Controls({
   started: () => showStart.started,
   running: () => liveRuns.running,
   start: (event, audio) => showStart.start(event, audio),
-  again: () => { messages.replace(); liveRuns.play(); },
+  again: async () => {
+    messages.replace();
+    await showStart.addSound();
+    liveRuns.play();
+  },
+  hasSound: () => host.sound !== null,
+  // The sound, asked for in the visitor's gesture, and the show again with it.
+  addSound: async () => {
+    if (!(await showStart.addSound())) return false;
+    messages.note('Sound on: the show starts again with it.');
+    liveRuns.play();
+    return true;
+  },
   pressKey: (code, shift, ctrl, capsLock) => show.key(code, { shift, ctrl, capsLock }),
   setMuted: (muted) => host.setMuted(muted),
+  setPaused: (paused) => host.setPaused(paused),
   giveFiles,
 }, { muted: host.muted });
 
