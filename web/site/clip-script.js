@@ -6,6 +6,7 @@
 // browser that decodes it, and the page's thread never waits on the
 // decoding or the making. The script becomes the visitor's own
 // LANTERNS.04H, played by the next run and offered to keep.
+import { isGif } from './file-sniffer.js';
 import { offerMade } from './made-files.js';
 
 // The worker's answer (clip-worker.js says what it is), or its error in
@@ -23,7 +24,7 @@ function makeInWorker(bytes, shownName, fit) {
       event.preventDefault();
       reject(new Error(`${shownName}: the clip's worker failed (${event.message})`));
     };
-    worker.postMessage({ bytes: buffer, fit }, [buffer]);
+    worker.postMessage({ bytes: buffer, fit, gif: isGif(bytes) }, [buffer]);
   }).finally(() => worker.terminate());
 }
 
