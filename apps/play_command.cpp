@@ -62,24 +62,20 @@ Result<std::unique_ptr<Outputs>> open_outputs(const run::PlayOptions& options, b
     return outputs;
 }
 
-// Completes each output after the run: false when one could not be written
-// (it said why).
-bool finish_outputs(Outputs& outputs) {
-    if (outputs.recording && outputs.recording->finish() != 0) return false;
+// Completes each output after the run; fails with the line naming the first
+// that could not be written.
+Status finish_outputs(Outputs& outputs) {
+    if (outputs.recording) LANTERNS_TRY(outputs.recording->finish());
     if (outputs.digests_file) {
         const std::string text = outputs.digests.text();
         const Status written = outputs.digests_file->commit_bytes(
             {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-        if (!written) {
-            std::cerr << "lanterns: --digests " << written.error() << "\n";
-            return false;
-        }
+        if (!written) return Failure{"--digests " + written.error()};
     }
     if (outputs.dump && !outputs.dump->written()) {
-        std::cerr << "lanterns: frame dump: " << outputs.dump->written().error() << "\n";
-        return false;
+        return Failure{"frame dump: " + outputs.dump->written().error()};
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -158,7 +154,10 @@ int play(const run::PlayOptions& options) {
 
     const run::RunOutcome outcome = run::play_plan(*planned, watchers);
     if (run::report_machine_fault(outcome)) return base::kExitFailure;
-    if (!finish_outputs(outputs)) return base::kExitFailure;
+    if (const Status finished = finish_outputs(outputs); !finished) {
+        std::cerr << "lanterns: " << finished.error() << "\n";
+        return base::kExitFailure;
+    }
     return front_ends->exit_code_after_run(outcome.exit_code);
 }
 

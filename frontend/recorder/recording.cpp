@@ -1,5 +1,4 @@
 #include "frontend/recorder/recording.h"
-#include "base/exit_codes.h"
 
 #include <cstdio>
 
@@ -38,18 +37,14 @@ void Recording::on_latch(const machine::LatchedImage& image, machine::InputPort&
     if (present::clip_shows_refresh(settings_.clip, image.refresh)) bar_.step();
 }
 
-int Recording::finish() {
+Status Recording::finish() {
     bar_.finish();
     const std::string name = recorder_->path().string();
     std::error_code error;
     const std::string where = std::filesystem::absolute(recorder_->path(), error).string();
     if (const Status done = recorder_->finish(); !done) {
-        std::fprintf(
-            stderr,
-            "lanterns: --record %s: writing failed (%s); the run stopped and nothing was left at "
-            "that name\n",
-            name.c_str(), done.error().c_str());
-        return base::kExitFailure;
+        return Failure{"--record " + name + ": writing failed (" + done.error() +
+                       "); the run stopped and nothing was left at that name"};
     }
     const present::FrameRate rate = settings_.rate;
     const double show_seconds =
@@ -72,7 +67,7 @@ int Recording::finish() {
                  static_cast<unsigned long long>(recorder_->frames()), counted.c_str(),
                  clock_text(show_seconds).c_str(), where.c_str(), clock_text(elapsed).c_str(),
                  pace);
-    return 0;
+    return {};
 }
 
 }  // namespace lanterns::frontend

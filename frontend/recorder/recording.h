@@ -30,9 +30,9 @@ class Recording : public machine::LatchSink {
     // Where the run's sound goes, when the recording has a sound stream.
     player::AudioSink* audio_sink() { return recorder_.get(); }
 
-    // Completes the file and says on standard error where it is, or why there
-    // is none. Returns 0, or 1 when writing failed.
-    int finish();
+    // Completes the file and says on standard error where it is; fails with
+    // the line saying why there is none.
+    Status finish();
 
   private:
     Recording(std::unique_ptr<VideoRecorder> recorder, const VideoSettings& settings);

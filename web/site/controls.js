@@ -31,8 +31,10 @@ export function startPrompt() {
 // The controls, wired to `page`: { checkMode, started(), running(),
 // start(event, audio) (audio: a sound context asked for in an earlier
 // event, or none), again(), pressKey(code, shift, ctrl, capsLock),
-// setMuted(muted), giveFiles(files) }. It owns what the controls show: the
-// bar's showing, the last tap, the mute button's state.
+// setMuted(muted), setPaused(paused), hasSound(), addSound() (in the
+// click's event; resolves to whether it is on), giveFiles(files) }. It owns what the
+// controls show: the bar's showing, the last tap, the mute and pause
+// buttons' states.
 export class Controls {
   constructor(page, { muted }) {
     this.page = page;
@@ -50,8 +52,21 @@ export class Controls {
     this.listenForFiles();
   }
 
-  // The picture takes the keys once the show plays.
-  showStarted() { this.canvas.focus(); }
+  // The picture takes the keys once the show plays; a new run plays unpaused.
+  showStarted() {
+    this.labelPaused(false);
+    this.labelSound();
+    this.canvas.focus();
+  }
+
+  // Pause stills the show's clock and its sound, Play goes on from there.
+  labelPaused(paused) {
+    this.paused = paused;
+    const button = document.getElementById('pause');
+    button.textContent = paused ? 'Play' : 'Pause';
+    button.setAttribute('aria-pressed', String(paused));
+    document.body.classList.toggle('paused', paused);
+  }
   showEnded() { document.getElementById('again').focus(); }
 
   // The controls show while the pointer moves, for a while after a tap, and
@@ -128,18 +143,44 @@ export class Controls {
       this.fullscreen.toggle();
       backToPicture(event);
     });
+    // Pause is a control like the others: its own keys (Enter, Space) when
+    // it has focus; the show's keys stay the show's.
+    this.paused = false;
+    document.getElementById('pause').addEventListener('click', (event) => {
+      if (!page.running()) return;
+      this.labelPaused(!this.paused);
+      page.setPaused(this.paused);
+      backToPicture(event);
+    });
+    // Mute and Unmute once the show has its sound; before, where it plays
+    // without (autoplay, or a browser that did not start it), the button
+    // asks for the sound in the visitor's gesture.
     const muteButton = document.getElementById('mute');
-    const labelMute = () => { muteButton.textContent = this.muted ? 'Unmute' : 'Mute'; };
-    labelMute();
-    muteButton.addEventListener('click', (event) => {
-      this.muted = !this.muted;
-      labelMute();
-      page.setMuted(this.muted);
+    this.labelSound = () => {
+      const silent = page.started() && !page.hasSound();
+      muteButton.textContent = silent ? `Sound off: ${touchFirst() ? 'tap' : 'click'} for sound`
+        : this.muted ? 'Unmute' : 'Mute';
+    };
+    this.labelSound();
+    muteButton.addEventListener('click', async (event) => {
+      if (page.started() && !page.hasSound()) {
+        await page.addSound();
+      } else {
+        this.muted = !this.muted;
+        page.setMuted(this.muted);
+      }
+      this.labelSound();
       backToPicture(event);
     });
     // End does what a key does: the show ends.
+    // (A paused show goes on to take it.)
     document.getElementById('end-show').addEventListener('click', () => {
-      if (page.running()) page.pressKey('Escape', false, false, false);
+      if (!page.running()) return;
+      if (this.paused) {
+        this.labelPaused(false);
+        page.setPaused(false);
+      }
+      page.pressKey('Escape', false, false, false);
     });
     document.getElementById('again').addEventListener('click', () => page.again());
   }

@@ -16,10 +16,29 @@ export class PageHost {
     stats.muted = muted;
     this.offsetsNoted = 0;
     picture.onShown = (refresh) => this.shown(refresh);
+    // Why the show stands still: 'hidden' (a hidden tab), 'visitor' (Pause).
+    // The clock and its sound stop at the first and go on, from the same
+    // refresh, once none is left.
+    this.pauses = new Set();
+    stats.paused = false;
     document.addEventListener('visibilitychange', () => {
-      if (document.hidden) this.clock.pause(); else this.clock.resume();
+      if (document.hidden) this.pause('hidden'); else this.resume('hidden');
     });
   }
+
+  pause(why) {
+    if (this.pauses.size === 0) this.clock.pause();
+    this.pauses.add(why);
+    stats.paused = this.pauses.has('visitor');
+  }
+
+  resume(why) {
+    if (!this.pauses.delete(why)) return;
+    if (this.pauses.size === 0) this.clock.resume();
+    stats.paused = this.pauses.has('visitor');
+  }
+
+  setPaused(paused) { if (paused) this.pause('visitor'); else this.resume('visitor'); }
 
   // The sound the page started (or null): its clock is the show clock.
   useSound(sound) {
@@ -42,6 +61,10 @@ export class PageHost {
       this.clock = new WallShowClock();
       this.clock.start();
     }
+    // A new run plays: the visitor's pause was the last run's.
+    this.pauses.delete('visitor');
+    stats.paused = false;
+    if (this.pauses.size > 0) this.clock.pause();
   }
 
   // How far the machine runs ahead of the picture, in refreshes: the sound

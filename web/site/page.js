@@ -62,8 +62,12 @@ const moduleReady = loadShow(document.getElementById('progress'),
     window.lanternsModule = show.module;
   });
 
-// What the video's making says, each line instead of the one before.
-const say = (text) => messages.replace(text);
+// What the video's making says: `kind` as messages.js has them; its
+// progress line goes once something else is said.
+const say = (text, kind = 'error') => {
+  if (kind !== 'progress') messages.endProgress();
+  messages.add(text, kind);
+};
 let controls = null;
 let saveVideo = null;
 const liveRuns = new LiveRuns({
@@ -77,7 +81,8 @@ const showStart = new ShowStart({
 });
 saveVideo = setUpSaveVideo({
   moduleReady, show: () => show, runFiles: () => runFiles, stopLive: () => liveRuns.stop(), say,
-  restSound: () => host.sound?.rest(),
+  sayFailures: (failures, run) => runner.say(failures, run), restSound: () => host.sound?.rest(),
+  endText: screens.endText, endTextNow: () => endScreen.querySelector('p').textContent,
   done: () => (showStart.started ? endScreen : startScreen).classList.remove('hidden'),
 });
 
@@ -96,9 +101,22 @@ controls = new Controls({
   started: () => showStart.started,
   running: () => liveRuns.running,
   start: (event, audio) => showStart.start(event, audio),
-  again: () => { messages.replace(); liveRuns.play(); },
+  again: async () => {
+    messages.replace();
+    await showStart.addSound();
+    liveRuns.play();
+  },
+  hasSound: () => host.sound !== null,
+  // The sound, asked for in the visitor's gesture, and the show again with it.
+  addSound: async () => {
+    if (!(await showStart.addSound())) return false;
+    messages.note('Sound on: the show starts again with it.');
+    liveRuns.play();
+    return true;
+  },
   pressKey: (code, shift, ctrl, capsLock) => show.key(code, { shift, ctrl, capsLock }),
   setMuted: (muted) => host.setMuted(muted),
+  setPaused: (paused) => host.setPaused(paused),
   giveFiles,
 }, { muted: host.muted });
 
@@ -121,7 +139,7 @@ function animationFrame() {
     }
     if (params.has('save-video')) {
       startScreen.classList.add('hidden');
-      await saveVideoForTests(show, runFiles, params, say);
+      await saveVideoForTests(show, runFiles, params, say, (failures, run) => runner.say(failures, run));
       return;
     }
     requestAnimationFrame(animationFrame);

@@ -63,6 +63,7 @@ export class SoundShowClock {
     this.ended = false;  // no more frames come: the clock runs on past them
     this.last = { frames: 0, at: performance.now() };
     this.wall = null;  // the browser's clock, once this one stood still
+    this.paused = false;
     output.port.onmessage = (event) => {
       if (event.data.kept) { onKept(event.data.kept); return; }
       this.report = event.data;
@@ -94,7 +95,7 @@ export class SoundShowClock {
     if (this.wall) return this.wall.now();
     const frames = this.heardFrames();
     const at = performance.now();
-    const waiting = this.posted > frames + 1 && !this.ended && !document.hidden;
+    const waiting = this.posted > frames + 1 && !this.ended && !this.paused;
     if (frames !== this.last.frames || !waiting) this.last = { frames, at };
     const refresh = frames * refreshesPerSecond / sampleRate;
     if (at - this.last.at > kStandStillMs) {
@@ -106,8 +107,13 @@ export class SoundShowClock {
     return refresh;
   }
   start() {}
-  pause() { if (this.wall) this.wall.pause(); else this.audio.suspend(); }
+  // Paused (a hidden tab, the visitor's Pause), it stands still by design.
+  pause() {
+    this.paused = true;
+    if (this.wall) this.wall.pause(); else this.audio.suspend();
+  }
   resume() {
+    this.paused = false;
     this.last = { frames: this.last.frames, at: performance.now() };
     if (this.wall) this.wall.resume(); else this.audio.resume();
   }

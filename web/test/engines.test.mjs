@@ -121,7 +121,7 @@ for (const engine of engines()) {
         const seconds = (Date.now() - started) / 1000;
         const said = await page.evaluate(() => window.lanternsMessages.shown);
         console.log(`${engine.name}: vectors saved in ${seconds.toFixed(1)} s after a start with sound`);
-        assert.ok(said.some((text) => /^saved lanterns-vectors\.(mp4|webm)/i.test(text)), JSON.stringify(said));
+        assert.ok(said.some((text) => /^Saved lanterns-vectors\.(mp4|webm)/.test(text)), JSON.stringify(said));
       });
     });
 

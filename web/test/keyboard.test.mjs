@@ -23,7 +23,7 @@ describe('keyboard', () => {
     try {
       assert.equal(await focused(page), 'start');
       await page.keyboard.press('Tab');
-      assert.equal(await focused(page), 'mute');
+      assert.equal(await focused(page), 'pause');
       await page.keyboard.down('Shift');
       await page.keyboard.press('Tab');
       await page.keyboard.up('Shift');
@@ -34,11 +34,11 @@ describe('keyboard', () => {
       await waitInPage(page, () => window.lanternsStats.shownRefresh > 70);
       assert.equal(await focused(page), 'screen');
       const order = [];
-      for (let i = 0; i < 4; ++i) {
+      for (let i = 0; i < 5; ++i) {
         await page.keyboard.press('Tab');
         order.push(await focused(page));
       }
-      assert.deepEqual(order, ['mute', 'fullscreen', 'end-show', 'pick']);
+      assert.deepEqual(order, ['pause', 'mute', 'fullscreen', 'end-show', 'pick']);
       await page.keyboard.down('Shift');
       await page.keyboard.press('Tab');
       await page.keyboard.up('Shift');
@@ -83,7 +83,7 @@ describe('keyboard', () => {
       walk(tree);
       const named = (role, name) => nodes.some((node) => node.role === role && node.name.startsWith(name));
       assert.ok(named('button', 'Lanterns'), 'the start button');
-      for (const name of ['Mute', 'Fullscreen', 'End']) assert.ok(named('button', name), name);
+      for (const name of ['Pause', 'Mute', 'Fullscreen', 'End']) assert.ok(named('button', name), name);
       assert.ok(nodes.some((node) => node.name.startsWith('Your own files')), 'the file picker');
       assert.ok(nodes.some((node) => node.name.startsWith('The show.')), 'the picture');
     } finally {

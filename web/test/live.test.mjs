@@ -126,6 +126,39 @@ describe('live page', () => {
     }
   });
 
+  // `count` of the browser's animation frames, as the page sees them.
+  const animationFrames = (page, count) => page.evaluate((wanted) => new Promise((resolve) => {
+    let seen = 0;
+    const step = () => { if (++seen >= wanted) resolve(); else requestAnimationFrame(step); };
+    requestAnimationFrame(step);
+  }), count);
+
+  test('Pause stills the show and its sound; Play goes on from the same refresh', async () => {
+    const page = await open('program=lenses');
+    try {
+      await waitInPage(page, () => window.lanternsStats.startScreenMs !== null);
+      await page.click('#start');
+      await waitInPage(page, () => window.lanternsStats.shownRefresh > 70 && window.lanternsStats.audioState === 'running');
+      await page.click('#pause');
+      assert.equal(await page.$eval('#pause', (element) => element.textContent), 'Play');
+      await animationFrames(page, 10);  // what was on its way is up
+      const held = await page.evaluate(() => ({ ...window.lanternsStats, offsetsMs: null }));
+      assert.equal(held.paused, true);
+      await animationFrames(page, 60);  // a second of the browser's frames
+      const still = await page.evaluate(() => ({ ...window.lanternsStats, offsetsMs: null }));
+      assert.equal(still.shownRefresh, held.shownRefresh, 'the picture stands still');
+      assert.equal(still.soundFrames, held.soundFrames, 'no sound is made');
+      await page.click('#pause');
+      const next = await waitInPage(page, (from) => window.lanternsStats.shownRefresh > from && window.lanternsStats.shownRefresh,
+                                    10000, held.shownRefresh);
+      assert.ok(next - held.shownRefresh <= 10, `from refresh ${held.shownRefresh} on to ${next}`);
+      assert.equal(await page.$eval('#pause', (element) => element.textContent), 'Pause');
+      assert.equal(await page.evaluate(() => window.lanternsMessages.shown.length), 0, 'the sound was not taken for stuck');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('a hidden tab pauses the show, which resumes where it was', async () => {
     const page = await open('autoplay&program=lenses');
     let other = null;

@@ -114,8 +114,16 @@ describe('save as video', () => {
       await page.goto(`${server.url}?program=opening&key-at=1&autoplay`);
       await waitInPage(page, () => window.lanternsStats.running);
       await page.click('#save-video');
-      await waitInPage(page, `(${said})().startsWith('saved')`, 120000);
-      assert.match(await status(), /^saved lanterns-opening\.mp4 \(\d+\.\d MB\)$/);
+      // While it is made the end screen says how far it is.
+      const making = await waitInPage(page, () => {
+        const text = document.querySelector('#end p').textContent;
+        return !document.getElementById('end').classList.contains('hidden') && text.startsWith('Making') && text;
+      });
+      assert.match(making, /^Making the video, \d+ %$/);
+      await waitInPage(page, `(${said})().startsWith('Saved')`, 120000);
+      assert.match(await status(), /^Saved lanterns-opening\.mp4 \(\d+\.\d MB\)\.$/);
+      assert.equal(await page.evaluate(() => window.lanternsMessages.kinds.at(-1)), 'note');
+      assert.equal(await page.$eval('#end p', (element) => element.textContent), 'The show has ended.');
       const file = path.join(downloads, 'lanterns-opening.mp4');
       for (let i = 0; i < 100 && !existsSync(file); ++i) await new Promise((resolve) => setTimeout(resolve, 100));
       const native = path.join(scratch, 'opening-native.mp4');
@@ -130,7 +138,7 @@ describe('save as video', () => {
       await page.click('#save-video');
       await waitInPage(page, () => document.getElementById('video-progress').value > 0.02, 120000);
       await page.click('#video-cancel');
-      await waitInPage(page, `(${said})() === 'video cancelled'`, 30000);
+      await waitInPage(page, `(${said})() === 'Video cancelled.'`, 30000);
       assert.ok(await page.$eval('#video-making', (element) => element.classList.contains('hidden')));
       assert.deepEqual(readdirSync(downloads), ['lanterns-opening.mp4']);
     } finally {

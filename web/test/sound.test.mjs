@@ -107,6 +107,24 @@ describe('sound', () => {
     }
   });
 
+  test('autoplay plays without sound, its button says so and brings the sound brings the sound, the show again with it', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${server.url}?autoplay&program=lenses`);
+      await waitInPage(page, () => window.lanternsStats.shownRefresh > 10);
+      assert.equal(await page.evaluate(() => window.lanternsStats.soundOutput), null);
+      assert.match(await page.$eval('#mute', (element) => element.textContent), /^Sound off: click for sound$/);
+      await page.click('#mute');
+      await waitInPage(page, () => window.lanternsStats.runs === 2 && window.lanternsStats.audioState === 'running' &&
+                                   window.lanternsStats.shownRefresh > 10);
+      assert.equal(await page.$eval('#mute', (element) => element.textContent), 'Mute');
+      await page.click('#mute');
+      assert.equal(await page.evaluate(() => window.lanternsStats.muted), true);
+    } finally {
+      await page.close();
+    }
+  });
+
   // A browser whose sound never starts (no device, a policy), and sound
   // clocks that do not move: an output timestamp on another clock than the
   // page's, or an output that reports nothing. The picture goes on.
@@ -144,6 +162,11 @@ describe('sound', () => {
         assert.equal(soundOutput !== null, sound);
         const shown = await page.evaluate(() => window.lanternsMessages.shown);
         assert.deepEqual(shown, said ? [said] : []);
+        if (said) {
+          // A warning, not an error: it leaves the picture by itself.
+          assert.equal(await page.evaluate(() => window.lanternsMessages.kinds.at(-1)), 'warning');
+          await waitInPage(page, () => document.getElementById('messages').classList.contains('hidden'), 15000);
+        }
       } finally {
         await page.close();
       }
