@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "base/exit_codes.h"
 #include "machine/run_end.h"
 #include "machine/timing.h"
 
@@ -33,13 +34,15 @@ void RunBuilder::attach(Phase phase, machine::LatchSink* sink) {
     sinks_[static_cast<size_t>(phase)].push_back(sink);
 }
 
-int RunBuilder::play_program(const Program& program) {
+int RunBuilder::play_program(const Program& program, RunOutcome& outcome) {
     printed_.clear();
     const int exit_code = program.entry(*machine_);
-    if (!printed_.empty() && settings_.report_dos_print) {
+    if (printed_.empty()) return exit_code;
+    // What the file layer knows of the cause.
+    const std::string& why = machine_->files().last_failure();
+    outcome.reports.push_back({std::string(program.name), printed_, why});
+    if (settings_.report_dos_print) {
         std::cerr << "lanterns: " << program.name << ": " << printed_;
-        // What the file layer knows of the cause.
-        const std::string& why = machine_->files().last_failure();
         if (!why.empty()) std::cerr << " (" << why << ")";
         std::cerr << "\n";
     }
@@ -58,14 +61,16 @@ RunOutcome RunBuilder::play() {
     RunOutcome outcome;
     try {
         for (const Program* program : settings_.programs) {
-            outcome.exit_code = play_program(*program);
+            outcome.exit_code = play_program(*program, outcome);
             if (outcome.exit_code != 0) break;
         }
         machine_->finish();
     } catch (const machine::RunStopped& stopped) {
         outcome.exit_code = stopped.exit_code;
     } catch (const machine::MachineFault& fault) {
-        return RunOutcome{.exit_code = 1, .fault = fault.what()};
+        outcome.exit_code = base::kExitFailure;
+        outcome.fault = fault.what();
+        return outcome;
     }
     // The sound's last 10 ms fade to silence, so that a run that ends while
     // music plays does not end on a click.

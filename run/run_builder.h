@@ -62,6 +62,15 @@ struct RunSettings {
     bool report_dos_print = true;
 };
 
+// What a program said through DOS while it played (a failure stop's
+// message, as the PC showed it), and what the file layer knew then of the
+// cause ("LANTERNS.05H: no such file in /data"), empty when nothing failed.
+struct ProgramReport {
+    std::string program;
+    std::string printed;
+    std::string cause;
+};
+
 struct RunOutcome {
     // The last program's exit code, a failed program's, or the one a sink's
     // stop request carried; 1 after a machine fault.
@@ -69,6 +78,10 @@ struct RunOutcome {
     // What the machine could not do, when a program made it fault. The run
     // ended at the fault, its sound not run on.
     std::optional<std::string> fault;
+    // Each program's DOS print, in the order they played, for a caller that
+    // says them in words of its own (the runner writes them to standard
+    // error as they come).
+    std::vector<ProgramReport> reports;
 };
 
 // For a run a machine fault ended: says so in one line on standard error,
@@ -100,7 +113,7 @@ class RunBuilder {
     machine::Machine& machine() { return *machine_; }
 
   private:
-    int play_program(const Program& program);
+    int play_program(const Program& program, RunOutcome& outcome);
 
     RunSettings settings_;
     std::string printed_;  // DOS print of the program playing, for its failure stop

@@ -8,8 +8,9 @@ export async function runCheck(page) {
   const words = await prepared(page, true);
   const started = performance.now();
   // Words the runner refuses end as its usage error does.
-  const exitCode = words ? await page.show.play(words, { check: true, sound: false, leadRefreshes: 0 })
-    : page.show.facts().exitCodes.usage;
-  window.lanternsResult = { exitCode, digests: words ? page.show.digests() : [],
+  const outcome = words ? await page.show.play(words, { check: true, sound: false, leadRefreshes: 0 })
+    : { exitCode: page.show.facts().exitCodes.usage, failures: [], digests: [] };
+  page.runner.say(outcome.failures);
+  window.lanternsResult = { exitCode: outcome.exitCode, digests: outcome.digests,
                             seconds: (performance.now() - started) / 1000, messages: page.runner.lines };
 }

@@ -46,8 +46,10 @@ export class LiveRuns {
     stats.runs += 1;
     controls.showStarted();
     this.playing = show.play(words, { check: false, sound: host.sound !== null, leadRefreshes: host.leadRefreshes() });
-    stats.exitCode = await this.playing;
+    const { exitCode, failures } = await this.playing;
     this.playing = null;
+    stats.exitCode = exitCode;
+    this.page.runner.say(failures);
     stats.running = false;
     if (asked !== this.asked) return;  // another starts: no end screen between
     if (stats.exitCode !== show.facts().exitCodes.success) {
@@ -64,9 +66,9 @@ export class LiveRuns {
 // `page`: { runFiles, runner, messages }.
 export async function prepared({ runFiles, runner, messages }, check) {
   try {
-    const { words, names, problems } = await runFiles.prepare({ check });
+    const { words, run, problems } = await runFiles.prepare({ check });
     for (const problem of problems) messages.add(problem);
-    runner.beginRun(names);
+    runner.beginRun(run);
     return words;
   } catch (error) {
     if (error.runnerLine) messages.runnerLine(error.runnerLine);

@@ -82,7 +82,7 @@ const showStart = new ShowStart({
 });
 saveVideo = setUpSaveVideo({
   moduleReady, show: () => show, runFiles: () => runFiles, stopLive: () => liveRuns.stop(), say,
-  restSound: () => host.sound?.rest(),
+  sayFailures: (failures, run) => runner.say(failures, run), restSound: () => host.sound?.rest(),
   endText: screens.endText, endTextNow: () => endScreen.querySelector('p').textContent,
   done: () => (showStart.started ? endScreen : startScreen).classList.remove('hidden'),
 });
@@ -140,7 +140,7 @@ function animationFrame() {
     }
     if (params.has('save-video')) {
       startScreen.classList.add('hidden');
-      await saveVideoForTests(show, runFiles, params, say);
+      await saveVideoForTests(show, runFiles, params, say, (failures, run) => runner.say(failures, run));
       return;
     }
     requestAnimationFrame(animationFrame);

@@ -4,7 +4,7 @@
 // words and what the visitor calls each of the page's paths.
 import { fetchUrlFiles } from './fetched-files.js';
 import { runWords } from './run-words.js';
-import { plainWords } from './visitor-words.js';
+import { failureWords } from './visitor-words.js';
 
 export class RunFiles {
   constructor(show, params, ownFiles) {
@@ -14,9 +14,11 @@ export class RunFiles {
     this.urlFiles = null;  // fetched once, by the first run
   }
 
-  // Fills the data and music folders; returns { words, names, problems }
-  // with the words of the run's command line, what the visitor calls the
-  // page's paths (the longest first), and what went wrong, in words. Throws
+  // Fills the data and music folders; returns { words, run, problems }
+  // with the words of the run's command line, what the run's failures are
+  // said with (`run`: { names, programs, program }, visitor-words.js: what
+  // the visitor calls the page's paths, the longest first), and what went
+  // wrong, in words. Throws
   // an Error in words when the show cannot play at all (with the runner's
   // line for it).
   async prepare({ check }) {
@@ -39,8 +41,12 @@ export class RunFiles {
     if (music) words.push('--music', music.path);
     const names = new Map([[dataFolder, 'your files'], ...got.names, ...ownFiles.pathNames(dataFolder)]);
     for (const name of [facts.pictureFile, facts.scriptFile]) names.set(`${sampleFolder}/${name}`, `the sample's ${name}`);
-    const ordered = new Map([...names].sort((a, b) => b[0].length - a[0].length));
-    if (problem) throw Object.assign(new Error(plainWords(problem, ordered)), { runnerLine: `lanterns: ${problem}` });
-    return { words, names: ordered, problems };
+    const run = { names: new Map([...names].sort((a, b) => b[0].length - a[0].length)),
+                  programs: facts.programs, program: params.get('program') };
+    if (problem) {
+      throw Object.assign(new Error(failureWords({ kind: 'words', detail: problem }, run)),
+                          { runnerLine: `lanterns: ${problem}` });
+    }
+    return { words, run, problems };
   }
 }

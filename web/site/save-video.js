@@ -13,8 +13,9 @@ import { VideoFile, videoAbilities } from './video-file.js';
 
 // The file of the run `words` on `show` (the ShowModule): { bytes, mimeType,
 // exitCode }, or null once `signal` has cancelled it. `onProgress(share)`
-// from 0 to 1.
-export async function makeVideo(show, words, { sixty, onProgress, signal }) {
+// from 0 to 1; `onFailures(failures)` with what went wrong in the run
+// (page_outcome.h).
+export async function makeVideo(show, words, { sixty, onProgress, onFailures, signal }) {
   const facts = show.facts();
   const abilities = await videoAbilities(videoFormat(facts), sixty ? 60 : refreshesPerSecond);
   if (abilities.why) throw new Error(`no video: ${abilities.why}`);
@@ -38,11 +39,12 @@ export async function makeVideo(show, words, { sixty, onProgress, signal }) {
     },
   };
   try {
-    const exitCode = await show.saveVideo(words, sixty ? '60' : '', host);
+    const { exitCode, failures } = await show.saveVideo(words, sixty ? '60' : '', host);
+    onFailures(failures);
     if (file.failure) throw file.failure;
     // The exit code of a run the visitor cancelled (web/src/video_sink.h).
     if (signal.aborted || exitCode === facts.exitCodes.interrupted) { await file.cancel(); return null; }
-    // Words the runner refuses: its line went to the page's messages.
+    // Words the runner refuses: said by onFailures.
     if (!begun) throw new Error(`the run did not start (exit code ${exitCode})`);
     const made = await file.finish();
     onProgress(1);
@@ -75,14 +77,15 @@ function base64Of(bytes) {
 }
 
 // The `save-video` parameter: the file made at once, for the tests.
-export async function saveVideoForTests(show, runFiles, params, say) {
+// `sayFailures(failures, run)` says what went wrong in the run.
+export async function saveVideoForTests(show, runFiles, params, say, sayFailures) {
   window.lanternsVideo = { progress: 0 };
   try {
-    const { words, problems } = await runFiles.prepare({ check: false });
+    const { words, run, problems } = await runFiles.prepare({ check: false });
     problems.forEach(say);
     const started = performance.now();
     const made = await makeVideo(show, words, {
-      sixty: params.get('save-video') === '60',
+      sixty: params.get('save-video') === '60', onFailures: (failures) => sayFailures(failures, run),
       onProgress: (progress) => { window.lanternsVideo = { progress }; },
       signal: new AbortController().signal,
     });
@@ -102,8 +105,8 @@ const sentence = (text) => text.charAt(0).toUpperCase() + text.slice(1);
 // runFiles() (null until the module has loaded), stopLive() (ends a live
 // run, resolves once it has), restSound() (stills the sound output until
 // the next run), done() (after a file, or a cancel), say(text, kind) (kind
-// as messages.js has them), endText(text) and endTextNow() (the end
-// screen's words) }.
+// as messages.js has them), sayFailures(failures, run), endText(text) and
+// endTextNow() (the end screen's words) }.
 export function setUpSaveVideo(page) {
   const buttons = [document.getElementById('save-video'), document.getElementById('save-video-end')];
   const sixtyBox = document.getElementById('video-sixty');
@@ -144,10 +147,11 @@ export function setUpSaveVideo(page) {
       await page.restSound();
       showProgress(0);
       const sixty = sixtyBox.checked;
-      const { words, problems } = await page.runFiles().prepare({ check: false });
+      const { words, run, problems } = await page.runFiles().prepare({ check: false });
       problems.forEach((problem) => page.say(problem));
       page.say('Making the video…', 'progress');
-      const made = await makeVideo(show, words, { sixty, signal: controller.signal, onProgress: showProgress });
+      const made = await makeVideo(show, words, { sixty, signal: controller.signal, onProgress: showProgress,
+                                                  onFailures: (failures) => page.sayFailures(failures, run) });
       if (made) {
         const link = document.createElement('a');
         link.href = URL.createObjectURL(new Blob([made.bytes], { type: made.mimeType }));

@@ -123,17 +123,20 @@ export class ShowModule {
 
   // ---- Runs ----------------------------------------------------------------
 
-  // Plays the run of `words`; resolves to its exit code once it has ended.
-  // With `sound`, the machine runs `leadRefreshes` ahead of the show clock.
-  play(words, { check, sound, leadRefreshes }) {
-    return this.withWords(words, (count, array) => this.module.ccall(
+  // Plays the run of `words`; resolves once it has ended to its outcome:
+  // { exitCode, failures, digests } (page_outcome.h), each failure
+  // { kind, program, detail, cause }, a check run's digest lines. With
+  // `sound`, the machine runs `leadRefreshes` ahead of the show clock.
+  async play(words, { check, sound, leadRefreshes }) {
+    const answer = await this.withWords(words, (count, array) => this.module.ccall(
       'lanterns_play', 'number', ['number', 'number', 'number', 'number', 'number'],
       [count, array, check ? 1 : 0, sound ? 1 : 0, leadRefreshes], { async: true }));
+    return this.outcome(answer);
   }
 
-  // The digest lines of the last check run.
-  digests() {
-    return this.text(this.module._lanterns_digests()).split('\n').filter((line) => line !== '');
+  outcome(pointer) {
+    const { exitCode, failures, digests } = JSON.parse(this.text(pointer));
+    return { exitCode, failures, digests: digests.split('\n').filter((line) => line !== '') };
   }
 
   // A key of the live run by the browser's name of it (KeyboardEvent.code).
@@ -152,12 +155,15 @@ export class ShowModule {
 
   // The run of `words` made into a video through `host` (video-file.js's
   // side of video_sink.h), at `fps` as --fps takes it ('' for the show's
-  // own rate); resolves to the run's exit code.
-  saveVideo(words, fps, host) {
+  // own rate); resolves to the run's outcome, as play() does.
+  async saveVideo(words, fps, host) {
     this.module.lanternsVideoHost = host;
-    return this.withWords(words, (count, array) => this.module.ccall(
-      'lanterns_save_video', 'number', ['number', 'number', 'string'], [count, array, fps], { async: true }))
-      .finally(() => { delete this.module.lanternsVideoHost; });
+    try {
+      return this.outcome(await this.withWords(words, (count, array) => this.module.ccall(
+        'lanterns_save_video', 'number', ['number', 'number', 'string'], [count, array, fps], { async: true })));
+    } finally {
+      delete this.module.lanternsVideoHost;
+    }
   }
 
   // ---- The picture on the canvas -------------------------------------------

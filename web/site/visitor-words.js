@@ -37,17 +37,29 @@ export function tooLarge(name, size, what, limitBytes) {
   return `${name}: ${inBytes(size)}, larger than ${what} the page takes (${inBytes(limitBytes)})`;
 }
 
-// The runner's line in the visitor's terms: the page's folders and files as
-// the visitor gave them (`names`: page path -> what to call it, the longest
-// first), the runner's options as the URL's parameters.
-export function plainWords(line, names) {
-  let text = line.replace(/^lanterns: /, '');
+// `text` with the page's folders and files as the visitor gave them
+// (`names`: page path -> what to call it, the longest first).
+export function named(text, names) {
   for (const [path, name] of names) text = text.split(path).join(name);
-  const part = /^(opening|lenses|vectors|strokes|closing): (.*)$/.exec(text);
-  if (part) return `The ${part[1]} part stopped: ${part[2]}`;
-  if (text.startsWith('machine fault: ')) return `The show stopped on a fault: ${text.slice(15)}`;
-  const program = /^unknown program (.*) \(the programs: (.*)\)$/.exec(text);
-  if (program) return `program=${program[1]}: there is no such part; the parts are ${program[2]}`;
-  // "--music music=x.xm: ..." where the name says the parameter already.
+  return text;
+}
+
+// The runner's options as the URL's parameters: "--music music=x.xm: ..."
+// where the name says the parameter already, "--key-at: ..." as "key-at: ...".
+function asParameters(text) {
   return text.replace(/^--[a-z-]+ (?=[a-z-]+=)/, '').replace(/^--([a-z-]+)[: ]/, (match, option) => `${option}: `);
+}
+
+// What went wrong in a run (`failure`: { kind, program, detail, cause }, as
+// the module says it, page_outcome.h), in the visitor's terms. `run`:
+// { names, programs, program }: what the visitor calls the page's paths,
+// the show's programs, and the one the visitor asked for (or null).
+export function failureWords(failure, { names, programs, program }) {
+  const { kind, detail, cause } = failure;
+  if (kind === 'part') return `The ${failure.program} part stopped: ${named(detail, names)}${cause ? ` (${named(cause, names)})` : ''}`;
+  if (kind === 'fault') return `The show stopped on a fault: ${named(detail, names)}`;
+  if (kind === 'words' && program !== null && !programs.includes(program)) {
+    return `program=${program}: there is no such part; the parts are ${programs.join(', ')}`;
+  }
+  return asParameters(named(detail, names));
 }

@@ -23,6 +23,7 @@
 #include "run/play_plan.h"
 #include "web/src/check_yield.h"
 #include "web/src/page_audio.h"
+#include "web/src/page_outcome.h"
 #include "web/src/page_presenter.h"
 #include "web/src/page_run.h"
 
@@ -65,7 +66,7 @@ class BrowserHost : public PageHost {
 // animation frames, keys and stop requests.
 struct Page {
     PagePresenter* live = nullptr;
-    std::string digests;
+    std::string outcome;  // the last run's, as JSON
 };
 
 Page& page() {
@@ -73,11 +74,12 @@ Page& page() {
     return the_page;
 }
 
-int play(const std::vector<std::string>& words, bool check, bool with_sound, int lead_refreshes) {
+PageOutcome play(const std::vector<std::string>& words, bool check, bool with_sound,
+                 int lead_refreshes) {
     Result<run::PlannedRun> planned = plan_page_run(words);
     if (!planned) {
         std::cerr << "lanterns: " << planned.error() << "\n";
-        return base::kExitUsage;
+        return refused(words, planned.error());
     }
     run::RunPlan& plan = planned->plan;
     with_sound = with_sound && !check && plan.audible;
@@ -102,8 +104,9 @@ int play(const std::vector<std::string>& words, bool check, bool with_sound, int
         presenter.finish();
     }
     page().live = nullptr;
-    page().digests = digests.text();
-    return run::report_machine_fault(outcome) ? base::kExitFailure : outcome.exit_code;
+    const int exit_code =
+        run::report_machine_fault(outcome) ? base::kExitFailure : outcome.exit_code;
+    return {.exit_code = exit_code, .failures = failures_of(outcome), .digests = digests.text()};
 }
 
 }  // namespace
@@ -122,16 +125,14 @@ extern "C" {
 // keeping the digests. With `sound`, the machine runs `lead_refreshes` ahead
 // of the show clock, so that the audio output has the sound of those
 // refreshes queued (its own latency and a cushion against running dry
-// between two latches).
-EMSCRIPTEN_KEEPALIVE int lanterns_play(int count, const char* const* words, int check, int sound,
-                                       int lead_refreshes) {
-    return lanterns::web::play({words, words + std::max(count, 0)}, check != 0, sound != 0,
-                               lead_refreshes);
-}
-
-// The digest lines of the last check run.
-EMSCRIPTEN_KEEPALIVE const char* lanterns_digests() {
-    return lanterns::web::page().digests.c_str();
+// between two latches). Returns the run's outcome as JSON (page_outcome.h),
+// with a check run's digest lines; the text stays until the next run.
+EMSCRIPTEN_KEEPALIVE const char* lanterns_play(int count, const char* const* words, int check,
+                                               int sound, int lead_refreshes) {
+    std::string& answer = lanterns::web::page().outcome;
+    answer = lanterns::web::outcome_json(lanterns::web::play(
+        {words, words + std::max(count, 0)}, check != 0, sound != 0, lead_refreshes));
+    return answer.c_str();
 }
 
 // A key press of the live run, by the browser's name of the key; false

@@ -16,6 +16,7 @@
 #include "base/exit_codes.h"
 #include "present/frame_rate.h"
 #include "run/play_plan.h"
+#include "web/src/page_outcome.h"
 #include "web/src/page_run.h"
 #include "web/src/video_sink.h"
 
@@ -79,26 +80,27 @@ class CountingYield : public machine::LatchSink {
     bool cancelled_ = false;
 };
 
-int save_video(const std::vector<std::string>& words, const std::string& fps) {
+PageOutcome save_video(const std::vector<std::string>& words, const std::string& fps) {
     present::FrameRate rate = present::kShowFrameRate;
     if (!fps.empty()) {
         const Result<present::FrameRate> parsed = present::parse_frame_rate(fps);
         if (!parsed) {
             std::cerr << "lanterns: --fps " << parsed.error() << "\n";
-            return base::kExitUsage;
+            return {.exit_code = base::kExitUsage,
+                    .failures = {{.kind = "words", .detail = "--fps " + parsed.error()}}};
         }
         rate = *parsed;
     }
     Result<run::PlannedRun> planned = plan_page_run(words);
     if (!planned) {
         std::cerr << "lanterns: " << planned.error() << "\n";
-        return base::kExitUsage;
+        return refused(words, planned.error());
     }
     run::RunPlan& plan = planned->plan;
     auto counting_song = run::song_of(planned->options);
     if (!counting_song) {
         std::cerr << "lanterns: " << counting_song.error() << "\n";
-        return base::kExitUsage;
+        return refused(words, counting_song.error());
     }
 
     BrowserVideoHost host;
@@ -106,16 +108,19 @@ int save_video(const std::vector<std::string>& words, const std::string& fps) {
     CountingYield yield(host);
     const uint64_t refreshes =
         run::count_refreshes(plan.settings, std::move(*counting_song), &yield);
-    if (yield.cancelled()) return VideoSink::kCancelledExitCode;
+    if (yield.cancelled()) return {.exit_code = VideoSink::kCancelledExitCode};
 
     VideoSink sink(host, rate, refreshes);
     run::RunWatchers watchers;
     watchers.add_audio(&sink);
     watchers.add(run::Phase::records, &sink);
     const run::RunOutcome outcome = run::play_plan(plan, watchers);
-    if (run::report_machine_fault(outcome)) return base::kExitFailure;
+    if (run::report_machine_fault(outcome)) {
+        return {.exit_code = base::kExitFailure, .failures = failures_of(outcome)};
+    }
     sink.finish();
-    return sink.cancelled() ? VideoSink::kCancelledExitCode : outcome.exit_code;
+    return {.exit_code = sink.cancelled() ? VideoSink::kCancelledExitCode : outcome.exit_code,
+            .failures = failures_of(outcome)};
 }
 
 }  // namespace
@@ -126,10 +131,14 @@ extern "C" {
 
 // `words`: the runner's words, `count` of them, as lanterns_play takes them;
 // `fps`: the file's frame rate as --fps takes it, or empty for the show's
-// own. Returns the run's exit code (130: the visitor cancelled); the file is
-// the page's to finish once this returns.
-EMSCRIPTEN_KEEPALIVE int lanterns_save_video(int count, const char* const* words, const char* fps) {
-    return lanterns::web::save_video({words, words + std::max(count, 0)}, fps);
+// own. Returns the run's outcome as lanterns_play does (exit code 130: the
+// visitor cancelled); the file is the page's to finish once this returns.
+EMSCRIPTEN_KEEPALIVE const char* lanterns_save_video(int count, const char* const* words,
+                                                     const char* fps) {
+    static std::string answer;
+    answer = lanterns::web::outcome_json(
+        lanterns::web::save_video({words, words + std::max(count, 0)}, fps));
+    return answer.c_str();
 }
 
 }  // extern "C"
