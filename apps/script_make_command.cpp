@@ -140,20 +140,25 @@ Result<ReadInput> read_input(const std::string& input, double from_seconds,
 
 void print_made(const MakeOptions& options, const ReadInput& read, const MadeScript& made,
                 const GlowFollows& glow, const ScriptReport& report) {
-    char line[400];
+    char line[700];
     std::snprintf(line, sizeof line,
                   "%s: stroke script from %s (%s; %s, %.2f s from %.2f s)\n"
                   "  pass 1 %d frames, pass 2 %d frames; %d strokes, %d records without effect; "
                   "playing time %.2f s\n"
                   "  edges follow the input: mean edge correlation %.3f over %d moments; "
-                  "mean brightness correlation %.3f over %d frames\n",
+                  "mean brightness correlation %.3f over %d frames\n"
+                  "  flashes: %d refreshes whose mean brightness jumps by more than 6 levels "
+                  "(largest jump %.1f) where the input's holds\n",
                   options.paths[1].c_str(), options.paths[0].c_str(), read.kind.c_str(),
                   options.framing == Framing::fill ? "filled" : "fitted",
                   refresh_seconds(made.pass1_frames), options.from_seconds, made.pass1_frames,
                   made.pass2_frames, made.strokes, made.filler_strokes, report.playing_seconds(),
                   glow.edges_correlation, glow.moments_compared, glow.mean_correlation,
-                  glow.frames_compared);
+                  glow.frames_compared, glow.flashes, glow.largest_jump);
     std::cout << line;
+    const std::string note =
+        long_pass_note(made, refresh_seconds(made.pass1_frames), report.playing_seconds());
+    if (!note.empty()) std::cout << "  detail falls: " << note << "\n";
 }
 
 // The input itself, or for an image sequence the file of it that OUT would

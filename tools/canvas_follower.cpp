@@ -8,6 +8,7 @@
 
 #include "strokes/frame_step.h"
 #include "strokes/stroke_script.h"
+#include "tools/glow_follows.h"
 #include "tools/gradient_runs.h"
 
 namespace lanterns::tools {
@@ -27,6 +28,11 @@ constexpr int kReachWidth = kReachRight - kReachLeft + 1;
 constexpr int kCeiling = 72;
 
 constexpr int kPhases = 3;
+
+// Where the input's mean brightness holds (moves by less than
+// kStillInputMean), the window's may move by at most this much from one
+// refresh to the next: more is a flash of the whole window.
+constexpr double kMostMeanJump = 5.5;
 
 // A run is drawn only where it takes at least this much off the squared
 // error (in squared canvas levels); the budget it would have used carries on.
@@ -101,18 +107,22 @@ namespace {
 // higher), columns x - 1 .. x + 1, but not its own column on row y - 1.
 void carry_back(const std::vector<float>& through, std::vector<float>& into) {
     constexpr int kRow = strokes::kRowBytes;
-    const int top = kWindowTopRow, bottom = kWindowTopRow + kWindowHeight - 1;
-    const int left = kWindowLeftColumn, right = kWindowLeftColumn + kWindowWidth - 1;
+    // Sums of three across, on the rows the reach's pixels feed; `through`
+    // is 0 outside the window, so the reach needs no bounds.
+    std::vector<float> across(strokes::kCanvasBytes, 0.0f);
+    for (int r = kReachTop - 2; r <= kReachBottom; ++r) {
+        const float* row = through.data() + r * kRow;
+        float* sums = across.data() + r * kRow;
+        for (int x = kReachLeft; x <= kReachRight; ++x) sums[x] = row[x - 1] + row[x] + row[x + 1];
+    }
     for (int y = kReachTop; y <= kReachBottom; ++y) {
-        for (int x = kReachLeft; x <= kReachRight; ++x) {
-            float sum = 0;
-            for (int r = std::max(top, y - 2); r <= std::min(bottom, y); ++r) {
-                for (int c = std::max(left, x - 1); c <= std::min(right, x + 1); ++c) {
-                    if (r != y - 1 || c != x) sum += through[r * kRow + c];
-                }
-            }
-            into[y * kRow + x] = sum / 8;
-        }
+        const float* two_up = across.data() + (y - 2) * kRow;
+        const float* one_up = across.data() + (y - 1) * kRow;
+        const float* level = across.data() + y * kRow;
+        const float* own = through.data() + (y - 1) * kRow;
+        float* out = into.data() + y * kRow;
+        for (int x = kReachLeft; x <= kReachRight; ++x)
+            out[x] = (two_up[x] + one_up[x] - own[x] + level[x]) / 8;
     }
 }
 
@@ -197,16 +207,65 @@ void CanvasFollower::round(const OutlineError::Target& target, int phase, int bu
     }
 }
 
+double CanvasFollower::shown_mean() {
+    strokes::blur_canvas(canvas_.data(), output_.data());
+    const std::array<uint8_t, 256>& levels = stroke_palette_brightness();
+    long total = 0;
+    for (int y = 0; y < kWindowHeight; ++y) {
+        const uint8_t* row =
+            output_.data() + (kWindowTopRow + y) * strokes::kRowBytes + kWindowLeftColumn;
+        for (int x = 0; x < kWindowWidth; ++x) total += levels[row[x]];
+    }
+    return static_cast<double>(total) / kWindowPixels;
+}
+
+void CanvasFollower::hold_brightness(std::vector<StrokeRecord>& records, double input_mean) {
+    const bool input_holds =
+        frame_ > 0 && std::abs(input_mean - input_mean_before_) < kStillInputMean;
+    input_mean_before_ = input_mean;
+    double mean = shown_mean();
+    if (input_holds && std::abs(mean - shown_mean_before_) > kMostMeanJump) {
+        // The longest beginning of the frame's runs that keeps within the
+        // bound (or, when none does, the one that comes closest).
+        const strokes::Canvas canvas(canvas_.data(), strokes::kCanvasBytes);
+        const auto jump_with = [&](size_t count) {
+            canvas_ = before_;
+            for (size_t r = 0; r < count; ++r) strokes::draw_stroke(canvas, records[r]);
+            return std::abs(shown_mean() - shown_mean_before_);
+        };
+        size_t low = 0, high = records.size();  // high: too many
+        size_t closest = 0;
+        double closest_jump = jump_with(0);
+        while (high - low > 1) {
+            const size_t middle = (low + high) / 2;
+            const double jump = jump_with(middle);
+            if (jump < closest_jump) {
+                closest = middle;
+                closest_jump = jump;
+            }
+            (jump <= kMostMeanJump ? low : high) = middle;
+        }
+        const size_t kept = jump_with(low) <= kMostMeanJump ? low : closest;
+        records.resize(kept);
+        jump_with(kept);
+        mean = shown_mean();
+    }
+    shown_mean_before_ = mean;
+}
+
 std::vector<StrokeRecord> CanvasFollower::frame(int budget) {
-    const OutlineError::Target& wanted =
-        target(frames_[std::min<size_t>(frame_, frames_.size() - 1)]);
+    const WindowImage* image = frames_[std::min<size_t>(frame_, frames_.size() - 1)];
+    const OutlineError::Target& wanted = target(image);
+    before_ = canvas_;
     std::vector<StrokeRecord> records;
     for (int k = 0; k < settings_.rounds; ++k) {
         const int used = static_cast<int>(records.size());
         const int share = (budget - used) / (settings_.rounds - k);
         if (share > 0) round(wanted, (frame_ + k) % kPhases, share, records);
     }
-    strokes::blur_canvas(canvas_.data(), output_.data());
+    long total = 0;
+    for (const uint8_t level : *image) total += level;
+    hold_brightness(records, static_cast<double>(total) / kWindowPixels);
     strokes::decay_into_canvas(output_.data(), canvas_.data());
     ++frame_;
     return records;

@@ -33,9 +33,6 @@ struct PainterSettings {
     // rises a row a frame, so what is drawn is seen mostly above where it
     // was drawn.
     int lowered_rows = 0;
-    // Frames whose runs are drawn together, in the first of them: a burst
-    // draws neighbouring rows at once, and burns for the frames between.
-    int burst = 1;
 };
 
 class CanvasFollower {
@@ -57,10 +54,17 @@ class CanvasFollower {
     void round(const OutlineError::Target& target, int phase, int budget,
                std::vector<strokes::StrokeRecord>& records);
 
+    // The window's mean brightness with the canvas as it stands (left in
+    // output_).
+    double shown_mean();
+    // Drops the frame's last runs where they would flash the window.
+    void hold_brightness(std::vector<strokes::StrokeRecord>& records, double input_mean);
+
     std::span<const WindowImage* const> frames_;
     PainterSettings settings_;
     OutlineError error_;
-    std::vector<uint8_t> canvas_, output_;
+    std::vector<uint8_t> canvas_, output_, before_;
+    double shown_mean_before_ = 0, input_mean_before_ = 0;
     std::map<const WindowImage*, OutlineError::Target> targets_;
     std::vector<float> shown_, slope_, placed_, pull_;
     int frame_ = 0;

@@ -1,5 +1,6 @@
 #include "tools/glow_follows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,12 @@ namespace lanterns::tools {
 namespace {
 
 // The one number that says whether a frame has any picture at all.
+double mean_of(const WindowImage& image) {
+    long total = 0;
+    for (const uint8_t level : image) total += level;
+    return static_cast<double>(total) / kWindowPixels;
+}
+
 bool flat(const WindowImage& image) {
     for (const uint8_t level : image) {
         if (level != image[0]) return false;
@@ -55,19 +62,31 @@ GlowFollows glow_follows(std::span<const uint8_t> script,
     bool in_pass1 = true;
     int next_moment = 1;
     double edges_total = 0;
+    double shown_mean_before = 0, input_mean_before = 0;
     const auto step = [&] {
         strokes::blur_canvas(canvas.data(), output.data());
         strokes::decay_into_canvas(output.data(), canvas.data());
+        const WindowImage shown = shown_window(output.data());
         if (frame < frames.size() && !flat(*frames[frame])) {
-            total += brightness_correlation(shown_window(output.data()), *frames[frame]);
+            total += brightness_correlation(shown, *frames[frame]);
             ++result.frames_compared;
+        }
+        if (in_pass1 && frame < frames.size()) {
+            const double shown_mean = mean_of(shown), input_mean = mean_of(*frames[frame]);
+            if (frame > 0 && std::abs(input_mean - input_mean_before) < kStillInputMean) {
+                const double jump = std::abs(shown_mean - shown_mean_before);
+                result.largest_jump = std::max(result.largest_jump, jump);
+                if (jump > kFlashLevels) ++result.flashes;
+            }
+            shown_mean_before = shown_mean;
+            input_mean_before = input_mean;
         }
         if (in_pass1 && next_moment <= kEdgeMoments &&
             static_cast<int>(frame) == edge_moment_refresh(next_moment)) {
             ++next_moment;
             const std::vector<double> wanted = edge_strength(*frames[frame]);
             if (has_edges(wanted)) {
-                edges_total += edge_correlation(edge_strength(shown_window(output.data())), wanted);
+                edges_total += edge_correlation(edge_strength(shown), wanted);
                 ++result.moments_compared;
             }
         }

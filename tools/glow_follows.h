@@ -23,7 +23,15 @@ struct GlowFollows {
     int frames_compared = 0;  // frames whose input is not one flat brightness
     double edges_correlation = 0;
     int moments_compared = 0;  // moments whose input has an outline
+    // Flashes: refreshes of pass 1 where the window's mean brightness moves
+    // by more than kFlashLevels from the refresh before while the input's
+    // moves by less than kStillInputMean; and the largest such move.
+    int flashes = 0;
+    double largest_jump = 0;
 };
+
+inline constexpr double kFlashLevels = 6;
+inline constexpr double kStillInputMean = 2;
 
 // The moments of the edges figure: every half second, from 0.5 s to 12 s.
 inline constexpr double kEdgeMomentSeconds = 0.5;

@@ -40,15 +40,18 @@ void blur(const std::vector<float>& image, std::vector<float>& scratch, std::vec
     const std::array<float, kRadius + 1>& w = kernel();
     scratch.resize(kWindowPixels);
     out.resize(kWindowPixels);
+    std::array<float, kWindowWidth + 2 * kRadius> padded{};
     for (int y = 0; y < kWindowHeight; ++y) {
         const float* row = image.data() + y * kWindowWidth;
+        std::fill_n(padded.begin(), kRadius, row[0]);
+        std::copy_n(row, kWindowWidth, padded.begin() + kRadius);
+        std::fill_n(padded.begin() + kRadius + kWindowWidth, kRadius, row[kWindowWidth - 1]);
         float* into = scratch.data() + y * kWindowWidth;
-        for (int x = 0; x < kWindowWidth; ++x) {
-            float sum = w[0] * row[x];
-            for (int k = 1; k <= kRadius; ++k) {
-                sum += w[k] * (row[std::max(0, x - k)] + row[std::min(kWindowWidth - 1, x + k)]);
-            }
-            into[x] = sum;
+        const float* centre = padded.data() + kRadius;
+        for (int x = 0; x < kWindowWidth; ++x) into[x] = w[0] * centre[x];
+        for (int k = 1; k <= kRadius; ++k) {
+            for (int x = 0; x < kWindowWidth; ++x)
+                into[x] += w[k] * (centre[x - k] + centre[x + k]);
         }
     }
     for (int y = 0; y < kWindowHeight; ++y) {

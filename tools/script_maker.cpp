@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -20,14 +21,18 @@ namespace {
 using strokes::StrokeRecord;
 
 constexpr double kMostChangeShares = 8;
+constexpr int kSpreadRefreshes = 4;
 
-// The painters tried; the script whose edges follow the input best is kept
-// (the first of equals). Outlines serve real footage, whose shading the
-// runs cannot keep up with; shading serves bright shapes on black.
+// The painters tried (painting, scale, step, rounds, rows lowered); the
+// script whose edges follow the input best is kept (the first of equals).
+// Outlines serve real footage, whose shading the runs cannot keep up with:
+// drawn at twice the input's contrast, in long steps on a third of the rows
+// each frame (textures, stop-motion) or in three rounds (pans, phone clips,
+// screens). Shading serves bright shapes on black.
 constexpr std::array<PainterSettings, 3> kPainters = {{
-    {Painting::outlines, 2, 2, 1, 1, 2},
-    {Painting::outlines, 2, 1, 3, 1, 2},
-    {Painting::shading, 1, 1, 3, 1, 2},
+    {Painting::outlines, 2, 2, 1, 1},
+    {Painting::outlines, 2, 1, 3, 1},
+    {Painting::shading, 1, 1, 3, 1},
 }};
 
 // The three stretches of the file between the places that the passes start
@@ -64,7 +69,18 @@ std::vector<double> shares(std::span<const WindowImage* const> frames) {
     for (const double change : weight) total += change;
     const double mean = total / static_cast<double>(weight.size());
     for (double& w : weight) w = 1 + (mean > 0 ? std::min(w / mean, kMostChangeShares) : 0);
-    return weight;
+    // A change is spread over the refreshes around it: a clip's frames come
+    // slower than the refreshes, and runs that come in pulses with them
+    // flicker.
+    std::vector<double> spread(weight.size(), 0);
+    const int count = static_cast<int>(weight.size());
+    for (int f = 0; f < count; ++f) {
+        const int first = std::max(0, f - kSpreadRefreshes),
+                  last = std::min(count - 1, f + kSpreadRefreshes);
+        for (int g = first; g <= last; ++g) spread[f] += weight[g];
+        spread[f] /= last - first + 1;
+    }
+    return spread;
 }
 
 struct Stretch {
@@ -138,11 +154,9 @@ MadeScript paint(std::span<const WindowImage* const> frames, const std::vector<d
         for (int f = stretch.first_frame; f < stretch.end_frame; ++f) {
             credit += stretch.records * share[f] / stretch_share;
             const bool last = f + 1 == stretch.end_frame;
-            const bool bursts = (f - stretch.first_frame) % painter.burst == 0;
             const int budget =
-                last     ? stretch.records - used
-                : bursts ? std::min(stretch.records - used, static_cast<int>(std::floor(credit)))
-                         : 0;
+                last ? stretch.records - used
+                     : std::min(stretch.records - used, static_cast<int>(std::floor(credit)));
             const std::vector<StrokeRecord> records = follower.frame(budget);
             used += static_cast<int>(records.size());
             credit -= static_cast<double>(records.size());
@@ -166,6 +180,17 @@ MadeScript paint(std::span<const WindowImage* const> frames, const std::vector<d
 }
 
 }  // namespace
+
+std::string long_pass_note(const MadeScript& made, double pass_seconds, double playing_seconds) {
+    if (pass_seconds <= kLongestDetailedSeconds + 0.5) return "";
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "a pass of %.1f s spreads the file's %d strokes over %.1f s of playing, %.0f a "
+                  "second: too few to keep the outlines; --length %.0f or less keeps them",
+                  pass_seconds, made.strokes + made.filler_strokes, playing_seconds,
+                  (made.strokes + made.filler_strokes) / playing_seconds, kLongestDetailedSeconds);
+    return line;
+}
 
 MadeScript make_stroke_script(std::span<const WindowImage* const> frames, Running running) {
     const std::vector<double> share = shares(frames);

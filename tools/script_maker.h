@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tools/glow_follows.h"
@@ -42,6 +43,16 @@ struct MadeScript {
     int filler_strokes = 0;  // records without effect that fill stretches
     GlowFollows follows;     // how the glow it plays follows the input
 };
+
+// The longest first pass whose runs come often enough to keep the input's
+// outlines: past it a refresh gets fewer runs than the glow's fading takes
+// away (on real footage the edges figure stays at 0.5 or more up to it).
+inline constexpr double kLongestDetailedSeconds = 30;
+
+// One line saying that the pass of `made`, `pass_seconds` long and playing
+// for `playing_seconds` with both passes, is too long for its detail, with
+// the length that keeps it; empty for a pass that keeps it.
+std::string long_pass_note(const MadeScript& made, double pass_seconds, double playing_seconds);
 
 // Whether the painters tried run on threads of their own or one after
 // another (where there are no threads); the script is the same.

@@ -278,6 +278,53 @@ TEST_F(ScriptMake, BadWordsExitTwo) {
     }
 }
 
+TEST_F(ScriptMake, ScreenRecordingsDoNotFlash) {
+    // Windows opening and moving four times a second on a dark grey desk:
+    // the window's mean brightness never jumps while the input's holds.
+    const fs::path clip = out_.path() / "screen.mp4";
+    ASSERT_EQ(run_command("ffmpeg -loglevel error -y -f lavfi -i "
+                          "\"color=c=0x1c1c1c:s=200x150:r=30:d=3\" -vf \""
+                          "drawbox=x='10+mod(floor(t*4)*37,100)':y='10+mod(floor(t*4)*53,70)':"
+                          "w=80:h=50:color=0x303030:t=fill,"
+                          "drawbox=x='20+mod(floor(t*4)*71,110)':y='30+mod(floor(t*4)*29,90)':"
+                          "w=60:h=30:color=white:t=2\" -pix_fmt yuv420p " +
+                          clip.string()),
+              0);
+    std::string output;
+    ASSERT_EQ(run_lanterns("script make " + clip.string() + " " + (out_.path() / "OUT").string(),
+                           &output),
+              0)
+        << output;
+    EXPECT_NE(output.find("flashes: 0 refreshes"), std::string::npos) << output;
+    EXPECT_GE(figure(output, "mean edge correlation "), 0.6) << output;
+}
+
+TEST_F(ScriptMake, LongPassesSayTheirDetailFallsAndStillMake) {
+    struct Case {
+        const char* length;
+        bool said;
+    };
+    for (const Case& c : {Case{"30", false}, Case{"40", true}}) {
+        const fs::path out = out_.path() / "OUT.04H";
+        std::string output;
+        ASSERT_EQ(run_lanterns("script make --length " + std::string(c.length) + " " +
+                                   input("disc.mp4").string() + " " + out.string(),
+                               &output),
+                  0)
+            << output;
+        const size_t at = output.find("\n  detail falls: a pass of ");
+        EXPECT_EQ(at != std::string::npos, c.said) << output;
+        if (c.said) {
+            EXPECT_NE(
+                output.find("too few to keep the outlines; --length 30 or less keeps them\n", at),
+                std::string::npos)
+                << output;
+        }
+        std::string checked;
+        EXPECT_EQ(run_lanterns("script check " + out.string(), &checked), 0) << checked;
+    }
+}
+
 // Real photographs moving as people film them, and a real animated GIF
 // from a Debian package: at the default pass, the outlines of what the
 // footage shows play where they are (the edges figure at least 0.5).

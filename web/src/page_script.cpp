@@ -74,18 +74,21 @@ struct ScriptMaking {
 std::string figures_of(const ScriptMaking& making, const lanterns::tools::MadeScript& made,
                        const lanterns::tools::GlowFollows& glow,
                        const lanterns::tools::ScriptReport& report) {
-    char text[400];
+    // The note is our own words: no quote or backslash to escape.
+    const std::string long_pass = lanterns::tools::long_pass_note(
+        made, lanterns::tools::refresh_seconds(made.pass1_frames), report.playing_seconds());
+    char text[800];
     std::snprintf(text, sizeof text,
                   "{\"framing\":\"%s\",\"passSeconds\":%.2f,\"framesGiven\":%d,"
                   "\"pass1Frames\":%d,\"pass2Frames\":%d,\"strokes\":%d,\"fillerStrokes\":%d,"
                   "\"playingSeconds\":%.2f,\"edgesCorrelation\":%.3f,\"momentsCompared\":%d,"
-                  "\"glowCorrelation\":%.3f,\"framesCompared\":%d}",
+                  "\"glowCorrelation\":%.3f,\"framesCompared\":%d,\"longPass\":\"%s\"}",
                   making.framing == Framing::fill ? "filled" : "fitted",
                   lanterns::tools::refresh_seconds(made.pass1_frames),
                   making.timeline.frames_added(), made.pass1_frames, made.pass2_frames,
                   made.strokes, made.filler_strokes, report.playing_seconds(),
                   glow.edges_correlation, glow.moments_compared, glow.mean_correlation,
-                  glow.frames_compared);
+                  glow.frames_compared, long_pass.c_str());
     return text;
 }
 
