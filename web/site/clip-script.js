@@ -6,6 +6,7 @@
 // browser that decodes it, and the page's thread never waits on the
 // decoding or the making. The script becomes the visitor's own
 // LANTERNS.04H, played by the next run and offered to keep.
+import { isGif } from './file-sniffer.js';
 import { offerMade } from './made-files.js';
 
 // The worker's answer (clip-worker.js says what it is), or its error in
@@ -35,6 +36,7 @@ export function clipKind(imageKind) {
     what: 'a clip',
     limitBytes: (facts) => facts.limits.clipBytes,
     async take(bytes, name, show, facts, ownFiles) {
+      const yours = isGif(bytes) ? 'GIF' : 'clip';  // before the bytes go to the worker
       const made = await makeInWorker(bytes, name, false);
       if (made.still) {
         if (made.bytes.length > imageKind.limitBytes(facts)) throw new Error(`${name}: larger than an image the page takes`);
@@ -42,11 +44,14 @@ export function clipKind(imageKind) {
       }
       const { bytes: script, figures } = made;
       ownFiles.setData(facts.scriptFile, script, `the stroke script made from ${name}`);
-      offerMade(facts.scriptFile, script, name);
-      return `${name}: the strokes play it now (as ${facts.scriptFile}, which you can save): ` +
-        `${figures.pass1Frames} frames, ${figures.strokes.toLocaleString('en')} strokes, ` +
+      // The figures `script make` prints, for whoever looks: on the save
+      // link and the console.
+      const detail = `${figures.pass1Frames} frames, ${figures.strokes.toLocaleString('en')} strokes, ` +
         `playing time ${figures.playingSeconds} s; its edges follow it at ${figures.edgesCorrelation} ` +
-        `(brightness ${figures.glowCorrelation})` + (figures.longPass ? `; ${figures.longPass}` : '');
+        `(brightness ${figures.glowCorrelation})`;
+      console.info(`${name}: ${detail}`);
+      offerMade(facts.scriptFile, script, name, 'Save your animation for the show', detail);
+      return `${name}: your ${yours} plays as the glowing animation now (${Math.round(figures.playingSeconds)} s)`;
     },
   };
 }

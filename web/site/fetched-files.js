@@ -3,7 +3,7 @@
 import { musicPath } from './file-kinds.js';
 import { offerMade } from './made-files.js';
 import { makePictureFile } from './picture-maker.js';
-import { inBytes } from './visitor-words.js';
+import { inBytes, kSavePicture } from './visitor-words.js';
 
 // The bytes at `url`, at most `limitBytes` of them: a response that says it
 // is longer is refused before it is read, and one that turns out longer is
@@ -86,7 +86,7 @@ export async function fetchUrlFiles(show, params, check) {
       try {
         const bytes = await fetchLimited(url, facts.limits.imageBytes, 'an image');
         got.picture = await makePictureFile(show, bytes, given('picture'), facts.pictureBytes);
-        offerMade(facts.pictureFile, got.picture, given('picture'));
+        offerMade(facts.pictureFile, got.picture, given('picture'), kSavePicture);
       } catch (error) {
         got.problems.push(`${afterParameter(given('picture'), error)}; the show plays with its own picture`);
       }

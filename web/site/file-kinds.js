@@ -7,7 +7,7 @@ import { clipKind } from './clip-script.js';
 import { sniff } from './file-sniffer.js';
 import { offerMade } from './made-files.js';
 import { makePictureFile } from './picture-maker.js';
-import { refusal, tooLarge } from './visitor-words.js';
+import { imageWords, kSavePicture, refusal, tooLarge } from './visitor-words.js';
 
 // Each kind: `what` it is in words, `limitBytes(facts)`, the most a file of
 // the kind can be, and `take(bytes, name, show, facts, ownFiles)`, which
@@ -18,8 +18,8 @@ const imageKind = {
   async take(bytes, name, show, facts, ownFiles) {
     const picture = await makePictureFile(show, bytes, name, facts.pictureBytes);
     ownFiles.setData(facts.pictureFile, picture, `the picture made from ${name}`);
-    offerMade(facts.pictureFile, picture, name);
-    return `${name}: the lenses and the roller show it now (as ${facts.pictureFile}, which you can save)`;
+    offerMade(facts.pictureFile, picture, name, kSavePicture);
+    return `${name}: your photo is in the show now (the globes and the rolling picture)`;
   },
 };
 
@@ -90,7 +90,7 @@ export class FileTaker {
         messages.note(await kind.take(new Uint8Array(await file.arrayBuffer()), file.name, show, facts, this.ownFiles));
         taken += 1;
       } catch (error) {
-        messages.add(error.message);
+        messages.add(imageWords(error.message));
       }
     }
     return taken;

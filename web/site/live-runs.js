@@ -6,7 +6,8 @@ import { stats } from './stats.js';
 
 export class LiveRuns {
   // `page`: { show, host, runFiles, runner, messages, controls, screens,
-  // videoBusy() }, where `screens`: { endText(text), showEnd(), hideEnd() }.
+  // videoBusy() }, where `screens`: { endText(text), showEnd(), hideEnd(),
+  // offerVideo(offered) }.
   // No run starts while a video is being made.
   constructor(page) {
     this.page = page;
@@ -33,6 +34,8 @@ export class LiveRuns {
     const words = await prepared(this.page, false);
     if (asked !== this.asked) return;
     screens.endText(words ? 'The show has ended.' : 'The show cannot play as asked.');
+    // A video of a run that cannot play would be none.
+    screens.offerVideo(words !== null);
     if (!words) {
       screens.showEnd();
       controls.showEnded();
@@ -49,6 +52,10 @@ export class LiveRuns {
     this.page.runner.say(failures);
     stats.running = false;
     if (asked !== this.asked) return;  // another starts: no end screen between
+    if (stats.exitCode !== show.facts().exitCodes.success) {
+      screens.endText('The show could not play as asked.');
+      screens.offerVideo(false);
+    }
     screens.showEnd();
     controls.showEnded();
   }

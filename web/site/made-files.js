@@ -1,9 +1,11 @@
-// What the page made for the visitor (the picture file from their photo),
-// offered to keep: a link among the controls that saves the file, to play
-// natively or drop here again another day.
+// What the page made for the visitor (the picture file from their photo,
+// the stroke script from their clip), offered to keep: a link among the
+// controls that saves the file, to play natively or drop here again another
+// day, named for what it is to the visitor; its title names the file and
+// what it was made from.
 const offered = new Map();  // file name -> its link
 
-export function offerMade(fileName, bytes, madeFrom) {
+export function offerMade(fileName, bytes, madeFrom, label, detail = '') {
   const area = document.getElementById('made');
   let link = offered.get(fileName);
   if (!link) {
@@ -16,7 +18,7 @@ export function offerMade(fileName, bytes, madeFrom) {
     URL.revokeObjectURL(link.href);
   }
   link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  link.textContent = `Save ${fileName}`;
-  link.title = `${fileName}, made from ${madeFrom}`;
+  link.textContent = label;
+  link.title = `${fileName}, made from ${madeFrom}${detail ? `: ${detail}` : ''}`;
   area.classList.remove('hidden');
 }

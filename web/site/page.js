@@ -32,6 +32,7 @@ const screens = {
   endText: (text) => { endScreen.querySelector('p').textContent = text; },
   showEnd: () => endScreen.classList.remove('hidden'),
   hideEnd: () => endScreen.classList.add('hidden'),
+  offerVideo: (offered) => endScreen.classList.toggle('no-video', !offered),
 };
 
 const picture = new Picture(document.getElementById('screen'), { renderer: params.get('renderer') });
@@ -143,10 +144,15 @@ function animationFrame() {
       return;
     }
     requestAnimationFrame(animationFrame);
+    if (picture.rendererProblem) messages.warn(picture.rendererProblem);
     if (autoplay) {
       await showStart.start(null);
     } else if (!showStart.started) {
-      startText.textContent = startPrompt();
+      // A part that is none is said before anything is asked of the visitor.
+      const program = params.get('program');
+      const parts = show.facts().programs;
+      startText.textContent = program === null || parts.includes(program) ? startPrompt()
+        : `program=${program}: there is no such part; the parts are ${parts.join(', ')}.`;
       document.getElementById('progress').classList.add('hidden');
       stats.startScreenMs = performance.now();
     }

@@ -67,8 +67,11 @@ class CanvasPicture {
   }
 }
 
+// The renderers `renderer` may name, each with the WebGL versions it tries.
+const kRenderers = { webgl2: [2, 1], webgl1: [1], webgl: [1], '2d': [] };
+
 function makeRenderer(canvas, named) {
-  const tries = { webgl2: [2, 1], webgl: [1], '2d': [] }[named] || [2, 1];
+  const tries = kRenderers[named] || [2, 1];
   for (const version of tries) {
     const made = GlPicture.create(canvas, version);
     if (made) return made;
@@ -97,6 +100,9 @@ export class Picture {
     this.canvas = canvas;
     this.layoutOf = null;
     this.renderer = makeRenderer(canvas, renderer);
+    // A `renderer` that names none, in words ('' for none or a good one).
+    this.rendererProblem = renderer !== null && !(renderer in kRenderers)
+      ? `renderer=${renderer}: not a renderer (webgl2, webgl1, 2d); the page draws with ${this.renderer.kind}` : '';
     this.renderer.onRestored = () => this.restore();
     stats.renderer = this.renderer.kind;
     // The last image, kept for a new canvas size and a restored context.

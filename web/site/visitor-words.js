@@ -17,6 +17,21 @@ export function refusal(name, size, facts) {
     `script (${inBytes(facts.scriptBytes)}), so the show leaves it aside`;
 }
 
+// The link that saves the picture file made from the visitor's photo.
+export const kSavePicture = 'Save your picture for the show';
+
+// The words of an image refused for its size ("big.png: 20000x100 pixels,
+// larger than an image that is read (16384 a side, 60 megapixels in all)",
+// as the native tools say it) as a visitor thinks of it; other words as
+// they are.
+export function imageWords(text) {
+  const size = /^(.*): (\d+x\d+) pixels, larger than an image that is read \((\d+) a side, (\d+) megapixels in all\)$/
+    .exec(text);
+  if (!size) return text;
+  return `${size[1]}: that image is too big (${size[2]} pixels; the show takes at most ${size[3]} pixels a side, ` +
+    `${size[4]} megapixels in all)`;
+}
+
 // A file larger than its kind (`what`: "an image") can be.
 export function tooLarge(name, size, what, limitBytes) {
   return `${name}: ${inBytes(size)}, larger than ${what} the page takes (${inBytes(limitBytes)})`;

@@ -120,8 +120,8 @@ describe('stroke script from a clip', () => {
     const link = [...document.querySelectorAll('#made a')].find((each) => each.download === 'LANTERNS.04H');
     return [...new Uint8Array(await (await fetch(link.href)).arrayBuffer())];
   }));
-  const said = (name) => new RegExp(`^${name.replace('.', '\\.')}: the strokes play it now \\(as LANTERNS\\.04H, ` +
-    'which you can save\\): \\d+ frames, [\\d,]+ strokes, playing time [\\d.]+ s; its edges follow it at -?[01]\\.\\d+ \\(brightness -?[01]\\.\\d+\\)(; .+)?$');
+  const said = (name) => new RegExp(`^${name.replace('.', '\\.')}: your (GIF|clip) plays as the glowing animation now ` +
+    '\\(\\d+ s\\)$');
 
   test('a GIF or an H.264 or VP9 clip gives the native script, byte for byte, and the strokes play it as natively', async () => {
     const gifs = [
@@ -205,7 +205,7 @@ describe('stroke script from a clip', () => {
       assert.ok(readSeconds < 20, `${readSeconds} s`);
       assert.ok(longestTaskMs < 200, `a task of ${longestTaskMs} ms`);
       assert.deepEqual(await give(page, still, 3),
-                       ['still.gif: the lenses and the roller show it now (as LANTERNS.05H, which you can save)']);
+                       ['still.gif: your photo is in the show now (the globes and the rolling picture)']);
       // A clip the browser cannot play is said, and the show plays on.
       const broken = Buffer.concat([Buffer.from([0x1A, 0x45, 0xDF, 0xA3]), Buffer.alloc(4000, 7)]);
       await dropFiles(page, [{ name: 'broken.webm', bytes: broken }]);

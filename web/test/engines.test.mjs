@@ -160,6 +160,25 @@ for (const engine of engines()) {
       });
     });
 
+    // Decided by content in every engine (the show's own GIF reader): an
+    // animated GIF is the glowing animation, a GIF of one image a photo.
+    test('an animated GIF becomes the animation, a still GIF the picture', async () => {
+      const gifs = [['moving.gif', ['-f', 'lavfi', '-i', 'testsrc2=s=160x120:r=10:d=1'], /^moving\.gif: your GIF plays as the glowing animation now \(\d+ s\)$/],
+                    ['still.gif', ['-i', png, '-vf', 'scale=160:-1', '-frames:v', '1'], /^still\.gif: your photo is in the show now/]];
+      await withPage('autoplay&program=lenses', async (page) => {
+        await waitFor(page, () => window.lanternsStats && window.lanternsStats.shownRefresh > 10);
+        for (const [name, args, said] of gifs) {
+          const file = path.join(scratch, name);
+          await run('ffmpeg', ['-v', 'error', '-y', ...args, file]);
+          const before = await page.evaluate(() => window.lanternsMessages.shown.length);
+          await page.evaluate(drop, [{ name, base64: readFileSync(file).toString('base64') }]);
+          await waitFor(page, (count) => window.lanternsMessages.shown.length > count, 60000, before);
+          const shown = await page.evaluate(() => window.lanternsMessages.shown.at(-1));
+          assert.match(shown, said);
+        }
+      });
+    });
+
     test('a photo becomes the picture file, byte for byte as natively; a file that is none is refused', async () => {
       const out = path.join(scratch, 'photo.05H');
       await run(nativeRunner, ['picture', png, out]);

@@ -100,7 +100,7 @@ describe('own files', () => {
         runs += 1;
         await waitInPage(page, (count) => window.lanternsStats.runs === count && window.lanternsStats.running, 60000, runs);
         assert.deepEqual((await pageMessages(page)).shown,
-                         [`${kind}.png: the lenses and the roller show it now (as LANTERNS.05H, which you can save)`]);
+                         [`${kind}.png: your photo is in the show now (the globes and the rolling picture)`]);
         assert.ok((await madePicture(page)).equals(await nativePicture(scratch, file)), kind);
       }
       assert.equal(await page.$eval('#made a', (link) => link.download), 'LANTERNS.05H');
@@ -148,7 +148,7 @@ describe('own files', () => {
     ];
     for (const [name, args] of [['p.webp', []], ['p.gif', []], ['p.avif', ['-c:v', 'libaom-av1', '-still-picture', '1']]]) {
       const file = await image(scratch, name, ['-i', path.join(scratch, 'photo.png'), '-vf', 'scale=320:-1', ...args]);
-      files.push([name, readFileSync(file), `${name}: the lenses and the roller show it now (as LANTERNS.05H, which you can save)`]);
+      files.push([name, readFileSync(file), `${name}: your photo is in the show now (the globes and the rolling picture)`]);
     }
     const page = await open();
     try {

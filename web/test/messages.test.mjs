@@ -3,11 +3,15 @@
 // screen until dismissed; a bad optional parameter is said and left out, and
 // the show plays. The runner's own line is kept beside it.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
-import { pageMessages, siteInBrowser, waitInPage } from './support.mjs';
+import { dropFiles, pageMessages, siteInBrowser, waitInPage } from './support.mjs';
 
 const photograph = readFileSync('/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg');
+// A PNG wider than any image the show takes.
+const wide = execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'color=s=17000x8', '-frames:v', '1',
+                                     '-f', 'image2pipe', '-c:v', 'png', '-']);
 
 describe('messages', () => {
   const site = siteInBrowser({ '/mine/bridge.jpg': photograph });
@@ -55,6 +59,59 @@ describe('messages', () => {
       }
     });
   }
+
+  // Said as a visitor thinks of it: a part that is none before any click,
+  // an image too big, a renderer named; the end screen's one "Save as
+  // video", none after a run that could not play.
+  test('a bad program= is said on the start screen, before any click', async () => {
+    const page = await site.browser.newPage();
+    try {
+      await page.goto(`${site.server.url}?program=bogus`);
+      await waitInPage(page, () => window.lanternsStats.startScreenMs !== null);
+      assert.equal(await page.$eval('#start-text', (element) => element.textContent),
+                   `program=bogus: there is no such part; the parts are ${programs}.`);
+    } finally {
+      await page.close();
+    }
+  });
+
+  const visibleSaves = (page) => page.evaluate(() => [...document.querySelectorAll('#save-video, #save-video-end')]
+    .filter((button) => button.offsetParent !== null).length);
+
+  test('the end screen offers "Save as video" once, and not after a run that could not play', async () => {
+    for (const [query, saves] of [['program=lenses&key-at=0.5', 1], ['program=lenses&data=mine/', 0]]) {
+      const page = await open(query);
+      try {
+        await waitInPage(page, () => window.lanternsStats.runs === 1 && !window.lanternsStats.running &&
+                                     !document.getElementById('end').classList.contains('hidden'), 30000);
+        assert.equal(await visibleSaves(page), saves, query);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
+  test('renderer=webgl1 is honoured, a renderer that is none said; an image too big said as such', async () => {
+    let page = await open('program=lenses&renderer=webgl1');
+    try {
+      await waitInPage(page, () => window.lanternsStats.shownRefresh > 0);
+      assert.equal(await page.evaluate(() => window.lanternsStats.renderer), 'webgl');
+    } finally {
+      await page.close();
+    }
+    page = await open('program=lenses&renderer=vulkan');
+    try {
+      await waitInPage(page, () => window.lanternsStats.shownRefresh > 0);
+      assert.deepEqual((await pageMessages(page)).shown,
+                       ['renderer=vulkan: not a renderer (webgl2, webgl1, 2d); the page draws with webgl2']);
+      await dropFiles(page, [{ name: 'wide.png', bytes: wide }]);
+      await waitInPage(page, () => window.lanternsMessages.shown.length > 1);
+      assert.equal((await pageMessages(page)).shown.at(-1), 'wide.png: that image is too big (17000x8 pixels; the show ' +
+                   'takes at most 16384 pixels a side, 60 megapixels in all)');
+    } finally {
+      await page.close();
+    }
+  });
 
   test('a bad key-at is said and left out; the good one ends the show; the message stays until dismissed', async () => {
     const page = await open('program=lenses&key-at=soon&key-at=1');

@@ -46,7 +46,7 @@ describe('phone', () => {
       assert.equal(seen.shown, true);
       assert.equal(seen.opacity, '1');
       assert.equal(seen.running, true);
-      assert.deepEqual(seen.sizes.map(([name]) => name).slice(0, 4), ['Mute', 'Fullscreen', 'End', 'Files']);
+      assert.deepEqual(seen.sizes.map(([name]) => name).slice(0, 5), ['Pause', 'Mute', 'Fullscreen', 'End', 'Files']);
       for (const [name, width, height] of seen.sizes) assert.ok(width >= 44 && height >= 44, `${name}: ${width}x${height}`);
       await page.tap('#end-show');
       await waitInPage(page, () => !window.lanternsStats.running, 30000);
