@@ -22,6 +22,7 @@ using strokes::StrokeRecord;
 
 constexpr double kMostChangeShares = 8;
 constexpr int kSpreadRefreshes = 4;
+constexpr double kFlashlessShare = 0.1;
 
 // The painters tried (painting, scale, step, rounds, rows lowered); the
 // script whose edges follow the input best is kept (the first of equals).
@@ -208,9 +209,18 @@ MadeScript make_stroke_script(std::span<const WindowImage* const> frames, Runnin
     } else {
         for (size_t k = 0; k < made.size(); ++k) paint_one(k);
     }
+    // The best edges; but a script with fewer flashes (where the window's
+    // mean jumps while the input's holds) is kept over it when its edges
+    // come within a tenth.
     size_t best = 0;
     for (size_t k = 1; k < made.size(); ++k) {
         if (made[k].follows.edges_correlation > made[best].follows.edges_correlation) best = k;
+    }
+    const double close_enough = made[best].follows.edges_correlation * (1 - kFlashlessShare);
+    for (size_t k = 0; k < made.size(); ++k) {
+        if (made[k].follows.edges_correlation >= close_enough &&
+            made[k].follows.flashes < made[best].follows.flashes)
+            best = k;
     }
     return std::move(made[best]);
 }
