@@ -1,6 +1,7 @@
 #include "files/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,24 @@ namespace lanterns::files {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Holds the ending signals back for its lifetime; one that came meanwhile is
+// taken when it ends.
+class EndingSignalsHeld {
+  public:
+    EndingSignalsHeld() {
+        sigset_t ending;
+        ::sigemptyset(&ending);
+        for (const int signal_number : kEndingSignals) ::sigaddset(&ending, signal_number);
+        ::pthread_sigmask(SIG_BLOCK, &ending, &before_);
+    }
+    ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+  private:
+    sigset_t before_{};
+};
 
 // Room for ".partial-PID-N" within a folder entry's 255 bytes.
 constexpr size_t kLongestKeptName = 200;
@@ -150,6 +169,9 @@ Result<OutputFile> OutputFile::create(const fs::path& path, Existing existing) {
         return OutputFile(std::move(state));
     }
     state->target_at_start = identity_at(state->target);
+    // An ending signal between making the temporary file and listing it as
+    // partial would leave it behind: the signals wait until it is listed.
+    const EndingSignalsHeld held;
     for (int attempt = 0; attempt < 100 && state->descriptor < 0; ++attempt) {
         state->writing = temporary_name(state->target);
         state->descriptor =
@@ -242,6 +264,7 @@ Status prepare_output_folder(const fs::path& folder) {
         return Failure{name + ": " + kind_of_file(status.st_mode) + ", not a folder"};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path probe = temporary_name(folder / ".lanterns-probe");
+        const EndingSignalsHeld held;  // the probe never outlives this loop
         const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (descriptor >= 0) {
             ::close(descriptor);

@@ -9,7 +9,7 @@ namespace {
 
 // Pieces are split no further than this, or than a line that fits within
 // about a quarter of a colour level a pixel.
-constexpr int kDeepestSplit = 7;
+constexpr int kDeepestSplit = 4;
 constexpr double kFittedErrorPerPixel = 0.0625;
 
 double sum_of_positions(int first, int last) {

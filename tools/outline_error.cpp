@@ -66,11 +66,6 @@ void blur(const std::vector<float>& image, std::vector<float>& scratch, std::vec
     }
 }
 
-bool inside(int x, int y) {
-    return x >= kEdgeBorder && x < kWindowWidth - kEdgeBorder && y >= kEdgeBorder &&
-           y < kWindowHeight - kEdgeBorder;
-}
-
 // E per unit length of a long run raised by one level: the rows of the
 // window it lifts, blurred down the column, their central differences (and,
 // for shading, brightness) squared.
@@ -105,18 +100,16 @@ OutlineError::OutlineError(Painting painting, double scale)
 void OutlineError::gradients(const std::vector<float>& image, std::vector<float>& across,
                              std::vector<float>& down) {
     blur(image, scratch_, blurred_);
+    // Only the pixels the figure compares: their neighbours are all in the
+    // window.
     across.assign(kWindowPixels, 0);
     down.assign(kWindowPixels, 0);
-    for (int y = 0; y < kWindowHeight; ++y) {
-        for (int x = 0; x < kWindowWidth; ++x) {
-            const float* b = blurred_.data();
+    const float* b = blurred_.data();
+    for (int y = kEdgeBorder; y < kWindowHeight - kEdgeBorder; ++y) {
+        for (int x = kEdgeBorder; x < kWindowWidth - kEdgeBorder; ++x) {
             const int i = y * kWindowWidth + x;
-            across[i] = (b[y * kWindowWidth + std::min(kWindowWidth - 1, x + 1)] -
-                         b[y * kWindowWidth + std::max(0, x - 1)]) /
-                        2;
-            down[i] = (b[std::min(kWindowHeight - 1, y + 1) * kWindowWidth + x] -
-                       b[std::max(0, y - 1) * kWindowWidth + x]) /
-                      2;
+            across[i] = (b[i + 1] - b[i - 1]) / 2;
+            down[i] = (b[i + kWindowWidth] - b[i - kWindowWidth]) / 2;
         }
     }
 }
@@ -165,9 +158,8 @@ void OutlineError::slope(const Target& target, const std::vector<float>& shown,
     // D' of the field (the transpose of the central differences), then the
     // Gaussian; only the pixels the figure compares count.
     field_.assign(kWindowPixels, 0);
-    for (int y = 0; y < kWindowHeight; ++y) {
-        for (int x = 0; x < kWindowWidth; ++x) {
-            if (!inside(x, y)) continue;
+    for (int y = kEdgeBorder; y < kWindowHeight - kEdgeBorder; ++y) {
+        for (int x = kEdgeBorder; x < kWindowWidth - kEdgeBorder; ++x) {
             const int i = y * kWindowWidth + x;
             field_[i + 1] += across_[i] / 2;
             field_[i - 1] -= across_[i] / 2;

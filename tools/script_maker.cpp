@@ -22,17 +22,19 @@ using strokes::StrokeRecord;
 
 constexpr double kMostChangeShares = 8;
 constexpr int kSpreadRefreshes = 4;
+constexpr double kFlashlessShare = 0.1;
 
 // The painters tried (painting, scale, step, rounds, rows lowered); the
 // script whose edges follow the input best is kept (the first of equals).
 // Outlines serve real footage, whose shading the runs cannot keep up with:
 // drawn at twice the input's contrast, in long steps on a third of the rows
 // each frame (textures, stop-motion) or in three rounds (pans, phone clips,
-// screens). Shading serves bright shapes on black.
+// screens), a row lower. Shading serves bright shapes on black, which
+// glow where they are.
 constexpr std::array<PainterSettings, 3> kPainters = {{
     {Painting::outlines, 2, 2, 1, 1},
     {Painting::outlines, 2, 1, 3, 1},
-    {Painting::shading, 1, 1, 3, 1},
+    {Painting::shading, 1, 1, 3, 0},
 }};
 
 // The three stretches of the file between the places that the passes start
@@ -207,9 +209,18 @@ MadeScript make_stroke_script(std::span<const WindowImage* const> frames, Runnin
     } else {
         for (size_t k = 0; k < made.size(); ++k) paint_one(k);
     }
+    // The best edges; but a script with fewer flashes (where the window's
+    // mean jumps while the input's holds) is kept over it when its edges
+    // come within a tenth.
     size_t best = 0;
     for (size_t k = 1; k < made.size(); ++k) {
         if (made[k].follows.edges_correlation > made[best].follows.edges_correlation) best = k;
+    }
+    const double close_enough = made[best].follows.edges_correlation * (1 - kFlashlessShare);
+    for (size_t k = 0; k < made.size(); ++k) {
+        if (made[k].follows.edges_correlation >= close_enough &&
+            made[k].follows.flashes < made[best].follows.flashes)
+            best = k;
     }
     return std::move(made[best]);
 }

@@ -32,9 +32,9 @@ export function startPrompt() {
 // start(event, audio) (audio: a sound context asked for in an earlier
 // event, or none), again(), pressKey(code, shift, ctrl, capsLock),
 // setMuted(muted), setPaused(paused), hasSound(), addSound() (in the
-// click's event; resolves to whether it is on), giveFiles(files) }. It owns what the
-// controls show: the bar's showing, the last tap, the mute and pause
-// buttons' states.
+// click's event; resolves to whether it is on), giveFiles(files) }. It
+// owns what the controls show: the bar's showing, the last tap, the mute
+// and pause buttons' states.
 export class Controls {
   constructor(page, { muted }) {
     this.page = page;
@@ -67,7 +67,10 @@ export class Controls {
     button.setAttribute('aria-pressed', String(paused));
     document.body.classList.toggle('paused', paused);
   }
-  showEnded() { document.getElementById('again').focus(); }
+  showEnded() {
+    this.labelSound();
+    document.getElementById('again').focus();
+  }
 
   // The controls show while the pointer moves, for a while after a tap, and
   // whenever one of them has focus (the style sheet sees to that).

@@ -94,6 +94,36 @@ for (const engine of engines()) {
       });
     });
 
+    // `count` animation frames of the page's, as it sees them.
+    function animationFrames(count) {
+      return new Promise((resolve) => {
+        let seen = 0;
+        const step = () => { if (++seen >= count) resolve(true); else requestAnimationFrame(step); };
+        requestAnimationFrame(step);
+      });
+    }
+
+    test('Pause stills the show, Play goes on from the same refresh; Enter on a control starts nothing', async () => {
+      await withPage('program=lenses', async (page) => {
+        await waitFor(page, () => window.lanternsStats && window.lanternsStats.startScreenMs !== null);
+        // Enter on the start screen's Mute (WebDriver's name of the key, puppeteer's).
+        await page.type('#mute', engine.name === 'WebKit' ? '\uE007' : 'Enter');
+        assert.equal(await page.evaluate(() => document.getElementById('mute').textContent), 'Unmute');
+        assert.equal(await page.evaluate(() => window.lanternsStats.runs), 0);
+        await page.click('#start');
+        await waitFor(page, () => window.lanternsStats.shownRefresh > 70, 30000);
+        await page.click('#pause');
+        await page.evaluate(animationFrames, 10);
+        const held = await page.evaluate(() => window.lanternsStats.shownRefresh);
+        await page.evaluate(animationFrames, 60);
+        assert.equal(await page.evaluate(() => window.lanternsStats.shownRefresh), held, 'the picture stands still');
+        await page.click('#pause');
+        await waitFor(page, (from) => window.lanternsStats.shownRefresh > from, 10000, held);
+        const next = await page.evaluate(() => window.lanternsStats.shownRefresh);
+        assert.ok(next - held <= 10, `from refresh ${held} on to ${next}`);
+      });
+    });
+
     // A run started with sound, then saved as a video: the save finishes at
     // least as fast as the run plays, also after a cancelled one, and the
     // run after the cancel plays at once.
