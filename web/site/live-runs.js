@@ -46,9 +46,10 @@ export class LiveRuns {
     stats.runs += 1;
     controls.showStarted();
     this.playing = show.play(words, { check: false, sound: host.sound !== null, leadRefreshes: host.leadRefreshes() });
-    const { exitCode, failures } = await this.playing;
+    const { exitCode, failures, digests } = await this.playing;
     this.playing = null;
     stats.exitCode = exitCode;
+    stats.digests = digests;
     this.page.runner.say(failures);
     stats.running = false;
     if (asked !== this.asked) return;  // another starts: no end screen between

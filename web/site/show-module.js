@@ -125,7 +125,7 @@ export class ShowModule {
 
   // Plays the run of `words`; resolves once it has ended to its outcome:
   // { exitCode, failures, digests } (page_outcome.h), each failure
-  // { kind, program, detail, cause }, a check run's digest lines. With
+  // { kind, program, detail, cause }, the run's digest lines. With
   // `sound`, the machine runs `leadRefreshes` ahead of the show clock.
   async play(words, { check, sound, leadRefreshes }) {
     const answer = await this.withWords(words, (count, array) => this.module.ccall(

@@ -90,8 +90,11 @@ PageOutcome play(const std::vector<std::string>& words, bool check, bool with_so
     PageAudio audio;
     PagePresenter presenter(host, with_sound ? lead_refreshes : 0);
     run::RunWatchers watchers;
+    // Every run keeps its digests, the live one too: they show that pacing
+    // (a pause, a hidden tab, an animation frame missed) never changes what
+    // the machine latches.
+    watchers.add(run::Phase::observes, &digests);
     if (check) {
-        watchers.add(run::Phase::observes, &digests);
         watchers.add(run::Phase::paces, &yield);
     } else {
         if (with_sound) watchers.add_audio(&audio);
@@ -126,7 +129,7 @@ extern "C" {
 // of the show clock, so that the audio output has the sound of those
 // refreshes queued (its own latency and a cushion against running dry
 // between two latches). Returns the run's outcome as JSON (page_outcome.h),
-// with a check run's digest lines; the text stays until the next run.
+// with the run's digest lines; the text stays until the next run.
 EMSCRIPTEN_KEEPALIVE const char* lanterns_play(int count, const char* const* words, int check,
                                                int sound, int lead_refreshes) {
     std::string& answer = lanterns::web::page().outcome;

@@ -28,7 +28,7 @@ struct PageFailure {
 struct PageOutcome {
     int exit_code = 0;
     std::vector<PageFailure> failures;
-    std::string digests;  // a check run's digest lines
+    std::string digests;  // the run's digest lines, live or in check mode
 };
 
 // The outcome of `words` that the runner refuses, or whose files it does

@@ -103,7 +103,8 @@ for (const engine of engines()) {
       });
     }
 
-    test('Pause stills the show, Play goes on from the same refresh; Enter on a control starts nothing', async () => {
+    test('Pause stills the show, Play goes on from the same refresh to the native digests; Enter on a control starts nothing', async () => {
+      const native = nativeDigests(['run', 'lenses']);
       await withPage('program=lenses', async (page) => {
         await waitFor(page, () => window.lanternsStats && window.lanternsStats.startScreenMs !== null);
         // Enter on the start screen's Mute (WebDriver's name of the key, puppeteer's).
@@ -121,6 +122,9 @@ for (const engine of engines()) {
         await waitFor(page, (from) => window.lanternsStats.shownRefresh > from, 10000, held);
         const next = await page.evaluate(() => window.lanternsStats.shownRefresh);
         assert.ok(next - held <= 10, `from refresh ${held} on to ${next}`);
+        await waitFor(page, () => window.lanternsStats.runs === 1 && !window.lanternsStats.running, 120000);
+        assert.deepEqual(await page.evaluate(() => ({ exitCode: window.lanternsStats.exitCode,
+                                                      digests: window.lanternsStats.digests })), await native);
       });
     });
 

@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { assertCloseTo, dropFiles, nativeFrames, nativeRunner, pageMessages, readCanvas, readPng, siteInBrowser, sleep, waitInPage } from './support.mjs';
+import { assertCloseTo, dropFiles, nativeDigests, nativeFrames, nativeRunner, pageMessages, readCanvas, readPng, siteInBrowser, sleep, waitInPage } from './support.mjs';
 
 const run = promisify(execFile);
 const digest = (bytes) => createHash('sha1').update(bytes).digest('hex');
@@ -129,7 +129,16 @@ describe('live page', () => {
     requestAnimationFrame(step);
   }), count);
 
-  test('Pause stills the show and its sound; Play goes on from the same refresh', async () => {
+  // The digest lines of the live run that plays, once it has ended, and its
+  // exit code; `runs`: the runs the page has played by then.
+  const liveDigests = async (page, runs = 1) => {
+    await waitInPage(page, (count) => window.lanternsStats.runs === count && !window.lanternsStats.running,
+                     120000, runs);
+    return page.evaluate(() => ({ exitCode: window.lanternsStats.exitCode, digests: window.lanternsStats.digests }));
+  };
+
+  test('Pause stills the show and its sound; Play goes on from the same refresh, to the unpaused digests', async () => {
+    const native = nativeDigests(['run', 'lenses']);
     const page = await open('program=lenses');
     try {
       await waitInPage(page, () => window.lanternsStats.startScreenMs !== null);
@@ -150,12 +159,15 @@ describe('live page', () => {
       assert.ok(next - held.shownRefresh <= 10, `from refresh ${held.shownRefresh} on to ${next}`);
       assert.equal(await page.$eval('#pause', (element) => element.textContent), 'Pause');
       assert.equal(await page.evaluate(() => window.lanternsMessages.shown.length), 0, 'the sound was not taken for stuck');
+      // Paused and resumed, the machine latched what the unpaced native run does.
+      assert.deepEqual(await liveDigests(page), await native);
     } finally {
       await page.close();
     }
   });
 
-  test('a hidden tab pauses the show, which resumes where it was', async () => {
+  test('a hidden tab pauses the show, which resumes where it was, to the digests of a run never hidden', async () => {
+    const native = nativeDigests(['run', 'lenses']);
     const page = await open('autoplay&program=lenses');
     let other = null;
     try {
@@ -171,6 +183,11 @@ describe('live page', () => {
       const resumed = await waitInPage(page, (from) => window.lanternsStats.shownRefresh > from &&
                                        window.lanternsStats.shownRefresh, 60000, hidden);
       assert.ok(resumed < hidden + 35, `${hidden} -> ${resumed}`);
+      const away = await liveDigests(page);
+      assert.deepEqual(away, await native);
+      // The same run again, live and never hidden, latches the same.
+      await page.click('#again');
+      assert.deepEqual(await liveDigests(page, 2), away);
     } finally {
       await other?.close();
       await page.close();
