@@ -60,6 +60,15 @@ const Program kFailureStop{"fails",
                            },
                            VideoMode::text80x25,
                            {}};
+const Program kMissingFile{"opens",
+                           [](machine::Machine& machine) {
+                               return common::run_program(machine, [](common::Host& host) {
+                                   host.open_data_file("GONE.DAT");
+                               });
+                           },
+                           VideoMode::text80x25,
+                           {}};
+
 const Program kStrayFarCall{"strays",
                             [](machine::Machine& machine) {
                                 machine::Registers registers;
@@ -127,6 +136,30 @@ TEST(RunBuilder, StopsAtTheFirstProgramThatFailsAndSaysWhy) {
     EXPECT_EQ(said, "lanterns: fails: Cannot go on\n");
     // The second program never ran: only the final latch.
     EXPECT_EQ(run.machine().latched_refreshes(), 1u);
+}
+
+// The outcome carries what the program said and the file layer's cause,
+// for a caller that says them in its own words, whether or not the run
+// writes them to standard error.
+TEST(RunBuilder, TheOutcomeHoldsTheFailedProgramsMessageAndItsCause) {
+    for (const bool reported : {true, false}) {
+        testing::TempDir folder;
+        RunBuilder run({.programs = {&kThreeRefreshes, &kMissingFile},
+                        .machine = {.current_directory = folder.path()},
+                        .report_dos_print = reported},
+                       nullptr);
+        ::testing::internal::CaptureStderr();
+        const RunOutcome outcome = run.play();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(outcome.exit_code, 1);
+        ASSERT_EQ(outcome.reports.size(), 1u);
+        const ProgramReport& report = outcome.reports[0];
+        EXPECT_EQ(report.program, "opens");
+        EXPECT_EQ(report.printed, "Cannot open file");
+        EXPECT_EQ(report.cause, "GONE.DAT: no such file in " + folder.path().string());
+        EXPECT_EQ(said,
+                  reported ? "lanterns: opens: Cannot open file (" + report.cause + ")\n" : "");
+    }
 }
 
 TEST(RunBuilder, AMachineFaultEndsTheRunAndIsReported) {

@@ -24,7 +24,7 @@ function makeInWorker(bytes, shownName, fit) {
       event.preventDefault();
       reject(new Error(`${shownName}: the clip's worker failed (${event.message})`));
     };
-    worker.postMessage({ bytes: buffer, fit }, [buffer]);
+    worker.postMessage({ bytes: buffer, fit, gif: isGif(bytes) }, [buffer]);
   }).finally(() => worker.terminate());
 }
 

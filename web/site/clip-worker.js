@@ -26,11 +26,6 @@ const kPlaneFormats = {
   NV12: { shiftX: 1, shiftY: 1, pairs: true },
 };
 
-function isGif(bytes) {
-  const head = String.fromCharCode(...bytes.subarray(0, 6));
-  return head === 'GIF87a' || head === 'GIF89a';
-}
-
 function textAt(module, pointer) {
   const end = module.HEAPU8.indexOf(0, pointer);
   return new TextDecoder().decode(module.HEAPU8.subarray(pointer, end));
@@ -200,11 +195,12 @@ async function readClip(making, bytes) {
 
 let makers = null;
 
-async function makeScript(bytes, fit) {
+// `gif`: whether the page's sniffer (file-sniffer.js) took the file for a GIF.
+async function makeScript(bytes, fit, gif) {
   makers ??= createLanternsMakers();
   const making = new Making(await makers, fit);
   try {
-    if (isGif(bytes)) {
+    if (gif) {
       const ranOut = readGif(making, bytes);
       if (ranOut === null) return { still: true, bytes };
       return making.make(!ranOut);
@@ -217,7 +213,7 @@ async function makeScript(bytes, fit) {
 
 onmessage = async ({ data }) => {
   try {
-    const made = await makeScript(new Uint8Array(data.bytes), data.fit);
+    const made = await makeScript(new Uint8Array(data.bytes), data.fit, data.gif);
     postMessage(made, [made.bytes.buffer]);
   } catch (error) {
     postMessage({ error: error.message });

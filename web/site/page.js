@@ -57,7 +57,7 @@ const moduleReady = loadShow(document.getElementById('progress'),
     show = loaded;
     show.setHost(host);
     takeShowRate(show.facts());
-    picture.useLayout((...sizes) => show.layout(...sizes));
+    picture.useModule(show.facts().screen, (...sizes) => show.layout(...sizes));
     runFiles = new RunFiles(show, params, ownFiles);
     fileTaker = new FileTaker(show, ownFiles, messages);
     window.lanternsModule = show.module;

@@ -5,9 +5,9 @@
 // Both scale as the window does, by a layout the module computes: a
 // whole-number prescale with nearest sampling, then a linear stretch.
 import { GlPicture } from './gl-picture.js';
+import { keptLayout } from './picture-layout.js';
 import { stats } from './stats.js';
 
-const kIndexedWidth = 320, kIndexedHeight = 200;
 
 // The same two steps on the 2D canvas: the image into a canvas of its own
 // size, that prescaled into another without smoothing, and that stretched.
@@ -29,8 +29,8 @@ class CanvasPicture {
     }
     return this.image;
   }
-  uploadIndexed(indices, palette) {
-    const image = this.sourceImage(kIndexedWidth, kIndexedHeight);
+  uploadIndexed(indices, palette, width, height) {
+    const image = this.sourceImage(width, height);
     if (!this.colours || this.colours.buffer !== palette.buffer) {
       this.colours = new Uint32Array(palette.buffer, palette.byteOffset, 256);
     }
@@ -79,22 +79,6 @@ function makeRenderer(canvas, named) {
   return new CanvasPicture(canvas);
 }
 
-// Where a picture of the source's size goes on the canvas, by the module's
-// own layout (`layout(canvasWidth, canvasHeight, sourceWidth, sourceHeight)`),
-// asked again only when a size changes.
-function keptLayout(layout) {
-  let sizes = [], kept = null;
-  return (canvasWidth, canvasHeight, sourceWidth, sourceHeight) => {
-    const now = [canvasWidth, canvasHeight, sourceWidth, sourceHeight];
-    if (kept && now.every((value, i) => value === sizes[i])) return kept;
-    const { x, y, width, height, prescaleX, prescaleY } = layout(...now);
-    sizes = now;
-    kept = { x, y, width, height, prescaleX, prescaleY,
-             smooth: sourceWidth * prescaleX !== width || sourceHeight * prescaleY !== height };
-    return kept;
-  };
-}
-
 export class Picture {
   constructor(canvas, { renderer = null } = {}) {
     this.canvas = canvas;
@@ -106,7 +90,8 @@ export class Picture {
     this.renderer.onRestored = () => this.restore();
     stats.renderer = this.renderer.kind;
     // The last image, kept for a new canvas size and a restored context.
-    this.indices = new Uint8Array(kIndexedWidth * kIndexedHeight);
+    this.screen = null;      // mode 13h's { width, height }, as the module says
+    this.indices = null;
     this.palette = new Uint8Array(256 * 4);
     this.rgba = null;
     this.sourceSize = null;  // [width, height] of the last image; null before the first
@@ -125,8 +110,11 @@ export class Picture {
     }).observe(canvas);
   }
 
-  // Once the module is there: it lays the picture out.
-  useLayout(layout) {
+  // Once the module is there: mode 13h's size (`screen`, its facts) and its
+  // layout of the picture.
+  useModule(screen, layout) {
+    this.screen = screen;
+    this.indices = new Uint8Array(screen.width * screen.height);
     this.layoutOf = keptLayout(layout);
   }
 
@@ -149,7 +137,7 @@ export class Picture {
   drawIndexed(heap, indices, palette, refresh) {
     this.indices.set(heap.subarray(indices, indices + this.indices.length));
     this.palette.set(heap.subarray(palette, palette + this.palette.length));
-    this.keep(true, kIndexedWidth, kIndexedHeight, refresh);
+    this.keep(true, this.screen.width, this.screen.height, refresh);
   }
 
   // Text mode's render: `width` x `height` pixels of R, G, B, A at `offset`.
@@ -186,7 +174,7 @@ export class Picture {
   }
 
   upload() {
-    if (this.indexed) this.renderer.uploadIndexed(this.indices, this.palette);
+    if (this.indexed) this.renderer.uploadIndexed(this.indices, this.palette, this.screen.width, this.screen.height);
     else this.renderer.uploadRgba(this.rgba, this.sourceSize[0], this.sourceSize[1]);
   }
 

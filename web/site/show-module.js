@@ -179,24 +179,35 @@ export class ShowModule {
 
   // ---- Made files ----------------------------------------------------------
 
+  // `use(making)` with a picture making of the module's (page_picture.cpp),
+  // ended after.
+  withPictureMaking(use) {
+    const making = this.module._lanterns_picture_making();
+    try { return use(making); } finally { this.module._lanterns_picture_making_end(making); }
+  }
+
   // The picture file of an image of `width` x `height` pixels, which
   // `fill(put)` hands over in bands: `put(firstPixel, rgba)`. Throws an
   // Error naming `shownName` for an image that cannot be one.
   pictureFile(width, height, fill, shownName, pictureBytes) {
-    const room = this.module._lanterns_image_room(width, height);
-    if (!room) throw new Error(`${shownName}: ${this.text(this.module._lanterns_picture_problem())}`);
-    fill((firstPixel, rgba) => this.module.HEAPU8.set(rgba, room + firstPixel * 4));
-    return this.copyOut(this.module._lanterns_make_picture(), pictureBytes);
+    return this.withPictureMaking((making) => {
+      const room = this.module._lanterns_picture_room(making, width, height);
+      if (!room) throw new Error(`${shownName}: ${this.text(this.module._lanterns_picture_problem(making))}`);
+      fill((firstPixel, rgba) => this.module.HEAPU8.set(rgba, room + firstPixel * 4));
+      return this.copyOut(this.module._lanterns_picture_of_room(making), pictureBytes);
+    });
   }
 
   // The picture file of the PNG or JPEG file `bytes`, decoded by the
   // module as natively. Throws an Error in the native tool's words (naming
   // `shownName`) for a file it refuses.
   pictureOfFile(bytes, shownName, pictureBytes) {
-    const made = this.withBytes(bytes, (pointer, length) => this.withString(shownName,
-      (name) => this.module._lanterns_make_picture_of_file(pointer, length, name)));
-    if (!made) throw new Error(this.text(this.module._lanterns_picture_problem()));
-    return this.copyOut(made, pictureBytes);
+    return this.withPictureMaking((making) => {
+      const made = this.withBytes(bytes, (pointer, length) => this.withString(shownName,
+        (name) => this.module._lanterns_picture_of_file(making, pointer, length, name)));
+      if (!made) throw new Error(this.text(this.module._lanterns_picture_problem(making)));
+      return this.copyOut(made, pictureBytes);
+    });
   }
 }
 

@@ -47,7 +47,7 @@ export function named(text, names) {
 // The runner's options as the URL's parameters: "--music music=x.xm: ..."
 // where the name says the parameter already, "--key-at: ..." as "key-at: ...".
 function asParameters(text) {
-  return text.replace(/^--[a-z-]+ (?=[a-z-]+=)/, '').replace(/^--([a-z-]+)[: ]/, (match, option) => `${option}: `);
+  return text.replace(/^--[a-z-]+ (?=[a-z-]+=)/, '').replace(/^--([a-z-]+):? /, (match, option) => `${option}: `);
 }
 
 // What went wrong in a run (`failure`: { kind, program, detail, cause }, as

@@ -16,8 +16,8 @@
 #include "tools/picture_mapping.h"
 #include "tools/rgb_image.h"
 
-namespace {
-
+// One making, held by the page from lanterns_picture_making to
+// lanterns_picture_making_end, as the page holds every making of its own.
 struct PictureMaking {
     int width = 0;
     int height = 0;
@@ -26,71 +26,71 @@ struct PictureMaking {
     std::string problem;
 };
 
-PictureMaking& making() {
-    static PictureMaking the_making;
-    return the_making;
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE PictureMaking* lanterns_picture_making() {
+    return new PictureMaking;
 }
 
-}  // namespace
-
-extern "C" {
+EMSCRIPTEN_KEEPALIVE void lanterns_picture_making_end(PictureMaking* making) {
+    delete making;
+}
 
 // Room for the R, G, B, A bytes of an image of this size, for the page to
 // fill; null for an image larger than one that is read
 // (lanterns_picture_problem says so).
-EMSCRIPTEN_KEEPALIVE uint8_t* lanterns_image_room(int width, int height) {
-    PictureMaking& now = making();
-    now = PictureMaking{};
+EMSCRIPTEN_KEEPALIVE uint8_t* lanterns_picture_room(PictureMaking* making, int width, int height) {
+    *making = PictureMaking{};
     if (width <= 0 || height <= 0) {
-        now.problem = "an image without pixels";
+        making->problem = "an image without pixels";
         return nullptr;
     }
     if (const lanterns::Status size = lanterns::tools::check_image_size(
             static_cast<uint64_t>(width), static_cast<uint64_t>(height));
         !size) {
-        now.problem = size.error();
+        making->problem = size.error();
         return nullptr;
     }
-    now.width = width;
-    now.height = height;
-    now.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    return now.rgba.data();
+    making->width = width;
+    making->height = height;
+    making->rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    return making->rgba.data();
 }
 
 // The picture file (kPictureFileBytes of them) made from the pixels in the
 // room, as `lanterns picture` makes it by default: filling the picture, with
 // error diffusion; null without pixels in the room. The room is given back.
-EMSCRIPTEN_KEEPALIVE const uint8_t* lanterns_make_picture() {
-    PictureMaking& now = making();
-    if (now.rgba.empty()) return nullptr;
+EMSCRIPTEN_KEEPALIVE const uint8_t* lanterns_picture_of_room(PictureMaking* making) {
+    if (making->rgba.empty()) return nullptr;
     const lanterns::tools::RgbImage image =
-        lanterns::tools::rgb_over_black(now.width, now.height, now.rgba);
-    std::vector<uint8_t>().swap(now.rgba);
-    now.file = lanterns::tools::make_picture_file(image, lanterns::tools::Framing::fill, true).file;
-    return now.file.data();
+        lanterns::tools::rgb_over_black(making->width, making->height, making->rgba);
+    std::vector<uint8_t>().swap(making->rgba);
+    making->file =
+        lanterns::tools::make_picture_file(image, lanterns::tools::Framing::fill, true).file;
+    return making->file.data();
 }
 
 // The picture file (kPictureFileBytes of them) made from the PNG or JPEG
 // file of `size` bytes at `bytes`, as `lanterns picture` makes it; null for
 // a file the native tool refuses, with its words (naming the file as `name`)
 // in lanterns_picture_problem.
-EMSCRIPTEN_KEEPALIVE const uint8_t* lanterns_make_picture_of_file(const uint8_t* bytes, int size,
-                                                                  const char* name) {
-    PictureMaking& now = making();
-    now = PictureMaking{};
+EMSCRIPTEN_KEEPALIVE const uint8_t* lanterns_picture_of_file(PictureMaking* making,
+                                                             const uint8_t* bytes, int size,
+                                                             const char* name) {
+    *making = PictureMaking{};
     const std::vector<uint8_t> file(bytes, bytes + (size > 0 ? size : 0));
     const auto image = lanterns::images::decode_rgb_image(file, name);
     if (!image) {
-        now.problem = image.error();
+        making->problem = image.error();
         return nullptr;
     }
-    now.file =
+    making->file =
         lanterns::tools::make_picture_file(*image, lanterns::tools::Framing::fill, true).file;
-    return now.file.data();
+    return making->file.data();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* lanterns_picture_problem() {
-    return making().problem.c_str();
+EMSCRIPTEN_KEEPALIVE const char* lanterns_picture_problem(const PictureMaking* making) {
+    return making->problem.c_str();
 }
 
 }  // extern "C"

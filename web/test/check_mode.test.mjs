@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launch, nativeDigests, serve } from './support.mjs';
+import { nativeDigests, siteInBrowser } from './support.mjs';
 
 // A picture of the wrong size and a file that is no module, on the server.
 const wrongPicture = Buffer.alloc(5000, 7);
@@ -31,23 +31,19 @@ function query({ program, key }) {
 }
 
 describe('check mode', () => {
-  let server, browser;
+  const site = siteInBrowser({ '/mine/LANTERNS.05H': wrongPicture, '/mine/tune.xm': notAModule });
   let scratch;
   before(async () => {
-    server = await serve(undefined, { '/mine/LANTERNS.05H': wrongPicture, '/mine/tune.xm': notAModule });
-    browser = await launch();
     scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-check-'));
   });
   after(async () => {
-    await browser?.close();
-    server?.close();
     rmSync(scratch, { recursive: true, force: true });
   });
 
   async function check(query) {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     try {
-      await page.goto(`${server.url}?check&${query}`);
+      await page.goto(`${site.server.url}?check&${query}`);
       await page.waitForFunction('window.lanternsResult', { timeout: 600000, polling: 200 });
       return await page.evaluate(() => window.lanternsResult);
     } finally {
@@ -95,11 +91,11 @@ describe('check mode', () => {
 
   for (const run of runs) {
     test(`${words(run).join(' ')} equals the native digests`, async () => {
-      const page = await browser.newPage();
+      const page = await site.browser.newPage();
       try {
         const [native] = await Promise.all([
           nativeDigests(words(run)),
-          page.goto(`${server.url}?${query(run)}`),
+          page.goto(`${site.server.url}?${query(run)}`),
         ]);
         await page.waitForFunction('window.lanternsResult', { timeout: 600000, polling: 200 });
         const result = await page.evaluate(() => window.lanternsResult);

@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { dropFiles, launch, nativeDigests, nativeRunner, pageMessages, readPng, serve, waitInPage } from './support.mjs';
+import { dropFiles, nativeDigests, nativeRunner, pageMessages, readPng, siteInBrowser, waitInPage } from './support.mjs';
 
 const run = promisify(execFile);
 const photograph = '/usr/share/backgrounds/picosdeeuropa_by_Aitzol_Berasategi.jpg';
@@ -42,7 +42,10 @@ function withOrientation(jpeg, orientation) {
 }
 
 describe('own files', () => {
-  let server, browser, scratch;
+  // What the server answers beyond the site; the photo's PNG is made before the first test.
+  const extra = {};
+  const site = siteInBrowser(extra);
+  let scratch;
   const served = {};  // path -> bytes sent, for the answers that stream
   function streaming(total, withLength) {
     return (request, response) => {
@@ -64,23 +67,20 @@ describe('own files', () => {
   before(async () => {
     scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-files-'));
     const png = await image(scratch, 'photo.png', ['-i', photograph, '-vf', 'scale=800:-1']);
-    server = await serve(undefined, {
+    Object.assign(extra, {
       '/mine/photo.png': readFileSync(png),
       '/big/tune.xm': streaming(300 << 20, true),
       '/endless/tune.xm': streaming(300 << 20, false),
     });
-    browser = await launch();
   });
   after(async () => {
-    await browser?.close();
-    server?.close();
     rmSync(scratch, { recursive: true, force: true });
   });
 
   async function open(query = 'autoplay&program=lenses') {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     await page.setViewport({ width: 640, height: 480 });
-    await page.goto(`${server.url}?${query}`);
+    await page.goto(`${site.server.url}?${query}`);
     await waitInPage(page, () => window.lanternsStats.runs === 1 || window.lanternsResult);
     return page;
   }
@@ -161,10 +161,10 @@ describe('own files', () => {
   });
 
   test('files given on the start screen wait for the start, which plays them with sound', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     try {
       await page.setViewport({ width: 640, height: 480 });
-      await page.goto(`${server.url}?program=lenses`);
+      await page.goto(`${site.server.url}?program=lenses`);
       await waitInPage(page, () => window.lanternsStats.startScreenMs !== null);
       await dropFiles(page, [{ name: 'moor.pic', bytes: readFileSync(path.join(sampleFolder, 'LANTERNS.05H')) }]);
       await waitInPage(page, () => window.lanternsMessages.shown.length > 0);
@@ -226,9 +226,9 @@ describe('own files', () => {
     const folder = mkdtempSync(path.join(scratch, 'cwd-'));
     writeFileSync(path.join(folder, 'LANTERNS.05H'), native);
     const expected = await nativeDigests(['run', 'lenses', '--key-at', '3'], null, folder);
-    const check = await browser.newPage();
+    const check = await site.browser.newPage();
     try {
-      await check.goto(`${server.url}?check&program=lenses&key-at=3&picture=mine/photo.png`);
+      await check.goto(`${site.server.url}?check&program=lenses&key-at=3&picture=mine/photo.png`);
       await check.waitForFunction('window.lanternsResult', { timeout: 600000, polling: 200 });
       const result = await check.evaluate(() => window.lanternsResult);
       assert.equal(result.exitCode, expected.exitCode);

@@ -8,29 +8,25 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { assertCloseTo, dropFiles, launch, nativeFrames, nativeRunner, pageMessages, readCanvas, readPng,
-         serve, sleep, waitInPage } from './support.mjs';
+import { assertCloseTo, dropFiles, nativeFrames, nativeRunner, pageMessages, readCanvas, readPng, siteInBrowser, sleep, waitInPage } from './support.mjs';
 
 const run = promisify(execFile);
 const digest = (bytes) => createHash('sha1').update(bytes).digest('hex');
 
 describe('live page', () => {
-  let server, browser, scratch;
+  const site = siteInBrowser();
+  let scratch;
   before(async () => {
-    server = await serve();
-    browser = await launch();
     scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-live-'));
   });
   after(async () => {
-    await browser?.close();
-    server?.close();
     rmSync(scratch, { recursive: true, force: true });
   });
 
   async function open(query, viewport = { width: 640, height: 480 }) {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     await page.setViewport(viewport);
-    await page.goto(`${server.url}?${query}`);
+    await page.goto(`${site.server.url}?${query}`);
     return page;
   }
 
@@ -164,7 +160,7 @@ describe('live page', () => {
     let other = null;
     try {
       await waitInPage(page, () => window.lanternsStats.shownRefresh > 70);
-      other = await browser.newPage();
+      other = await site.browser.newPage();
       await other.bringToFront();
       await waitInPage(page, () => document.hidden);
       const hidden = await page.evaluate(() => window.lanternsStats.shownRefresh);

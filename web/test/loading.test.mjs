@@ -7,27 +7,19 @@ import { createHash } from 'node:crypto';
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, nativeRunner, serve, siteDir, waitInPage } from './support.mjs';
+import { describe, test } from 'node:test';
+import { nativeRunner, serve, siteDir, siteInBrowser, waitInPage } from './support.mjs';
 
 const sha1 = (bytes) => createHash('sha1').update(bytes).digest('hex');
 const nativeBin = path.dirname(nativeRunner);
 
 describe('loading', () => {
-  let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const site = siteInBrowser();
 
   test('the tune and the sample data made in the page are the native build\'s', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     try {
-      await page.goto(server.url);
+      await page.goto(site.server.url);
       await waitInPage(page, () => window.lanternsStats.startScreenMs !== null);
       const made = await page.evaluate(async () => {
         const digests = {};
@@ -48,14 +40,14 @@ describe('loading', () => {
   });
 
   test('a progress bar from the first paint, the prompt once ready, and a click while loading starts then', async () => {
-    const context = await browser.createBrowserContext();
+    const context = await site.browser.createBrowserContext();
     const page = await context.newPage();
     try {
       const session = await page.createCDPSession();
       await session.send('Network.enable');
       await session.send('Network.emulateNetworkConditions',
                          { offline: false, latency: 100, downloadThroughput: 4e6 / 8, uploadThroughput: 4e6 / 8 });
-      await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+      await page.goto(site.server.url, { waitUntil: 'domcontentloaded' });
       const first = await page.evaluate(() => ({
         text: document.getElementById('start-text').textContent,
         progress: !document.getElementById('progress').classList.contains('hidden'),
@@ -73,7 +65,7 @@ describe('loading', () => {
   });
 
   test('on a slow link a click before the page\'s scripts are there still starts the show', async () => {
-    const context = await browser.createBrowserContext();
+    const context = await site.browser.createBrowserContext();
     const page = await context.newPage();
     try {
       const session = await page.createCDPSession();
@@ -82,7 +74,7 @@ describe('loading', () => {
                          { offline: false, latency: 150, downloadThroughput: 1.5e6 / 8, uploadThroughput: 1.5e6 / 8 });
       // The start button is there from the first bytes of the page; its
       // scripts come after.
-      const loaded = page.goto(`${server.url}?program=lenses`, { waitUntil: 'domcontentloaded' });
+      const loaded = page.goto(`${site.server.url}?program=lenses`, { waitUntil: 'domcontentloaded' });
       await page.waitForSelector('#start', { timeout: 60000 });
       await page.click('#start');
       assert.equal(await page.evaluate(() => typeof window.lanternsStats), 'undefined', 'the click came first');
@@ -94,20 +86,20 @@ describe('loading', () => {
   });
 
   test('once visited it plays with the server gone, and takes a new build when there is one', async () => {
-    const site = mkdtempSync(path.join(os.tmpdir(), 'lanterns-site-'));
-    cpSync(siteDir, site, { recursive: true });
-    const own = await serve(site);
-    const context = await browser.createBrowserContext();
+    const copy = mkdtempSync(path.join(os.tmpdir(), 'lanterns-site-'));
+    cpSync(siteDir, copy, { recursive: true });
+    const own = await serve(copy);
+    const context = await site.browser.createBrowserContext();
     const page = await context.newPage();
     try {
       await page.goto(`${own.url}?autoplay&program=lenses`);
       await waitInPage(page, () => window.lanternsStats.shownRefresh > 0);
       await page.evaluate(() => navigator.serviceWorker.ready);
       // A new build: another name, and a page that says so.
-      const build = JSON.parse(readFileSync(path.join(site, 'build.json'), 'utf8')).build;
-      for (const name of readdirSync(site).filter((file) => /\.(br|gz)$/.test(file))) rmSync(path.join(site, name));
+      const build = JSON.parse(readFileSync(path.join(copy, 'build.json'), 'utf8')).build;
+      for (const name of readdirSync(copy).filter((file) => /\.(br|gz)$/.test(file))) rmSync(path.join(copy, name));
       for (const name of ['sw.js', 'build.json', 'index.html']) {
-        const file = path.join(site, name);
+        const file = path.join(copy, name);
         let text = readFileSync(file, 'utf8').replaceAll(build, 'fedcba9876543210');
         if (name === 'index.html') text = text.replace('<head>', '<head><meta name="build" content="new">');
         writeFileSync(file, text);
@@ -129,12 +121,12 @@ describe('loading', () => {
     } finally {
       await context.close();
       own.close();
-      rmSync(site, { recursive: true, force: true });
+      rmSync(copy, { recursive: true, force: true });
     }
   });
 
   test('opened from a file it says to serve it over http, and how', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     try {
       await page.goto(`file://${path.join(siteDir, 'index.html')}`);
       assert.match(await page.$eval('#start-text', (element) => element.textContent),
@@ -145,9 +137,9 @@ describe('loading', () => {
   });
 
   test('it can be installed: a manifest with icons of 192 and 512 pixels (and a maskable one), a favicon and a preview', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     try {
-      await page.goto(server.url);
+      await page.goto(site.server.url);
       const head = await page.evaluate(() => ({
         manifest: document.querySelector('link[rel="manifest"]').href,
         icon: document.querySelector('link[rel="icon"]').href,

@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { insecureHost, launch, nativeRunner, serve, waitInPage } from './support.mjs';
+import { insecureHost, nativeRunner, siteInBrowser, waitInPage } from './support.mjs';
 
 const run = promisify(execFile);
 const kFrameSeconds = 1796 / 125875;
@@ -42,15 +42,12 @@ async function psnr(file, reference, index) {
 }
 
 describe('save as video', () => {
-  let server, browser, scratch;
+  const site = siteInBrowser();
+  let scratch;
   before(async () => {
-    server = await serve();
-    browser = await launch();
     scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-video-'));
   });
   after(async () => {
-    await browser?.close();
-    server?.close();
     rmSync(scratch, { recursive: true, force: true });
   });
 
@@ -61,14 +58,14 @@ describe('save as video', () => {
   ];
   for (const { query, words, frame, sixty } of cases) {
     test(`save-video of ${words.join(' ')} matches the native recording`, async (t) => {
-      const page = await browser.newPage();
+      const page = await site.browser.newPage();
       const name = words.slice(0, 2).join('-') + (sixty ? '-60' : '');
       const made = path.join(scratch, `${name}-page.mp4`);
       const native = path.join(scratch, `${name}-native.mp4`);
       const lossless = path.join(scratch, `${name}-lossless.mkv`);
       try {
         // The page alone on the machine while it makes the file, for its time.
-        await page.goto(`${server.url}?save-video${sixty ? '=60' : ''}&${query}`);
+        await page.goto(`${site.server.url}?save-video${sixty ? '=60' : ''}&${query}`);
         await waitInPage(page, () => window.lanternsVideo);
         const first = await page.evaluate(() => window.lanternsVideo);
         assert.equal(typeof first.progress, 'number', 'progress from the start');
@@ -104,14 +101,14 @@ describe('save as video', () => {
 
   test('the button saves a download named after the run; a cancel saves none', async () => {
     const downloads = path.join(scratch, 'downloads');
-    const session = await browser.target().createCDPSession();
+    const session = await site.browser.target().createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     // What the page says of the video: its message, each instead of the one before.
     const said = () => document.querySelector('#messages li')?.textContent ?? '';
     const status = () => page.evaluate(said);
     try {
-      await page.goto(`${server.url}?program=opening&key-at=1&autoplay`);
+      await page.goto(`${site.server.url}?program=opening&key-at=1&autoplay`);
       await waitInPage(page, () => window.lanternsStats.running);
       await page.click('#save-video');
       // While it is made the end screen says how far it is.
@@ -133,7 +130,7 @@ describe('save as video', () => {
       assert.equal(await page.$eval('#end', (element) => element.classList.contains('hidden')), false);
 
       // The whole show, cancelled while it is being made.
-      await page.goto(`${server.url}?autoplay`);
+      await page.goto(`${site.server.url}?autoplay`);
       await waitInPage(page, () => window.lanternsStats.running);
       await page.click('#save-video');
       await waitInPage(page, () => document.getElementById('video-progress').value > 0.02, 120000);
@@ -148,9 +145,9 @@ describe('save as video', () => {
   });
 
   test('a page that cannot encode says why on the button and to save-video', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     try {
-      const insecure = server.url.replace('127.0.0.1', insecureHost);
+      const insecure = site.server.url.replace('127.0.0.1', insecureHost);
       await page.goto(`${insecure}?program=opening`);
       await waitInPage(page, () => document.getElementById('save-video').disabled);
       const why = 'browsers encode video only on https pages';

@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { insecureHost, launch, nativeRunner, serve, sleep, waitInPage } from './support.mjs';
+import { insecureHost, nativeRunner, siteInBrowser, waitInPage } from './support.mjs';
 
 const run = promisify(execFile);
 
@@ -22,15 +22,12 @@ async function nativeSound(words, dir) {
 }
 
 describe('sound', () => {
-  let server, browser, scratch;
+  const site = siteInBrowser();
+  let scratch;
   before(async () => {
-    server = await serve();
-    browser = await launch();
     scratch = mkdtempSync(path.join(os.tmpdir(), 'lanterns-sound-'));
   });
   after(async () => {
-    await browser?.close();
-    server?.close();
     rmSync(scratch, { recursive: true, force: true });
   });
 
@@ -41,9 +38,9 @@ describe('sound', () => {
   for (const { kind, host } of outputs) {
     test(`the page plays the native player's samples, from the first one (${kind})`, async () => {
       native ??= await nativeSound(['run', 'opening', '--key-at', '4'], scratch);
-      const page = await browser.newPage();
+      const page = await site.browser.newPage();
       try {
-        await page.goto(`${server.url.replace('127.0.0.1', host)}?program=opening&key-at=4&keep-sound=10`);
+        await page.goto(`${site.server.url.replace('127.0.0.1', host)}?program=opening&key-at=4&keep-sound=10`);
         await page.click('#start');
         await waitInPage(page, () => window.lanternsStats.audioState === 'running');
         assert.equal(await page.evaluate(() => window.lanternsStats.soundOutput), kind);
@@ -72,9 +69,9 @@ describe('sound', () => {
   }
 
   test('a steady run of 20 s does not run dry, and sound and picture stay together', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     try {
-      await page.goto(`${server.url}?`);
+      await page.goto(`${site.server.url}?`);
       await page.click('#start');
       await waitInPage(page, () => window.lanternsStats.audioState === 'running');
       // Into the lenses (from 7.5 s), with the opening's music playing on:
@@ -108,9 +105,9 @@ describe('sound', () => {
   });
 
   test('autoplay plays without sound, its button says so and brings the sound brings the sound, the show again with it', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     try {
-      await page.goto(`${server.url}?autoplay&program=lenses`);
+      await page.goto(`${site.server.url}?autoplay&program=lenses`);
       await waitInPage(page, () => window.lanternsStats.shownRefresh > 10);
       assert.equal(await page.evaluate(() => window.lanternsStats.soundOutput), null);
       assert.match(await page.$eval('#mute', (element) => element.textContent), /^Sound off: click for sound$/);
@@ -146,15 +143,18 @@ describe('sound', () => {
   ];
   for (const { name, sound, said, patch } of patches) {
     test(`${name}: the show plays on time${said ? ', and says so' : ''}`, async () => {
-      const page = await browser.newPage();
+      const page = await site.browser.newPage();
       try {
         await page.evaluateOnNewDocument(patch);
-        await page.goto(`${server.url}?program=lenses`);
+        await page.goto(`${site.server.url}?program=lenses`);
         await waitInPage(page, () => window.lanternsStats.startScreenMs !== null);
         await page.click('#start');
         const clicked = Date.now();
         await waitInPage(page, () => window.lanternsStats.shownRefresh > 0, 10000);
-        await sleep(2000);
+        // Three seconds of the show, and whatever the page says by then.
+        await waitInPage(page, (words) => window.lanternsStats.shownRefresh > 210 &&
+                                          (words === null || window.lanternsMessages.shown.includes(words)),
+                         15000, said);
         const { shownRefresh, soundOutput } = await page.evaluate(() => window.lanternsStats);
         const seconds = (Date.now() - clicked) / 1000;
         // Within a second and a half of the clock since the start.
