@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace lanterns::tools {
+namespace lanterns::apps {
 
 // `lanterns picture [--fill|--fit] [--no-diffusion] IN OUT` and
 // `lanterns picture --to-png IN OUT`.
@@ -19,4 +19,4 @@ int script_make_command(const std::vector<std::string>& words);
 extern const char kPictureUsage[];
 extern const char kScriptUsage[];
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::apps

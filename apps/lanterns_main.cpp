@@ -63,8 +63,8 @@ int lanterns_main(int argc, char** argv) {
         return 0;
     }
     if (command == "run" || command == "show") return play_command(command, rest);
-    if (command == "picture") return lanterns::tools::picture_command(rest);
-    if (command == "script") return lanterns::tools::script_command(rest);
+    if (command == "picture") return lanterns::apps::picture_command(rest);
+    if (command == "script") return lanterns::apps::script_command(rest);
     if (command.starts_with("-")) return play_command("show", words);
     std::cerr << "lanterns: unknown command " << command << " (try --help)\n";
     return lanterns::base::kExitUsage;

@@ -11,7 +11,7 @@
 #include "images/image_files.h"
 #include "tools/picture_mapping.h"
 
-namespace lanterns::tools {
+namespace lanterns::apps {
 
 const char kPictureUsage[] =
     "usage: lanterns picture [--fill | --fit] [--no-diffusion] IN OUT\n"
@@ -42,7 +42,7 @@ namespace {
 struct PictureOptions {
     bool to_png = false;
     bool diffuse = true;
-    Framing framing = Framing::fill;
+    tools::Framing framing = tools::Framing::fill;
     std::vector<std::string> paths;
 };
 
@@ -66,7 +66,7 @@ int picture_to_png(const std::string& in, files::OutputFile& output) {
     const std::span<const uint8_t> pixels(bytes->data() + common::kPictureHeaderBytes,
                                           common::kPicturePixelBytes);
     const auto png = images::encode_png(common::kPictureWidth, common::kPictureHeight, pixels,
-                                        picture_palette_colours().rgb8);
+                                        tools::picture_palette_colours().rgb8);
     if (!png) return fail(out + ": " + png.error());
     if (const Status written = output.commit_bytes(*png); !written) return fail(written.error());
     std::cout << out << ": 640x480 indexed PNG of " << in << "\n";
@@ -76,19 +76,19 @@ int picture_to_png(const std::string& in, files::OutputFile& output) {
 int image_to_picture(const PictureOptions& options, files::OutputFile& output) {
     const std::string& in = options.paths[0];
     const std::string& out = options.paths[1];
-    const Result<RgbImage> read = images::read_rgb_image(in);
+    const Result<tools::RgbImage> read = images::read_rgb_image(in);
     if (!read) return fail(read.error());
-    const MadePicture made = make_picture_file(*read, options.framing, options.diffuse);
+    const tools::MadePicture made = make_picture_file(*read, options.framing, options.diffuse);
     if (const Status written = output.commit_bytes(made.file); !written) {
         return fail(written.error());
     }
-    const ColourError& error = made.error;
+    const tools::ColourError& error = made.error;
     char line[160];
     std::snprintf(line, sizeof line,
                   "mean colour error %.4f per pixel, %.4f over 3x3 squares (Oklab)",
                   error.per_pixel, error.over_3x3);
     std::cout << out << ": picture file from " << in << " (" << read->width << "x" << read->height
-              << ", " << (options.framing == Framing::fill ? "filled" : "fitted") << ", "
+              << ", " << (options.framing == tools::Framing::fill ? "filled" : "fitted") << ", "
               << (options.diffuse ? "error diffusion" : "no diffusion") << "); " << line << "\n";
     return 0;
 }
@@ -103,9 +103,9 @@ std::optional<PictureOptions> parse(const std::vector<std::string>& arguments, b
         } else if (argument == "--to-png") {
             options.to_png = true;
         } else if (argument == "--fill") {
-            options.framing = Framing::fill;
+            options.framing = tools::Framing::fill;
         } else if (argument == "--fit") {
-            options.framing = Framing::fit;
+            options.framing = tools::Framing::fit;
         } else if (argument == "--no-diffusion") {
             options.diffuse = false;
         } else if (argument.starts_with("-") && argument.size() > 1) {
@@ -150,4 +150,4 @@ int picture_command(const std::vector<std::string>& arguments) {
     return image_to_picture(*options, *output);
 }
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::apps

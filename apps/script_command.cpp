@@ -6,7 +6,7 @@
 #include "strokes/stroke_format.h"
 #include "tools/script_check.h"
 
-namespace lanterns::tools {
+namespace lanterns::apps {
 
 const char kScriptUsage[] =
     "usage: lanterns script check FILE\n"
@@ -82,9 +82,9 @@ int script_command(const std::vector<std::string>& arguments) {
         std::cerr << "lanterns script: " << bytes.error() << "\n";
         return base::kExitUsage;
     }
-    const ScriptReport report = check_script(*bytes);
-    std::cout << describe(report, name);
+    const tools::ScriptReport report = tools::check_script(*bytes);
+    std::cout << tools::describe(report, name);
     return report.valid() ? 0 : 1;
 }
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::apps

@@ -19,7 +19,7 @@
 #include "tools/script_check.h"
 #include "tools/script_maker.h"
 
-namespace lanterns::tools {
+namespace lanterns::apps {
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr double kDefaultLengthSeconds = 20;
 constexpr double kLongestSeconds = 600;
 
 struct MakeOptions {
-    Framing framing = Framing::fill;
+    tools::Framing framing = tools::Framing::fill;
     double from_seconds = 0;
     double length_seconds = kDefaultLengthSeconds;
     std::vector<std::string> paths;
@@ -56,9 +56,9 @@ std::optional<MakeOptions> parse(const std::vector<std::string>& words) {
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == "--fill") {
-            options.framing = Framing::fill;
+            options.framing = tools::Framing::fill;
         } else if (word == "--fit") {
-            options.framing = Framing::fit;
+            options.framing = tools::Framing::fit;
         } else if (word == "--from" || word == "--length") {
             const double value = i + 1 < words.size() ? seconds_of(words[i + 1]) : NAN;
             const bool from = word == "--from";
@@ -92,26 +92,28 @@ struct ReadInput {
     double end_seconds = 0;
 };
 
-Result<ReadInput> read_still(const std::string& input, ClipTimeline& timeline) {
-    const Result<RgbImage> image = images::read_rgb_image(input);
+Result<ReadInput> read_still(const std::string& input, tools::ClipTimeline& timeline) {
+    const Result<tools::RgbImage> image = images::read_rgb_image(input);
     if (!image) return Failure{image.error()};
-    timeline.add_frame(0, PixelView{image->width, image->height, 3,
-                                    static_cast<size_t>(image->width) * 3, image->rgb.data()});
+    timeline.add_frame(
+        0, tools::PixelView{image->width, image->height, 3, static_cast<size_t>(image->width) * 3,
+                            image->rgb.data()});
     return ReadInput{
         "still image " + std::to_string(image->width) + "x" + std::to_string(image->height), 0};
 }
 
 // Frames laid into the window on the decoder's workers, kept in order.
-clips::FrameSink clip_sink(ClipTimeline& timeline) {
-    const Framing framing = timeline.framing();
+clips::FrameSink clip_sink(tools::ClipTimeline& timeline) {
+    const tools::Framing framing = timeline.framing();
     return {[&timeline](double time) { return timeline.wants(time); },
-            [framing](const PixelView& frame) { return lay_into_window(frame, framing); },
-            [&timeline](double time, WindowImage laid) {
+            [framing](const tools::PixelView& frame) { return lay_into_window(frame, framing); },
+            [&timeline](double time, tools::WindowImage laid) {
                 timeline.add_laid_frame(time, std::move(laid));
             }};
 }
 
-Result<ReadInput> read_clip(const std::string& input, double from_seconds, ClipTimeline& timeline) {
+Result<ReadInput> read_clip(const std::string& input, double from_seconds,
+                            tools::ClipTimeline& timeline) {
     const Result<clips::ClipSummary> summary =
         clips::decode_clip(input, from_seconds, clip_sink(timeline));
     if (!summary) return Failure{summary.error()};
@@ -128,7 +130,7 @@ Result<ReadInput> read_clip(const std::string& input, double from_seconds, ClipT
 }
 
 Result<ReadInput> read_input(const std::string& input, double from_seconds,
-                             ClipTimeline& timeline) {
+                             tools::ClipTimeline& timeline) {
     if (!clips::is_sequence_pattern(input)) {
         const Result<std::vector<uint8_t>> head =
             files::read_input_head(input, images::kStillImageHeadBytes);
@@ -138,8 +140,8 @@ Result<ReadInput> read_input(const std::string& input, double from_seconds,
     return read_clip(input, from_seconds, timeline);
 }
 
-void print_made(const MakeOptions& options, const ReadInput& read, const MadeScript& made,
-                const GlowFollows& glow, const ScriptReport& report) {
+void print_made(const MakeOptions& options, const ReadInput& read, const tools::MadeScript& made,
+                const tools::GlowFollows& glow, const tools::ScriptReport& report) {
     char line[700];
     std::snprintf(line, sizeof line,
                   "%s: stroke script from %s (%s; %s, %.2f s from %.2f s)\n"
@@ -150,14 +152,14 @@ void print_made(const MakeOptions& options, const ReadInput& read, const MadeScr
                   "  flashes: %d refreshes whose mean brightness jumps by more than 6 levels "
                   "(largest jump %.1f) where the input's holds\n",
                   options.paths[1].c_str(), options.paths[0].c_str(), read.kind.c_str(),
-                  options.framing == Framing::fill ? "filled" : "fitted",
-                  refresh_seconds(made.pass1_frames), options.from_seconds, made.pass1_frames,
-                  made.pass2_frames, made.strokes, made.filler_strokes, report.playing_seconds(),
-                  glow.edges_correlation, glow.moments_compared, glow.mean_correlation,
-                  glow.frames_compared, glow.flashes, glow.largest_jump);
+                  options.framing == tools::Framing::fill ? "filled" : "fitted",
+                  tools::refresh_seconds(made.pass1_frames), options.from_seconds,
+                  made.pass1_frames, made.pass2_frames, made.strokes, made.filler_strokes,
+                  report.playing_seconds(), glow.edges_correlation, glow.moments_compared,
+                  glow.mean_correlation, glow.frames_compared, glow.flashes, glow.largest_jump);
     std::cout << line;
-    const std::string note =
-        long_pass_note(made, refresh_seconds(made.pass1_frames), report.playing_seconds());
+    const std::string note = tools::long_pass_note(made, tools::refresh_seconds(made.pass1_frames),
+                                                   report.playing_seconds());
     if (!note.empty()) std::cout << "  detail falls: " << note << "\n";
 }
 
@@ -186,13 +188,14 @@ int script_make_command(const std::vector<std::string>& words) {
         std::cerr << "lanterns script make: " << output.error() << "\n";
         return base::kExitUsage;
     }
-    const int refreshes = pass_refreshes(options->length_seconds);
-    ClipTimeline timeline(options->from_seconds, refreshes, options->framing);
+    const int refreshes = tools::pass_refreshes(options->length_seconds);
+    tools::ClipTimeline timeline(options->from_seconds, refreshes, options->framing);
     const Result<ReadInput> read = read_input(options->paths[0], options->from_seconds, timeline);
     if (!read) return fail(read.error());
-    const std::vector<const WindowImage*> frames = timeline.refresh_frames(read->end_seconds);
-    const MadeScript made = make_stroke_script(frames);
-    const ScriptReport report = check_script(made.bytes);
+    const std::vector<const tools::WindowImage*> frames =
+        timeline.refresh_frames(read->end_seconds);
+    const tools::MadeScript made = tools::make_stroke_script(frames);
+    const tools::ScriptReport report = tools::check_script(made.bytes);
     if (!report.valid()) return fail("internal error: the script made is not valid");
     if (const Status written = output->commit_bytes(made.bytes); !written)
         return fail(written.error());
@@ -200,4 +203,4 @@ int script_make_command(const std::vector<std::string>& words) {
     return 0;
 }
 
-}  // namespace lanterns::tools
+}  // namespace lanterns::apps

@@ -50,7 +50,7 @@ void BM_ScriptMakeClip1080p30s(benchmark::State& state) {
     const fs::path out = fs::temp_directory_path() / "lanterns-bench-script.04h";
     const std::string clip = clip_1080p().string();  // made before the timing starts
     for (auto _ : state) {
-        const int code = tools::script_make_command({clip, out.string()});
+        const int code = apps::script_make_command({clip, out.string()});
         if (code != 0) state.SkipWithError("script make failed");
     }
     state.counters["peak_MB"] = peak_megabytes();

@@ -48,20 +48,6 @@ Result<RgbaImage> to_rgba(const AVFrame& frame) {
 
 }  // namespace
 
-const char* format_name(StillFormat format) {
-    switch (format) {
-        case StillFormat::webp:
-            return "WebP";
-        case StillFormat::gif:
-            return "GIF";
-        case StillFormat::bmp:
-            return "BMP";
-        case StillFormat::tiff:
-            break;
-    }
-    return "TIFF";
-}
-
 Result<RgbaImage> decode_with_ffmpeg(std::span<const uint8_t> bytes, StillFormat format,
                                      int64_t most_pixels) {
     av_log_set_level(AV_LOG_QUIET);

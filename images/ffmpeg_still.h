@@ -16,7 +16,20 @@ namespace lanterns::images {
 
 enum class StillFormat { webp, gif, bmp, tiff };
 
-const char* format_name(StillFormat format);
+// The format's name as people know it, for messages.
+inline const char* format_name(StillFormat format) {
+    switch (format) {
+        case StillFormat::webp:
+            return "WebP";
+        case StillFormat::gif:
+            return "GIF";
+        case StillFormat::bmp:
+            return "BMP";
+        case StillFormat::tiff:
+            break;
+    }
+    return "TIFF";
+}
 
 struct RgbaImage {
     int width = 0;

@@ -28,13 +28,13 @@ constexpr double kFlashlessShare = 0.1;
 // script whose edges follow the input best is kept (the first of equals).
 // Outlines serve real footage, whose shading the runs cannot keep up with:
 // drawn at twice the input's contrast, in long steps on a third of the rows
-// each frame (textures, stop-motion) or in three rounds (pans, phone clips,
+// each frame (textures, stop-motion) or in two rounds (pans, phone clips,
 // screens), a row lower. Shading serves bright shapes on black, which
 // glow where they are.
 constexpr std::array<PainterSettings, 3> kPainters = {{
     {Painting::outlines, 2, 2, 1, 1},
-    {Painting::outlines, 2, 1, 3, 1},
-    {Painting::shading, 1, 1, 3, 0},
+    {Painting::outlines, 2, 1, 2, 1},
+    {Painting::shading, 1, 1, 2, 0},
 }};
 
 // The three stretches of the file between the places that the passes start

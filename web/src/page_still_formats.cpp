@@ -6,20 +6,6 @@
 
 namespace lanterns::images {
 
-const char* format_name(StillFormat format) {
-    switch (format) {
-        case StillFormat::webp:
-            return "WebP";
-        case StillFormat::gif:
-            return "GIF";
-        case StillFormat::bmp:
-            return "BMP";
-        case StillFormat::tiff:
-            break;
-    }
-    return "TIFF";
-}
-
 Result<RgbaImage> decode_with_ffmpeg(std::span<const uint8_t>, StillFormat format, int64_t) {
     return Failure{std::string("the browser decodes ") + format_name(format) + " images here"};
 }
