@@ -33,7 +33,9 @@ describe('phone', () => {
       await page.touchscreen.tap(centre.x, centre.y);
       await waitInPage(page, () => window.lanternsStats.audioState === 'running' && window.lanternsStats.shownRefresh > 70);
       await page.touchscreen.tap(centre.x, centre.y);
-      await sleep(500);
+      // The bar fades in; what it shows is read once it is there.
+      await waitInPage(page, () => document.body.classList.contains('controls-shown') &&
+                       getComputedStyle(document.getElementById('bar')).opacity === '1', 10000);
       const seen = await page.evaluate(() => ({
         shown: document.body.classList.contains('controls-shown'),
         opacity: getComputedStyle(document.getElementById('bar')).opacity,
