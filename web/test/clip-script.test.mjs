@@ -131,6 +131,16 @@ describe('stroke script from a clip', () => {
       ...await exactClips(scratch),
       await clip(scratch, 'long.gif', movingSquare(22, 10)),
     ];
+    // What plays is the last script made, as the native runner plays it: its
+    // frames made before that run starts, so that the page's picture is read
+    // while the native run still plays.
+    const data = path.join(scratch, 'data');
+    mkdirSync(data);
+    writeFileSync(path.join(data, 'LANTERNS.04H'), await nativeScript(gifs.at(-1)));
+    copyFileSync(path.join(sampleFolder, 'LANTERNS.05H'), path.join(data, 'LANTERNS.05H'));
+    const frames = path.join(scratch, 'frames');
+    const keySeconds = 8;
+    await nativeFrames(['run', 'strokes', '--data', data, '--key-at', String(keySeconds)], frames);
     const page = await open('autoplay&program=strokes');
     try {
       let runs = 1;
@@ -141,15 +151,10 @@ describe('stroke script from a clip', () => {
         assert.match(shown[0], said(path.basename(gif)));
         assert.equal(digest(await madeScript(page)), digest(await nativeScript(gif)), path.basename(gif));
       }
-      // What plays is the last script made, as the native runner plays it.
-      const data = path.join(scratch, 'data');
-      mkdirSync(data);
-      copyFileSync(`${gifs.at(-1)}.04H`, path.join(data, 'LANTERNS.04H'));
-      copyFileSync(path.join(sampleFolder, 'LANTERNS.05H'), path.join(data, 'LANTERNS.05H'));
-      const frames = path.join(scratch, 'frames');
-      await nativeFrames(['run', 'strokes', '--data', data, '--key-at', '4'], frames);
       await waitInPage(page, () => window.lanternsStats.shownRefresh > 140);
       const shown = await readCanvas(page);
+      // Before the native run's key (at about 70 refreshes a second).
+      assert.ok(shown.refresh < keySeconds * 70, `refresh ${shown.refresh} is after the native run's end`);
       const names = readdirSync(frames).filter((name) => Number(name.slice(0, 6)) <= shown.refresh).sort();
       const frame = readPng(path.join(frames, names.at(-1)));
       const expected = Buffer.alloc(1600 * 1200 * 4);
