@@ -9,6 +9,7 @@
 // key) (a key typed into an element, the focus going there first), close().
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -88,15 +89,39 @@ async function waitForServer(url, timeout = 20000) {
   throw new Error(`${url} did not come up`);
 }
 
-// One W3C WebDriver session, over fetch.
+// One WebDriver request, on a connection of its own: a kept-alive one that
+// the driver closes as it sits idle (as it does while the machine is busy)
+// would fail the next call on it. { ok, answer }, the answer parsed.
+function webDriverRequest(url, method, body) {
+  return new Promise((resolve, reject) => {
+    const text = body === undefined ? undefined : JSON.stringify(body);
+    const request = http.request(url, {
+      method, agent: false,
+      headers: text === undefined ? {} : { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text) },
+    }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => {
+        try {
+          resolve({ ok: response.statusCode >= 200 && response.statusCode < 300,
+                    answer: JSON.parse(Buffer.concat(chunks).toString('utf8')) });
+        } catch (error) {
+          reject(new Error(`WebDriver ${method} ${url}: ${error.message}`));
+        }
+      });
+      response.on('error', reject);
+    });
+    request.on('error', (error) => reject(new Error(`WebDriver ${method} ${url}: ${error.message}`)));
+    request.end(text);
+  });
+}
+
+// One W3C WebDriver session.
 class WebDriverSession {
   constructor(base, id) { this.base = base; this.id = id; }
   async call(method, route, body) {
-    const response = await fetch(`${this.base}/session/${this.id}${route}`, {
-      method, headers: { 'Content-Type': 'application/json' }, body: body ? JSON.stringify(body) : undefined,
-    });
-    const answer = await response.json();
-    if (!response.ok) throw new Error(`WebDriver ${route}: ${JSON.stringify(answer.value)}`);
+    const { ok, answer } = await webDriverRequest(`${this.base}/session/${this.id}${route}`, method, body);
+    if (!ok) throw new Error(`WebDriver ${route}: ${JSON.stringify(answer.value)}`);
     return answer.value;
   }
   async element(selector) {
@@ -124,14 +149,10 @@ async function launchWebKit() {
   return {
     name: 'WebKit',
     async newPage() {
-      const response = await fetch(`${base}/session`, {
-        method: 'POST', headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ capabilities: { alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
-        } } }),
-      });
-      const answer = await response.json();
-      if (!response.ok) throw new Error(`WebDriver session: ${JSON.stringify(answer.value)}`);
+      const { ok, answer } = await webDriverRequest(`${base}/session`, 'POST', { capabilities: { alwaysMatch: {
+        'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
+      } } });
+      if (!ok) throw new Error(`WebDriver session: ${JSON.stringify(answer.value)}`);
       const session = new WebDriverSession(base, answer.value.sessionId);
       await session.call('POST', '/timeouts', { script: 600000 });
       return {
