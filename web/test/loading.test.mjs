@@ -13,6 +13,18 @@ import { nativeRunner, serve, siteDir, siteInBrowser, waitInPage } from './suppo
 const sha1 = (bytes) => createHash('sha1').update(bytes).digest('hex');
 const nativeBin = path.dirname(nativeRunner);
 
+// A page in a context of its own whose link has the given latency (ms) and
+// speed (bits a second) both ways.
+async function pageOnSlowLink(browser, latency, bitsPerSecond) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const session = await page.createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions',
+                     { offline: false, latency, downloadThroughput: bitsPerSecond / 8, uploadThroughput: bitsPerSecond / 8 });
+  return { context, page };
+}
+
 describe('loading', () => {
   const site = siteInBrowser();
 
@@ -40,13 +52,8 @@ describe('loading', () => {
   });
 
   test('a progress bar from the first paint, the prompt once ready, and a click while loading starts then', async () => {
-    const context = await site.browser.createBrowserContext();
-    const page = await context.newPage();
+    const { context, page } = await pageOnSlowLink(site.browser, 100, 4e6);
     try {
-      const session = await page.createCDPSession();
-      await session.send('Network.enable');
-      await session.send('Network.emulateNetworkConditions',
-                         { offline: false, latency: 100, downloadThroughput: 4e6 / 8, uploadThroughput: 4e6 / 8 });
       await page.goto(site.server.url, { waitUntil: 'domcontentloaded' });
       const first = await page.evaluate(() => ({
         text: document.getElementById('start-text').textContent,
@@ -65,13 +72,8 @@ describe('loading', () => {
   });
 
   test('on a slow link a click before the page\'s scripts are there still starts the show', async () => {
-    const context = await site.browser.createBrowserContext();
-    const page = await context.newPage();
+    const { context, page } = await pageOnSlowLink(site.browser, 150, 1.5e6);
     try {
-      const session = await page.createCDPSession();
-      await session.send('Network.enable');
-      await session.send('Network.emulateNetworkConditions',
-                         { offline: false, latency: 150, downloadThroughput: 1.5e6 / 8, uploadThroughput: 1.5e6 / 8 });
       // The start button is there from the first bytes of the page; its
       // scripts come after.
       const loaded = page.goto(`${site.server.url}?program=lenses`, { waitUntil: 'domcontentloaded' });
