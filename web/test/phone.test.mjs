@@ -77,7 +77,7 @@ describe('phone', () => {
           button: document.getElementById('fullscreen').textContent,
         }));
         await doubleTap(page);
-        await sleep(500);
+        await waitInPage(page, () => document.getElementById('fullscreen').textContent === 'Leave fullscreen');
         const on = await state();
         assert.equal(on.button, 'Leave fullscreen');
         if (setUp) {
@@ -87,7 +87,7 @@ describe('phone', () => {
           assert.equal(on.fullscreen, true);
         }
         await doubleTap(page);
-        await sleep(500);
+        await waitInPage(page, () => document.getElementById('fullscreen').textContent === 'Fullscreen');
         const off = await state();
         assert.deepEqual([off.fullscreen, off.filled, off.button], [false, false, 'Fullscreen']);
         assert.equal(await page.evaluate(() => window.lanternsStats.running), true);
